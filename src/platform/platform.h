@@ -1,0 +1,92 @@
+#pragma once
+
+// The only interface to the operating system. win32.cpp makes the real
+// calls; posix.cpp stands in for them with the same results.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/callconv.h"
+
+namespace wrenfold::platform {
+
+bool IsWindows();
+
+// --- Files -------------------------------------------------------------
+inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kFileAttributeDirectory = 0x10u;
+// GetFileAttributesA: the attribute bits, or kInvalidFileAttributes.
+std::uint32_t FileAttributes(const std::string& path);
+
+// --- Registry (read only) ----------------------------------------------
+using RegKey = std::uintptr_t;
+inline constexpr RegKey kHKeyClassesRoot = 0x80000000u;
+inline constexpr RegKey kHKeyCurrentUser = 0x80000001u;
+inline constexpr RegKey kHKeyLocalMachine = 0x80000002u;
+inline constexpr RegKey kHKeyUsers = 0x80000003u;
+
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegMultiSz = 7;
+
+inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
+inline constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
+
+inline constexpr long kErrorSuccess = 0;
+inline constexpr long kErrorFileNotFound = 2;
+inline constexpr long kErrorMoreData = 234;
+
+// RegOpenKeyExA(root, path, 0, access, key). 0 on success.
+long RegOpenKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key);
+// RegQueryValueExA(key, name, type, data, size). `data` may be null to ask
+// for the type and size only; `type` may be null. ANSI bytes and sizes.
+long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
+                   std::uint8_t* data, std::uint32_t* size);
+long RegCloseKey(RegKey key);
+
+// --- System messages ---------------------------------------------------
+inline constexpr std::uint32_t kFormatMessageAllocateBuffer = 0x0100;
+inline constexpr std::uint32_t kFormatMessageFromSystem = 0x1000;
+// FormatMessageA(flags, no source, code, language 0, buffer allocated by the
+// system, no arguments). Returns the number of characters, 0 on failure
+// (then *buffer is left as it was). Release the buffer with FreeMessageBuffer.
+std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char** buffer);
+void FreeMessageBuffer(char* buffer);
+std::uint32_t LastError();
+void SetLastError(std::uint32_t code);
+
+// --- Dynamic libraries -------------------------------------------------
+// 32 bits on the Windows build; a dlopen handle on the native one.
+using LibHandle = std::uintptr_t;
+LibHandle LoadLibrary(const std::string& name);
+void* GetProcAddress(LibHandle handle, const std::string& name);
+bool FreeLibrary(LibHandle handle);
+
+// --- Text --------------------------------------------------------------
+// Is `byte` the first byte of a double-byte character of the ANSI code page?
+bool IsLeadByte(std::uint8_t byte);
+// Case-insensitive comparison under the user's locale; <0, 0, >0.
+int CompareTextLocale(std::string_view a, std::string_view b);
+
+// --- Process -----------------------------------------------------------
+// GetModuleFileNameA of the module that holds this code (the DLL in the
+// product, the executable in tests and tools): bytes written, as the call
+// returns them.
+std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size);
+// The process's command line split by the platform's rules, program name
+// first (GetCommandLineW + CommandLineToArgvW). False when the platform
+// yields no argument vector.
+bool CommandLineArguments(std::vector<std::u16string>& arguments);
+
+// --- Help viewer -------------------------------------------------------
+// WinHelpA(window, file, command, data).
+using WindowHandle = std::uintptr_t;
+bool WinHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
+             std::uintptr_t data);
+
+}  // namespace wrenfold::platform

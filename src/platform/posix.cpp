@@ -1,0 +1,287 @@
+// Stand-ins for the Windows calls, with the same results.
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/hooks_internal.h"
+#include "platform/platform.h"
+#include "platform/regfile.h"
+
+namespace wrenfold::platform {
+
+bool IsWindows() { return false; }
+
+namespace {
+thread_local std::uint32_t LastErrorCode = 0;
+}
+
+std::uint32_t LastError() { return LastErrorCode; }
+void SetLastError(std::uint32_t code) { LastErrorCode = code; }
+
+std::uint32_t FileAttributes(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        SetLastError(static_cast<std::uint32_t>(errno));
+        return kInvalidFileAttributes;
+    }
+    // Directory bit as on Windows; any other file reads as "normal" (0x80).
+    return S_ISDIR(info.st_mode) ? kFileAttributeDirectory : 0x80u;
+}
+
+// --- Registry: read from a regedit export named by WRENFOLD_REGISTRY_FILE.
+
+namespace {
+
+struct OpenKey {
+    std::shared_ptr<const regfile::Image> Image;
+    std::string Path;  // full path, root name first
+};
+
+std::mutex RegistryLock;
+std::map<RegKey, OpenKey> OpenKeys;
+RegKey NextKey = 0x1000;
+
+const char* RootName(RegKey root) {
+    switch (root) {
+    case kHKeyClassesRoot: return "HKEY_CLASSES_ROOT";
+    case kHKeyCurrentUser: return "HKEY_CURRENT_USER";
+    case kHKeyLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case kHKeyUsers: return "HKEY_USERS";
+    default: return nullptr;
+    }
+}
+
+std::shared_ptr<const regfile::Image> LoadImage() {
+    const char* file = std::getenv("WRENFOLD_REGISTRY_FILE");
+    if (file == nullptr || *file == '\0') return nullptr;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;  // no file: every key is missing
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::make_shared<const regfile::Image>(regfile::Parse(bytes, file));
+}
+
+}  // namespace
+
+long RegOpenKey(RegKey root, const std::string& path, std::uint32_t /*access*/, RegKey* key) {
+    *key = 0;
+    std::string full;
+    {
+        std::lock_guard<std::mutex> lock(RegistryLock);
+        const auto parent = OpenKeys.find(root);
+        if (parent != OpenKeys.end()) {
+            full = parent->second.Path;
+        } else if (const char* name = RootName(root)) {
+            full = name;
+        } else {
+            return 6;  // ERROR_INVALID_HANDLE
+        }
+    }
+    if (!path.empty()) full += "\\" + path;
+    auto image = LoadImage();
+    if (image == nullptr || !image->HasKey(full)) return kErrorFileNotFound;
+    std::lock_guard<std::mutex> lock(RegistryLock);
+    *key = NextKey++;
+    OpenKeys[*key] = OpenKey{std::move(image), std::move(full)};
+    return kErrorSuccess;
+}
+
+long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
+                   std::uint8_t* data, std::uint32_t* size) {
+    OpenKey open;
+    {
+        std::lock_guard<std::mutex> lock(RegistryLock);
+        const auto it = OpenKeys.find(key);
+        if (it == OpenKeys.end()) return 6;
+        open = it->second;
+    }
+    const regfile::Value* value = open.Image->FindValue(open.Path, name);
+    if (value == nullptr) return kErrorFileNotFound;
+    if (type != nullptr) *type = value->Type;
+    const auto needed = static_cast<std::uint32_t>(value->Data.size());
+    if (data == nullptr) {
+        if (size != nullptr) *size = needed;
+        return kErrorSuccess;
+    }
+    if (size == nullptr) return 87;  // ERROR_INVALID_PARAMETER
+    if (*size < needed) {
+        *size = needed;
+        return kErrorMoreData;
+    }
+    if (needed != 0) std::memcpy(data, value->Data.data(), needed);
+    *size = needed;
+    return kErrorSuccess;
+}
+
+long RegCloseKey(RegKey key) {
+    std::lock_guard<std::mutex> lock(RegistryLock);
+    return OpenKeys.erase(key) == 1 ? kErrorSuccess : 6;
+}
+
+// --- Messages: strerror stands in for the system's message table.
+
+std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char** buffer) {
+    if ((flags & kFormatMessageAllocateBuffer) == 0 || buffer == nullptr) return 0;
+    char text[256] = {};
+    const int saved = errno;
+    errno = 0;
+    const char* message = ::strerror_r(static_cast<int>(code), text, sizeof text);
+    errno = saved;
+    // glibc answers every unknown code with "Unknown error N": that is no message.
+    if (message == nullptr || std::strncmp(message, "Unknown error", 13) == 0) {
+        SetLastError(317);  // ERROR_MR_MID_NOT_FOUND, as on Windows
+        return 0;
+    }
+    // Windows messages end with a line break; keep that shape.
+    const std::size_t length = std::strlen(message) + 2;
+    char* out = static_cast<char*>(std::malloc(length + 1));
+    if (out == nullptr) return 0;
+    std::snprintf(out, length + 1, "%s\r\n", message);
+    *buffer = out;
+    return static_cast<std::uint32_t>(length);
+}
+
+void FreeMessageBuffer(char* buffer) {
+    std::free(buffer);
+}
+
+// --- Libraries
+
+LibHandle LoadLibrary(const std::string& name) {
+    return reinterpret_cast<LibHandle>(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
+}
+
+void* GetProcAddress(LibHandle handle, const std::string& name) {
+    return ::dlsym(reinterpret_cast<void*>(handle), name.c_str());
+}
+
+bool FreeLibrary(LibHandle handle) {
+    return ::dlclose(reinterpret_cast<void*>(handle)) == 0;
+}
+
+// --- Text: no double-byte code page here.
+
+bool IsLeadByte(std::uint8_t byte) {
+    if (detail::LeadByteOverride != nullptr) return detail::LeadByteOverride(byte);
+    return false;
+}
+
+int CompareTextLocale(std::string_view a, std::string_view b) {
+    const auto n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]);
+        auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// --- Process
+
+std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size) {
+    if (size == 0) return 0;
+    std::string path;
+    Dl_info info {};
+    if (::dladdr(reinterpret_cast<void*>(&OwnModuleFileName), &info) != 0 && info.dli_fname != nullptr &&
+        std::strchr(info.dli_fname, '/') != nullptr) {
+        char resolved[PATH_MAX];
+        path = ::realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+    } else {
+        char exe[PATH_MAX];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) path.assign(exe, static_cast<std::size_t>(n));
+    }
+    // As GetModuleFileNameA: cut to the buffer, NUL-terminated when it fits.
+    const std::uint32_t n = path.size() < size ? static_cast<std::uint32_t>(path.size()) : size;
+    std::memcpy(buffer, path.data(), n);
+    if (n < size) buffer[n] = '\0';
+    return n;
+}
+
+namespace {
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t n = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if (b >= 0xC2 && b < 0xE0) {
+            n = 2;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            n = 3;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            n = 4;
+        }
+        if (n > 1) {
+            bool ok = i + n <= text.size();
+            std::uint32_t v = b & (0x7F >> n);
+            for (std::size_t k = 1; ok && k < n; ++k) {
+                const auto c = static_cast<unsigned char>(text[i + k]);
+                ok = (c & 0xC0) == 0x80;
+                v = (v << 6) | (c & 0x3F);
+            }
+            if (ok) {
+                cp = v;
+            } else {
+                n = 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CommandLineArguments(std::vector<std::u16string>& arguments) {
+    arguments.clear();
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    if (!in) return false;
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const auto end = all.find('\0', start);
+        const auto stop = end == std::string::npos ? all.size() : end;
+        arguments.push_back(Utf8ToUtf16(all.substr(start, stop - start)));
+        start = stop + 1;
+    }
+    return true;
+}
+
+// --- Help: no viewer here; the call is reported.
+
+bool WinHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
+             std::uintptr_t data) {
+    if (detail::HelpViewerOverride != nullptr) {
+        return detail::HelpViewerOverride(window, helpFile, command, data);
+    }
+    std::fprintf(stderr, "help: window %#llx, file \"%s\", command %#x", static_cast<unsigned long long>(window),
+                 helpFile.c_str(), command);
+    if (data != 0) std::fprintf(stderr, ", topic \"%s\"", reinterpret_cast<const char*>(data));
+    std::fprintf(stderr, " (no help viewer on this platform)\n");
+    return false;
+}
+
+}  // namespace wrenfold::platform

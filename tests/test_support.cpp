@@ -1,0 +1,70 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace wrenfold::testing_support {
+
+namespace {
+std::vector<std::string> Arguments;
+}
+
+void SaveArguments(int argc, char** argv) {
+    Arguments.assign(argv, argv + argc);
+}
+
+const std::vector<std::string>& SavedArguments() { return Arguments; }
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    char piece[4];
+    for (const char c : bytes) {
+        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(c));
+        out += piece;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto candidate = base / ("wrenfold-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(candidate)) {
+            Path_ = candidate.string();
+            break;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path_, ec);
+}
+
+std::string TempDir::Join(const std::string& name) const {
+    return (std::filesystem::path(Path_) / name).string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void MakeDir(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
+
+std::string BinDir() { return WRENFOLD_BIN_DIR; }
+std::string FixturesDir() { return WRENFOLD_FIXTURES_DIR; }
+
+}  // namespace wrenfold::testing_support
