@@ -31,13 +31,19 @@ private:
 class Image {
 public:
     // Key paths start with the root's name ("HKEY_CURRENT_USER\\Software");
-    // names compare without ASCII case, as the registry's do. The unnamed
-    // value has the empty name.
+    // the abbreviations HKCU, HKLM, HKCR and HKU name the same roots. Names
+    // compare without ASCII case, as the registry's do. The unnamed value has
+    // the empty name. The five roots always exist.
     bool HasKey(const std::string& path) const;
     const Value* FindValue(const std::string& path, const std::string& name) const;
 
+    // A key brings its ancestors into being; setting a value creates its key.
     void AddKey(const std::string& path);
     void SetValue(const std::string& path, const std::string& name, Value value);
+    // Removes the key with all its subkeys and values. A root stays: it is
+    // only emptied, as roots always exist.
+    void DeleteKey(const std::string& path);
+    void DeleteValue(const std::string& path, const std::string& name);
 
 private:
     struct NoCaseLess {

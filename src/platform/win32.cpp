@@ -2,6 +2,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+// Our names, not the A/W macros of windows.h.
+#undef LoadLibrary
+#undef RegOpenKey
+#undef RegQueryValue
+#undef WinHelp
+
 #include "platform/hooks_internal.h"
 #include "platform/platform.h"
 

@@ -1,0 +1,123 @@
+# Command-line checks of wrenfold-oid.
+#
+# Included from tests/CMakeLists.txt it adds the tests; run with cmake -P it is
+# the checker those tests call, which runs the tool once and compares its exit
+# status and output with what the test expects. The checker runs the tool
+# through the cross-compiling emulator itself (Wine under the win32 build),
+# since add_test only inserts the emulator for a target named as COMMAND.
+# Windows text-mode output ends lines with "\r\n"; the checker drops the "\r".
+# Lists travel in one "|"-separated argument: semicolons would not survive
+# the trip through add_test.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+  string(REPLACE "|" ";" command "${EMULATOR}|${TOOL}")
+  list(FILTER command EXCLUDE REGEX "^$")
+  set(arguments "")
+  if(DEFINED ARGS AND NOT ARGS STREQUAL "")
+    string(REPLACE "|" ";" arguments "${ARGS}")
+  endif()
+  execute_process(COMMAND ${command} ${arguments}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REPLACE "\r" "" out "${out}")
+  string(REPLACE "\r" "" err "${err}")
+
+  set(failures "")
+  if(NOT status STREQUAL EXPECT_STATUS)
+    string(APPEND failures "exit status ${status}, expected ${EXPECT_STATUS}\n")
+  endif()
+  if(NOT out STREQUAL "" AND NOT out MATCHES "\n$")
+    string(APPEND failures "last line of stdout has no line end\n")
+  endif()
+  string(REGEX REPLACE "\n$" "" body "${out}")
+  if(body STREQUAL "")
+    set(lines "")
+    set(line_count 0)
+  else()
+    string(REPLACE "\n" ";" lines "${body}")
+    list(LENGTH lines line_count)
+  endif()
+  string(REPLACE "\n" "|" joined "${body}")
+  if(DEFINED EXPECT_STDOUT AND NOT joined STREQUAL EXPECT_STDOUT)
+    string(APPEND failures "stdout lines [${joined}], expected [${EXPECT_STDOUT}]\n")
+  endif()
+  if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
+    string(APPEND failures "stderr does not match /${EXPECT_STDERR}/\n")
+  endif()
+  if(DEFINED EXPECT_LINES AND NOT line_count EQUAL EXPECT_LINES)
+    string(APPEND failures "${line_count} lines on stdout, expected ${EXPECT_LINES}\n")
+  endif()
+  if(DEFINED EXPECT_FIRST AND line_count GREATER 0)
+    list(GET lines 0 first)
+    if(NOT first STREQUAL EXPECT_FIRST)
+      string(APPEND failures "first line [${first}], expected [${EXPECT_FIRST}]\n")
+    endif()
+  endif()
+  if(DEFINED EXPECT_LAST AND line_count GREATER 0)
+    list(GET lines -1 last)
+    if(NOT last STREQUAL EXPECT_LAST)
+      string(APPEND failures "last line [${last}], expected [${EXPECT_LAST}]\n")
+    endif()
+  endif()
+  if(NOT failures STREQUAL "")
+    message(FATAL_ERROR "wrenfold-oid ${ARGS}\n${failures}--- stdout:\n${out}--- stderr:\n${err}")
+  endif()
+  return()
+endif()
+
+# wrenfold_oid_test(NAME ARGS arg... STATUS n
+#                   [STDOUT line... | NO_STDOUT] [STDERR regex]
+#                   [LINES n] [FIRST line] [LAST line])
+function(wrenfold_oid_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 T "NO_STDOUT" "STATUS;STDERR;LINES;FIRST;LAST" "ARGS;STDOUT")
+  string(JOIN "|" args ${T_ARGS})
+  string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(defines "-DTOOL=$<TARGET_FILE:wrenfold-oid>" "-DEMULATOR=${emulator}"
+    "-DARGS=${args}" "-DEXPECT_STATUS=${T_STATUS}")
+  if(T_NO_STDOUT)
+    list(APPEND defines "-DEXPECT_STDOUT=")
+  elseif(DEFINED T_STDOUT)
+    string(JOIN "|" stdout ${T_STDOUT})
+    list(APPEND defines "-DEXPECT_STDOUT=${stdout}")
+  endif()
+  foreach(key STDERR LINES FIRST LAST)
+    if(DEFINED T_${key})
+      list(APPEND defines "-DEXPECT_${key}=${T_${key}}")
+    endif()
+  endforeach()
+  add_test(NAME oid-tool.${name}
+    COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+endfunction()
+
+# The tool run directly by ctest, as a target named in COMMAND.
+add_test(NAME oid-tool.rsa COMMAND wrenfold-oid 1.2.840.113549.1.1.1)
+set_tests_properties(oid-tool.rsa PROPERTIES PASS_REGULAR_EXPRESSION "^rsaEncryption\r?\n$")
+
+wrenfold_oid_test(oid-to-name ARGS 1.2.840.113549.1.1.1 STATUS 0 STDOUT rsaEncryption)
+wrenfold_oid_test(name-to-oid ARGS rsaEncryption STATUS 0 STDOUT 1.2.840.113549.1.1.1)
+wrenfold_oid_test(name-any-case ARGS DSAwithsha1 STATUS 0 STDOUT 1.3.14.3.2.27)
+wrenfold_oid_test(name-with-spaces ARGS "Unknown Verisign extension" STATUS 0 STDOUT 2.16.840.1.113733.1.6.6)
+wrenfold_oid_test(in-order
+  ARGS 0.9.2342.19200300.100.1.25 X.500-Algorithms 2.54.1775.99 STATUS 0
+  STDOUT domainComponent 2.5.8 set-data)
+# An OID spelt with spaces is not made only of digits and full stops, so it is
+# read as a name, and no name is spelt like that.
+wrenfold_oid_test(spaced-oid-is-a-name ARGS "1 2 840 113549 1 1 1" STATUS 1 NO_STDOUT
+  STDERR "^wrenfold-oid: not found: 1 2 840 113549 1 1 1\n$")
+wrenfold_oid_test(forced-oid ARGS --oid X.500-Algorithms 2.5.8 STATUS 1 STDOUT X.500-Algorithms
+  STDERR "^wrenfold-oid: not found: X\\.500-Algorithms\n$")
+wrenfold_oid_test(forced-name ARGS --name 2.5.8 X.500-Algorithms STATUS 1 STDOUT 2.5.8
+  STDERR "^wrenfold-oid: not found: 2\\.5\\.8\n$")
+wrenfold_oid_test(not-found-goes-on
+  ARGS 1.2.840.113549.1.1.1 no-such-name 9.9.9 2.54.1775.99 STATUS 1
+  STDOUT rsaEncryption set-data
+  STDERR "^wrenfold-oid: not found: no-such-name\nwrenfold-oid: not found: 9\\.9\\.9\n$")
+wrenfold_oid_test(list ARGS --list STATUS 0 LINES 521
+  FIRST 0.9.2342.19200300.100.1.25=domainComponent LAST 2.54.1775.99=set-data)
+wrenfold_oid_test(names ARGS --names STATUS 0 LINES 485
+  FIRST domainComponent=0.9.2342.19200300.100.1.25 LAST set-data=2.54.1775.99)
+wrenfold_oid_test(help ARGS --help STATUS 0 STDERR "^$"
+  FIRST "usage: wrenfold-oid [--oid | --name | --] ARG...")
+wrenfold_oid_test(no-arguments STATUS 2 NO_STDOUT STDERR "^usage: wrenfold-oid")
+wrenfold_oid_test(unknown-option ARGS rsaEncryption --frobnicate STATUS 2 NO_STDOUT
+  STDERR "unknown option: --frobnicate\nusage: wrenfold-oid")

@@ -1,0 +1,168 @@
+// wrenfold-host: an installer host for the plug-in. It loads the DLL, hands
+// it a callback record over its own table of installer variables, calls
+// AdvancedEntry and then EntryPoint13, and prints every callback call.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "help_intercept.h"
+#include "host_record.h"
+
+namespace {
+
+using AdvancedEntryFn = std::int32_t(WINAPI*)(const wrenfold::HostCallbacks*);
+using EntryPoint13Fn = std::int32_t(WINAPI*)(std::uintptr_t);
+
+const char kUsage[] =
+    "usage: wrenfold-host [options] [DLL]\n"
+    "Loads DLL (default: Wrenfold.dll beside this program), calls AdvancedEntry\n"
+    "and then EntryPoint13, and prints each callback call and the variables.\n"
+    "  --cwd DIR            run in folder DIR\n"
+    "  --set NAME=VALUE     set an installer variable before the calls\n"
+    "  --between NAME=VALUE set a variable after AdvancedEntry, before EntryPoint13\n"
+    "  --window N           window handle for EntryPoint13 (default 0x00012345)\n"
+    "  --record-help        record the WinHelpA call instead of opening a viewer\n"
+    "  --help               this text\n";
+
+struct Options {
+    std::string Dll;
+    std::string Cwd;
+    std::vector<std::pair<std::string, std::string>> Before;
+    std::vector<std::pair<std::string, std::string>> Between;
+    std::uintptr_t Window = 0x00012345;
+    bool RecordHelp = false;
+};
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "wrenfold-host: %s\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+bool SplitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+std::string BesideProgram(const std::string& name) {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir(path, n);
+    const auto slash = dir.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : dir.substr(0, slash + 1)) + name;
+}
+
+void PrintCalls(wrenfold::host::InstallerHost& host) {
+    for (const auto& call : host.Calls()) std::printf("  %s\n", call.c_str());
+    host.ClearCalls();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--cwd") {
+            const char* v = value("DIR");
+            if (v == nullptr) return Usage("--cwd needs a folder");
+            options.Cwd = v;
+        } else if (arg == "--set" || arg == "--between") {
+            const char* v = value("NAME=VALUE");
+            std::pair<std::string, std::string> assignment;
+            if (v == nullptr || !SplitAssignment(v, assignment)) return Usage(arg + " needs NAME=VALUE");
+            (arg == "--set" ? options.Before : options.Between).push_back(assignment);
+        } else if (arg == "--window") {
+            const char* v = value("N");
+            char* end = nullptr;
+            if (v == nullptr) return Usage("--window needs a number");
+            options.Window = static_cast<std::uintptr_t>(std::strtoul(v, &end, 0));
+            if (end == v || *end != '\0') return Usage("--window needs a number");
+        } else if (arg == "--record-help") {
+            options.RecordHelp = true;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return Usage("unknown option " + arg);
+        } else if (options.Dll.empty()) {
+            options.Dll = arg;
+        } else {
+            return Usage("more than one DLL given");
+        }
+    }
+    if (options.Dll.empty()) options.Dll = BesideProgram("Wrenfold.dll");
+
+    if (!options.Cwd.empty()) {
+        if (!SetCurrentDirectoryA(options.Cwd.c_str())) {
+            std::fprintf(stderr, "wrenfold-host: cannot change to folder %s (error %lu)\n", options.Cwd.c_str(),
+                         GetLastError());
+            return 3;
+        }
+    }
+    if (options.RecordHelp) {
+        std::string error;
+        if (!wrenfold::host::InterceptWinHelp(error)) {
+            std::fprintf(stderr, "wrenfold-host: cannot record help calls: %s\n", error.c_str());
+            return 3;
+        }
+    }
+
+    HMODULE dll = LoadLibraryA(options.Dll.c_str());
+    if (dll == nullptr) {
+        std::fprintf(stderr, "wrenfold-host: cannot load %s (error %lu)\n", options.Dll.c_str(), GetLastError());
+        return 3;
+    }
+    const auto advancedEntry = reinterpret_cast<AdvancedEntryFn>(reinterpret_cast<void*>(GetProcAddress(dll, "AdvancedEntry")));
+    const auto entryPoint13 = reinterpret_cast<EntryPoint13Fn>(reinterpret_cast<void*>(GetProcAddress(dll, "EntryPoint13")));
+    if (advancedEntry == nullptr || entryPoint13 == nullptr) {
+        std::fprintf(stderr, "wrenfold-host: %s does not export %s\n", options.Dll.c_str(),
+                     advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13");
+        FreeLibrary(dll);
+        return 4;
+    }
+    std::printf("host: loaded %s\n", options.Dll.c_str());
+
+    wrenfold::host::InstallerHost host;
+    for (const auto& [name, val] : options.Before) {
+        host.Set(name, val);
+        std::printf("host: preset %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
+    }
+
+    std::printf("host: AdvancedEntry(record)\n");
+    const std::int32_t first = advancedEntry(host.Record());
+    PrintCalls(host);
+    std::printf("host: AdvancedEntry returned %d\n", first);
+
+    for (const auto& [name, val] : options.Between) {
+        host.Set(name, val);
+        std::printf("host: set %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
+    }
+
+    std::printf("host: EntryPoint13(window 0x%08lX)\n", static_cast<unsigned long>(options.Window));
+    const std::int32_t second = entryPoint13(options.Window);
+    PrintCalls(host);
+    for (const auto& call : wrenfold::host::RecordedHelpCalls()) {
+        std::printf("  %s\n", wrenfold::host::Describe(call).c_str());
+    }
+    std::printf("host: EntryPoint13 returned %d\n", second);
+
+    std::printf("variables:\n");
+    for (const auto& [name, val] : host.Variables()) {
+        std::printf("  %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
+    }
+    if (!host.RecordUntouched()) std::printf("host: the module wrote into the callback record\n");
+    std::fflush(stdout);
+    FreeLibrary(dll);
+    return host.RecordUntouched() ? 0 : 5;
+}

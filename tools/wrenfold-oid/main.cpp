@@ -1,0 +1,140 @@
+// wrenfold-oid: looks up the library's OID names from the command line.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oid/oid_names.h"
+#include "plugin/sections.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: wrenfold-oid [--oid | --name | --] ARG...\n"
+    "       wrenfold-oid --list | --names\n"
+    "       wrenfold-oid --help\n"
+    "\n"
+    "Prints, one line per ARG, the name of a dotted OID or the dotted OID of a\n"
+    "name. Names are matched without regard to ASCII letter case.\n"
+    "\n"
+    "  (default)  an ARG made only of digits and full stops is an OID,\n"
+    "             any other ARG is a name\n"
+    "  --oid      the ARGs after it are OIDs: print their names\n"
+    "  --name     the ARGs after it are names: print their OIDs\n"
+    "  --         the ARGs after it are not options (read as the mode in force)\n"
+    "  --list     print every OID=name entry, in the table's order\n"
+    "  --names    print every name=OID entry, in the table's order\n"
+    "  --help     print this text\n"
+    "\n"
+    "Exit status: 0 when everything was found, 1 when an ARG was not found\n"
+    "(reported on stderr; the other ARGs are still looked up), 2 on a usage\n"
+    "error.\n";
+
+enum class Reading { Guess, Oid, Name };
+
+enum class ActionKind { Lookup, ListOids, ListNames };
+
+struct Action {
+    ActionKind Kind;
+    Reading As;
+    std::string Text;
+};
+
+bool LooksLikeOid(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if ((c < '0' || c > '9') && c != '.') return false;
+    }
+    return true;
+}
+
+void PrintLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void PrintEntries(const wrenfold::TStringList* list) {
+    if (list == nullptr) return;
+    for (std::int32_t i = 0; i < list->Count(); ++i) PrintLine(list->Strings(i));
+}
+
+// False when the argument was not found.
+bool Lookup(const Action& action) {
+    const bool isOid = action.As == Reading::Oid || (action.As == Reading::Guess && LooksLikeOid(action.Text));
+    const std::optional<std::string> found =
+        isOid ? wrenfold::NameForOid(action.Text) : wrenfold::OidForName(action.Text);
+    if (!found) {
+        std::fprintf(stderr, "wrenfold-oid: not found: %s\n", action.Text.c_str());
+        return false;
+    }
+    PrintLine(*found);
+    return true;
+}
+
+// Everything is read before anything is printed, so that a usage error
+// produces no partial output.
+int Run(int argc, char** argv) {
+    std::vector<Action> actions;
+    Reading reading = Reading::Guess;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--help") {
+                std::fputs(kUsage, stdout);
+                return kExitOk;
+            } else if (arg == "--oid") {
+                reading = Reading::Oid;
+            } else if (arg == "--name") {
+                reading = Reading::Name;
+            } else if (arg == "--") {
+                optionsEnded = true;
+            } else if (arg == "--list") {
+                actions.push_back({ActionKind::ListOids, reading, {}});
+            } else if (arg == "--names") {
+                actions.push_back({ActionKind::ListNames, reading, {}});
+            } else {
+                std::fprintf(stderr, "wrenfold-oid: unknown option: %s\n", argv[i]);
+                std::fputs(kUsage, stderr);
+                return kExitUsage;
+            }
+            continue;
+        }
+        actions.push_back({ActionKind::Lookup, reading, std::string(arg)});
+    }
+    if (actions.empty()) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+
+    int status = kExitOk;
+    for (const Action& action : actions) {
+        switch (action.Kind) {
+        case ActionKind::ListOids:
+            PrintEntries(wrenfold::OidToName);
+            break;
+        case ActionKind::ListNames:
+            PrintEntries(wrenfold::NameToOid);
+            break;
+        case ActionKind::Lookup:
+            if (!Lookup(action)) status = kExitNotFound;
+            break;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wrenfold::RunLoadSections();
+    const int status = Run(argc, argv);
+    std::fflush(stdout);
+    wrenfold::RunUnloadSections();
+    return status;
+}
