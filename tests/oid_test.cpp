@@ -149,9 +149,9 @@ const std::vector<RepeatedKeyCase> kRepeatedKeys = {
     {Side::NameToOid, "setQualifier", {468, 523}, "2.54.1775.7"},
 };
 
-class RepeatedKeyTest : public ::testing::TestWithParam<RepeatedKeyCase> {};
+class OidRepeatedKeyTest : public ::testing::TestWithParam<RepeatedKeyCase> {};
 
-TEST_P(RepeatedKeyTest, LastRowWinsAtThePlaceOfTheFirst) {
+TEST_P(OidRepeatedKeyTest, LastRowWinsAtThePlaceOfTheFirst) {
     const RepeatedKeyCase& c = GetParam();
     const TStringList* list = ListOf(c.List);
     ASSERT_NE(list, nullptr);
@@ -170,7 +170,7 @@ TEST_P(RepeatedKeyTest, LastRowWinsAtThePlaceOfTheFirst) {
     EXPECT_EQ(IndexLookup(c.List, Folded(c.KeptKey)), std::optional<std::string>(c.KeptValue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RepeatedKeyTest, ::testing::ValuesIn(kRepeatedKeys));
+INSTANTIATE_TEST_SUITE_P(Table, OidRepeatedKeyTest, ::testing::ValuesIn(kRepeatedKeys));
 
 // The cases above must be every repeat there is, on both sides; a row lost
 // or garbled in the table shows up here.

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform/platform.h"
+
 namespace wrenfold::testing_support {
 
 namespace {
@@ -64,7 +66,21 @@ void MakeDir(const std::string& path) {
     std::filesystem::create_directories(path);
 }
 
-std::string BinDir() { return WRENFOLD_BIN_DIR; }
-std::string FixturesDir() { return WRENFOLD_FIXTURES_DIR; }
+namespace {
+
+// Under Wine a Unix path is reached through drive Z:.
+std::string HostPath(const std::string& unixPath) {
+    if (!platform::IsWindows()) return unixPath;
+    std::string path = "Z:" + unixPath;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string BinDir() { return HostPath(WRENFOLD_BIN_DIR); }
+std::string FixturesDir() { return HostPath(WRENFOLD_FIXTURES_DIR); }
 
 }  // namespace wrenfold::testing_support

@@ -12,7 +12,7 @@
 #include "base/exception.h"
 #include "platform/platform.h"
 #include "platform/regfile.h"
-#include "../test_support.h"
+#include "test_support.h"
 #include "util/registry.h"
 
 namespace wrenfold {
