@@ -1,29 +1,47 @@
 #include "host_record.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace wrenfold::host {
 
 namespace {
-InstallerHost* CurrentHost = nullptr;
+
+InstallerHost* Hosts[InstallerHost::kMaxHosts] = {};
+
+template <int N>
+const char* WF_STDCALL GetVariableOf(const char* name) {
+    return Hosts[N]->AnswerGet(name);
 }
 
-InstallerHost* InstallerHost::Current() { return CurrentHost; }
+template <int N>
+void WF_STDCALL SetVariableOf(const char* name, const char* value) {
+    Hosts[N]->AnswerSet(name, value);
+}
+
+const GetVariableFn GetCallbacks[] = {&GetVariableOf<0>, &GetVariableOf<1>, &GetVariableOf<2>, &GetVariableOf<3>};
+const SetVariableFn SetCallbacks[] = {&SetVariableOf<0>, &SetVariableOf<1>, &SetVariableOf<2>, &SetVariableOf<3>};
+
+}  // namespace
 
 InstallerHost::InstallerHost() {
+    for (int i = 0; i < kMaxHosts && Slot_ < 0; ++i) {
+        if (Hosts[i] == nullptr) Slot_ = i;
+    }
+    if (Slot_ < 0) std::abort();
+    Hosts[Slot_] = this;
     std::memset(Record_, kFiller, sizeof Record_);
-    const GetVariableFn get = &InstallerHost::GetVariable;
-    const SetVariableFn set = &InstallerHost::SetVariable;
+    const GetVariableFn get = GetCallbacks[Slot_];
+    const SetVariableFn set = SetCallbacks[Slot_];
     std::memcpy(Record_ + kGetVariableOffset, &get, sizeof get);
     std::memcpy(Record_ + kSetVariableOffset, &set, sizeof set);
     // Room enough that an answer is overwritten in place, never freed.
     for (auto& answer : Answers_) answer.reserve(1 << 16);
-    CurrentHost = this;
 }
 
 InstallerHost::~InstallerHost() {
-    if (CurrentHost == this) CurrentHost = nullptr;
+    Hosts[Slot_] = nullptr;
 }
 
 void InstallerHost::SetNullCallbacks() {
@@ -45,30 +63,28 @@ std::string InstallerHost::Get(const std::string& name) const {
     return it == Variables_.end() ? std::string() : it->second;
 }
 
-const char* WF_STDCALL InstallerHost::GetVariable(const char* name) {
-    InstallerHost* self = CurrentHost;
+const char* InstallerHost::AnswerGet(const char* name) {
     const std::string key = name != nullptr ? name : "";
-    if (self->NullAnswers_) {
-        self->Calls_.push_back("GetVariable(" + Quote(key) + ") -> null");
+    if (NullAnswers_) {
+        Calls_.push_back("GetVariable(" + Quote(key) + ") -> null");
         return nullptr;
     }
     // The buffer of the answer before last is poisoned and reused.
-    std::vector<char>& buffer = self->Answers_[self->NextAnswer_];
-    self->NextAnswer_ = 1 - self->NextAnswer_;
+    std::vector<char>& buffer = Answers_[NextAnswer_];
+    NextAnswer_ = 1 - NextAnswer_;
     std::fill(buffer.begin(), buffer.end(), '#');
-    const std::string value = self->Get(key);
+    const std::string value = Get(key);
     buffer.assign(value.begin(), value.end());
     buffer.push_back('\0');
-    self->Calls_.push_back("GetVariable(" + Quote(key) + ") -> " + Quote(value));
+    Calls_.push_back("GetVariable(" + Quote(key) + ") -> " + Quote(value));
     return buffer.data();
 }
 
-void WF_STDCALL InstallerHost::SetVariable(const char* name, const char* value) {
-    InstallerHost* self = CurrentHost;
+void InstallerHost::AnswerSet(const char* name, const char* value) {
     const std::string key = name != nullptr ? name : "";
     const std::string text = value != nullptr ? value : "";
-    self->Calls_.push_back("SetVariable(" + Quote(key) + ", " + Quote(text) + ")");
-    self->Variables_[key] = text;
+    Calls_.push_back("SetVariable(" + Quote(key) + ", " + Quote(text) + ")");
+    Variables_[key] = text;
 }
 
 std::string Quote(const std::string& text) {

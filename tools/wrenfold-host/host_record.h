@@ -43,12 +43,15 @@ public:
     void SetNullAnswers(bool nullAnswers) { NullAnswers_ = nullAnswers; }
     void SetNullCallbacks();
 
-    // The host whose record the callbacks serve; one at a time.
-    static InstallerHost* Current();
+    // Up to this many hosts live at once, each with callbacks of its own,
+    // so that a module holding an old record would reach the old host.
+    static constexpr int kMaxHosts = 4;
+
+    const char* AnswerGet(const char* name);
+    void AnswerSet(const char* name, const char* value);
 
 private:
-    static const char* WF_STDCALL GetVariable(const char* name);
-    static void WF_STDCALL SetVariable(const char* name, const char* value);
+    int Slot_ = -1;
 
     unsigned char Record_[kRecordSize];
     std::map<std::string, std::string> Variables_;

@@ -1,0 +1,136 @@
+// The load and unload sections: run-once guards, the state they create and
+// release, and the process's command-line arguments.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "oid/oid_names.h"
+#include "platform/platform.h"
+#include "plugin/sections.h"
+#include "test_support.h"
+#include "util/dll.h"
+#include "util/library_state.h"
+#include "util/lists.h"
+
+namespace wrenfold {
+namespace {
+
+// main() has run the load sections before any test.
+TEST(Sections, LoadedStateIsInPlace) {
+    EXPECT_EQ(UtilityLibraryLoadCount, -1);
+    EXPECT_EQ(OidNamesLoadCount, -1);
+    ASSERT_NE(ScratchBlocks, nullptr);
+    EXPECT_EQ(ScratchBlocks->Count(), 0);
+    ASSERT_NE(SharedStringList, nullptr);
+    EXPECT_FALSE(SharedStringList->OwnsObjects());
+    EXPECT_EQ(SharedStringList->Count(), 0);
+    ASSERT_NE(ProblemLog, nullptr);
+    EXPECT_EQ(ProblemLog->Entries().Count(), 0);
+    ASSERT_NE(Kernel32Lib, nullptr);
+    EXPECT_EQ(Kernel32Lib->DllName(), "kernel32.dll");
+    EXPECT_EQ(Kernel32Lib->Owner(), nullptr);
+    EXPECT_EQ(static_cast<std::int32_t>(CommandArgs.size()), CommandArgCount + 1);
+    ASSERT_NE(OidToName, nullptr);
+}
+
+TEST(Sections, ModuleFileNameIsThisModulesOwnPath) {
+    // The test executable holds the library, so its path is the module's.
+    const std::string& argv0 = testing_support::SavedArguments().at(0);
+    ASSERT_FALSE(ModuleFileName.empty());
+    const auto slash = argv0.find_last_of("\\/");
+    const std::string base = slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
+    EXPECT_NE(ModuleFileName.find("wrenfold-tests"), std::string::npos) << ModuleFileName;
+    EXPECT_NE(ModuleFileName.find(base.substr(0, base.find('.'))), std::string::npos) << ModuleFileName;
+}
+
+TEST(Sections, Kernel32EntriesFollowTheLibrary) {
+    if (platform::IsWindows()) {
+        EXPECT_TRUE(Kernel32Lib->IsLoaded());
+        EXPECT_NE(FindFirstFileWEntry, nullptr);
+        EXPECT_NE(FindNextFileWEntry, nullptr);
+    } else {
+        // No kernel32 here: both stay null and loading goes on.
+        EXPECT_FALSE(Kernel32Lib->IsLoaded());
+        EXPECT_EQ(FindFirstFileWEntry, nullptr);
+        EXPECT_EQ(FindNextFileWEntry, nullptr);
+    }
+}
+
+TEST(Sections, SecondLoadDoesNothing) {
+    TStringListX* const shared = SharedStringList;
+    TDLL* const kernel32 = Kernel32Lib;
+    RunLoadSections();
+    EXPECT_EQ(SharedStringList, shared);
+    EXPECT_EQ(Kernel32Lib, kernel32);
+    EXPECT_EQ(UtilityLibraryLoadCount, -2);
+    // The counter is literal: one unload brings it back to -1, where the
+    // work is still in place.
+    RunUnloadSections();
+    EXPECT_EQ(UtilityLibraryLoadCount, -1);
+    EXPECT_EQ(SharedStringList, shared);
+}
+
+TEST(Sections, UnloadReleasesAndUnloadWithoutLoadDoesNothing) {
+    SharedStringList->Add("left by a user of the library");
+    ScratchBlocks->Add(std::malloc(8));
+    ScratchBlocks->Add(std::malloc(8));
+    RunUnloadSections();
+    EXPECT_EQ(UtilityLibraryLoadCount, 0);
+    EXPECT_EQ(SharedStringList, nullptr);
+    EXPECT_EQ(ScratchBlocks, nullptr);
+    EXPECT_EQ(ProblemLog, nullptr);
+    EXPECT_EQ(Kernel32Lib, nullptr);
+    EXPECT_EQ(FindFirstFileWEntry, nullptr);
+    EXPECT_TRUE(CommandArgs.empty());
+    EXPECT_TRUE(ModuleFileName.empty());
+    EXPECT_EQ(OidToName, nullptr);
+
+    // An unload without a load: nothing to free, and the count goes to 1...
+    RunUnloadSections();
+    EXPECT_EQ(UtilityLibraryLoadCount, 1);
+    // ...so the next load does nothing either.
+    RunLoadSections();
+    EXPECT_EQ(UtilityLibraryLoadCount, 0);
+    EXPECT_EQ(SharedStringList, nullptr);
+
+    // From 0 the load works again; the other tests need the state back.
+    RunLoadSections();
+    EXPECT_EQ(UtilityLibraryLoadCount, -1);
+    ASSERT_NE(SharedStringList, nullptr);
+    EXPECT_EQ(SharedStringList->Count(), 0);
+    EXPECT_NE(OidToName, nullptr);
+}
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (const char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+// ctest runs this with known arguments (see tests/CMakeLists.txt) and names
+// the arguments after the program in WRENFOLD_EXPECT_ARGS, separated by '|'.
+TEST(CommandArgs, MatchTheCommandLine) {
+    const char* expected = std::getenv("WRENFOLD_EXPECT_ARGS");
+    if (expected == nullptr) GTEST_SKIP() << "run by ctest with known arguments";
+    std::vector<std::string> want;
+    const std::string all = expected;
+    if (!all.empty()) {
+        std::size_t start = 0;
+        for (;;) {
+            const auto bar = all.find('|', start);
+            want.push_back(all.substr(start, bar - start));
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+    }
+    ASSERT_EQ(CommandArgCount, static_cast<std::int32_t>(want.size()));
+    ASSERT_EQ(CommandArgs.size(), want.size() + 1);
+    EXPECT_NE(Narrow(CommandArgs[0]).find("wrenfold-tests"), std::string::npos) << Narrow(CommandArgs[0]);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(Narrow(CommandArgs[i + 1]), want[i]) << "argument " << i + 1;
+    }
+}
+
+}  // namespace
+}  // namespace wrenfold

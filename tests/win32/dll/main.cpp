@@ -1,0 +1,17 @@
+// WinHelpA is recorded for the whole process before any test runs: a real
+// help viewer under Wine would outlive the test and hold its output open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "help_intercept.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::string error;
+    if (!wrenfold::host::InterceptWinHelp(error)) {
+        std::fprintf(stderr, "cannot record WinHelpA: %s\n", error.c_str());
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
