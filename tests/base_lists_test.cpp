@@ -40,6 +40,42 @@ std::string ListErrorOf(const std::function<void()>& operation) {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
+// --- Exception and its messages --------------------------------------------
+
+struct SubstituteCase {
+    const char* Pattern;
+    const char* Arg;
+    const char* Expected;
+};
+
+TEST(SubstituteArgTest, Table) {
+    const SubstituteCase cases[] = {
+        {"Invalid data type for '%s'", "Path", "Invalid data type for 'Path'"},
+        {"%s", "x", "x"},
+        {"%s at the start", "x", "x at the start"},
+        {"no directive", "x", "no directive"},
+        {"", "x", ""},
+        {"'%s'", "", "''"},
+        // Only the first directive takes the argument.
+        {"%s and %s", "x", "x and %s"},
+        // The argument is text: its '%' are never read as directives.
+        {"'%s'", "100%s %d %%", "'100%s %d %%'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SubstituteArg(c.Pattern, c.Arg), c.Expected) << c.Pattern << " with " << c.Arg;
+    }
+}
+
+TEST(ExceptionTest, CarriesMessageAndHelpContext) {
+    const Exception plain("message");
+    EXPECT_EQ(plain.Message(), "message");
+    EXPECT_STREQ(plain.what(), "message");
+    EXPECT_EQ(plain.HelpContext(), 0);
+    EXPECT_EQ(Exception("m", 17).HelpContext(), 17);
+    const std::exception& base = EListError("list");
+    EXPECT_STREQ(base.what(), "list");
+}
+
 // --- TList ---------------------------------------------------------------
 
 TEST(TListTest, KeepsReferencesInOrderAndDeleteMovesLaterOnesDown) {

@@ -61,13 +61,20 @@ TFileStream::~TFileStream() {
     if (File_ != nullptr) std::fclose(File_);
 }
 
+void TFileStream::Turn(Direction next) {
+    if (Last_ != Direction::None && Last_ != next) std::fseek(File_, 0, SEEK_CUR);
+    Last_ = next;
+}
+
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
+    Turn(Direction::Reading);
     return static_cast<std::int32_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), File_));
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
+    Turn(Direction::Writing);
     return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), File_));
 }
 
@@ -75,6 +82,7 @@ std::int32_t TFileStream::Seek(std::int32_t offset, TSeekOrigin origin) {
     const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
                      : origin == TSeekOrigin::Current   ? SEEK_CUR
                                                         : SEEK_END;
+    Last_ = Direction::None;
     if (std::fseek(File_, offset, whence) != 0) return -1;
     return static_cast<std::int32_t>(std::ftell(File_));
 }

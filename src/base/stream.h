@@ -54,7 +54,13 @@ public:
     std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override;
 
 private:
+    enum class Direction { None, Reading, Writing };
+    // C streams need a positioning call between a read and a write; callers
+    // of TStream may switch freely.
+    void Turn(Direction next);
+
     std::FILE* File_ = nullptr;
+    Direction Last_ = Direction::None;
 };
 
 }  // namespace wrenfold

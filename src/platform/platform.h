@@ -26,6 +26,7 @@ inline constexpr RegKey kHKeyClassesRoot = 0x80000000u;
 inline constexpr RegKey kHKeyCurrentUser = 0x80000001u;
 inline constexpr RegKey kHKeyLocalMachine = 0x80000002u;
 inline constexpr RegKey kHKeyUsers = 0x80000003u;
+inline constexpr RegKey kHKeyCurrentConfig = 0x80000005u;
 
 inline constexpr std::uint32_t kRegNone = 0;
 inline constexpr std::uint32_t kRegSz = 1;

@@ -57,6 +57,7 @@ const char* RootName(RegKey root) {
     case kHKeyCurrentUser: return "HKEY_CURRENT_USER";
     case kHKeyLocalMachine: return "HKEY_LOCAL_MACHINE";
     case kHKeyUsers: return "HKEY_USERS";
+    case kHKeyCurrentConfig: return "HKEY_CURRENT_CONFIG";
     default: return nullptr;
     }
 }

@@ -39,21 +39,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 namespace {
 
-class UpdateBlock {
-public:
-    explicit UpdateBlock(TStringList& list) : List_(list) { List_.BeginUpdate(); }
-    ~UpdateBlock() { List_.EndUpdate(); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    TStringList& List_;
-};
-
-}  // namespace
-
-void SplitIntoList(std::string_view text, CharSet separators, TStringList& list, bool clearFirst) {
-    UpdateBlock block(list);
+void AddItems(std::string_view text, CharSet separators, TStringList& list, bool clearFirst) {
     if (clearFirst) list.Clear();
     std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -67,6 +53,22 @@ void SplitIntoList(std::string_view text, CharSet separators, TStringList& list,
         }
     }
     if (start != std::string_view::npos) list.Add(std::string(text.substr(start)));
+}
+
+}  // namespace
+
+void SplitIntoList(std::string_view text, CharSet separators, TStringList& list, bool clearFirst) {
+    // Not a guard object: closing the block sends the change notification,
+    // which may fail, and a failure must reach the caller rather than end
+    // the process from a destructor.
+    list.BeginUpdate();
+    try {
+        AddItems(text, separators, list, clearFirst);
+    } catch (...) {
+        list.EndUpdate();
+        throw;
+    }
+    list.EndUpdate();
 }
 
 std::unique_ptr<TStringListX> SplitToList(std::string_view text, CharSet separators) {

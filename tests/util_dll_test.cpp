@@ -1,0 +1,159 @@
+// TDLL with a library whose loads and releases leave a trace: countlib
+// appends "attach" or "detach" to the file named by WRENFOLD_COUNTLIB_LOG.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/component.h"
+#include "env.h"
+#include "platform/platform.h"
+#include "test_support.h"
+#include "util/dll.h"
+
+namespace wrenfold {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Countlib() {
+    return testing_support::BinDir() +
+           (platform::IsWindows() ? "\\wrenfold-countlib.dll" : "/wrenfold-countlib.so");
+}
+
+std::string Unloadable() {
+    return testing_support::BinDir() +
+           (platform::IsWindows() ? "\\wrenfold-no-such-library.dll" : "/wrenfold-no-such-library.so");
+}
+
+class TDLLTest : public ::testing::Test {
+protected:
+    TDLLTest() : Log_(Dir_.Join("countlib.log")), Env_("WRENFOLD_COUNTLIB_LOG", Log_) {}
+
+    Lines Log() const {
+        std::istringstream in(testing_support::ReadFile(Log_));
+        Lines lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static int CallAnswer(void* entry) { return reinterpret_cast<int (*)()>(entry)(); }
+
+private:
+    testing_support::TempDir Dir_;
+    std::string Log_;
+    testing_support::ScopedEnv Env_;
+};
+
+TEST_F(TDLLTest, NewComponentHoldsNoLibrary) {
+    TDLL dll(nullptr);
+    EXPECT_FALSE(dll.IsLoaded());
+    EXPECT_EQ(dll.Handle(), 0u);
+    EXPECT_EQ(dll.DllName(), "");
+    EXPECT_EQ(dll.GetProc("CountlibAnswer"), nullptr);
+    EXPECT_EQ(dll.GetProc(""), nullptr);
+}
+
+TEST_F(TDLLTest, LoadsByFullPathAndFindsItsExports) {
+    {
+        TDLL dll(nullptr);
+        dll.SetDllName(Countlib());
+        EXPECT_EQ(dll.DllName(), Countlib());
+        ASSERT_TRUE(dll.IsLoaded());
+        EXPECT_NE(dll.Handle(), 0u);
+        void* answer = dll.GetProc("CountlibAnswer");
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(CallAnswer(answer), 42);
+        EXPECT_EQ(dll.GetProc("CountlibQuestion"), nullptr);
+        EXPECT_EQ(dll.GetProc("countlibanswer"), nullptr);
+        EXPECT_EQ(Log(), Lines{"attach"});
+    }
+    EXPECT_EQ(Log(), (Lines{"attach", "detach"}));
+}
+
+TEST_F(TDLLTest, UnloadableNameAfterALoadReleasesTheFirst) {
+    TDLL dll(nullptr);
+    dll.SetDllName(Countlib());
+    ASSERT_TRUE(dll.IsLoaded());
+    dll.SetDllName(Unloadable());
+    EXPECT_EQ(Log(), (Lines{"attach", "detach"}));
+    EXPECT_FALSE(dll.IsLoaded());
+    EXPECT_EQ(dll.Handle(), 0u);
+    EXPECT_EQ(dll.DllName(), Unloadable());
+    EXPECT_EQ(dll.GetProc("CountlibAnswer"), nullptr);
+}
+
+TEST_F(TDLLTest, SameNameTwiceReleasesOnceAndLoadsTwice) {
+    {
+        TDLL dll(nullptr);
+        dll.SetDllName(Countlib());
+        dll.SetDllName(Countlib());
+        EXPECT_EQ(Log(), (Lines{"attach", "detach", "attach"}));
+        EXPECT_TRUE(dll.IsLoaded());
+        EXPECT_NE(dll.GetProc("CountlibAnswer"), nullptr);
+    }
+    EXPECT_EQ(Log(), (Lines{"attach", "detach", "attach", "detach"}));
+}
+
+TEST_F(TDLLTest, FailedLoadThenDestructionReleasesNothing) {
+    { TDLL(nullptr).SetDllName(Unloadable()); }
+    { TDLL dll(nullptr); }
+    { TDLL(nullptr).SetDllName(""); }
+    EXPECT_EQ(Log(), Lines{});
+}
+
+TEST_F(TDLLTest, OwnerReleasesTheLibraryOfAnOwnedComponent) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* dll = new TDLL(owner.get());
+    dll->SetDllName(Countlib());
+    ASSERT_TRUE(dll->IsLoaded());
+    owner.reset();
+    EXPECT_EQ(Log(), (Lines{"attach", "detach"}));
+}
+
+TEST_F(TDLLTest, InDesignStateAnAssignmentLoadsNothing) {
+    TDLL dll(nullptr);
+    dll.SetDesigning(true);
+    dll.SetDllName(Countlib());
+    EXPECT_EQ(dll.DllName(), Countlib());
+    EXPECT_FALSE(dll.IsLoaded());
+    EXPECT_EQ(dll.Handle(), 0u);
+    EXPECT_EQ(dll.GetProc("CountlibAnswer"), nullptr);
+    EXPECT_EQ(Log(), Lines{});
+}
+
+// The library loaded before design state began stays, and IsLoaded follows
+// the kept Handle; destruction still releases it.
+TEST_F(TDLLTest, InDesignStateTheHeldLibraryIsKept) {
+    {
+        TDLL dll(nullptr);
+        dll.SetDllName(Countlib());
+        const platform::LibHandle handle = dll.Handle();
+        dll.SetDesigning(true);
+        dll.SetDllName(Unloadable());
+        EXPECT_EQ(dll.DllName(), Unloadable());
+        EXPECT_EQ(dll.Handle(), handle);
+        EXPECT_TRUE(dll.IsLoaded());
+        EXPECT_NE(dll.GetProc("CountlibAnswer"), nullptr);
+        EXPECT_EQ(Log(), Lines{"attach"});
+    }
+    EXPECT_EQ(Log(), (Lines{"attach", "detach"}));
+}
+
+TEST_F(TDLLTest, LeavingDesignStateTheNextAssignmentLoads) {
+    TDLL dll(nullptr);
+    dll.SetDesigning(true);
+    dll.SetDllName(Countlib());
+    dll.SetDesigning(false);
+    dll.SetDllName(Countlib());
+    EXPECT_TRUE(dll.IsLoaded());
+    EXPECT_EQ(Log(), Lines{"attach"});
+}
+
+}  // namespace
+}  // namespace wrenfold
