@@ -1,10 +1,12 @@
-// The DLL loaded and unloaded many times in one process, with a call of each
-// export in every cycle: no crash, and no growth of heap, committed memory or
-// handles.
+// The DLL loaded and unloaded many times in one process, with each export
+// called in every cycle, AdvancedEntry once on its way to the install folder
+// and once through a registry failure that it throws and catches itself: no
+// crash, and no growth of heap, committed memory, handles or TLS indexes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "help_intercept.h"
 #include "host_record.h"
@@ -21,9 +23,59 @@ using testing_support::ProcessFigures;
 using AdvancedEntryFn = std::int32_t(WINAPI*)(const HostCallbacks*);
 using EntryPoint13Fn = std::int32_t(WINAPI*)(std::uintptr_t);
 
-void RunOneCycle(const std::string& dllPath) {
-    HMODULE dll = LoadLibraryA(dllPath.c_str());
-    ASSERT_NE(dll, nullptr) << dllPath << " error " << GetLastError();
+constexpr const char* kCommandLineKey = "SOFTWARE\\Qualcomm\\Eudora\\CommandLine";
+constexpr const char* kInstallDirVariable = "<InstallDir>";
+
+// HKEY_CURRENT_USER of this process only, in a volatile key: the cycles
+// change the command-line value without touching what other tests read.
+class PrivateCurrentUser {
+public:
+    PrivateCurrentUser() {
+        Path_ = "Software\\Wrenfold\\LifecycleTest" + std::to_string(GetCurrentProcessId());
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, Path_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &Root_, nullptr) != ERROR_SUCCESS ||
+            RegCreateKeyExA(Root_, kCommandLineKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &CommandLine_, nullptr) != ERROR_SUCCESS) {
+            return;
+        }
+        Active_ = RegOverridePredefKey(HKEY_CURRENT_USER, Root_) == ERROR_SUCCESS;
+    }
+    ~PrivateCurrentUser() {
+        if (Active_) RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        if (CommandLine_ != nullptr) RegCloseKey(CommandLine_);
+        if (Root_ != nullptr) RegCloseKey(Root_);
+        RegDeleteTreeA(HKEY_CURRENT_USER, Path_.c_str());
+    }
+    PrivateCurrentUser(const PrivateCurrentUser&) = delete;
+    PrivateCurrentUser& operator=(const PrivateCurrentUser&) = delete;
+
+    bool Active() const { return Active_; }
+    bool SetText(const std::string& text) {
+        return RegSetValueExA(CommandLine_, "current", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    }
+    // Not text: ReadRegString throws "Invalid data type".
+    bool SetNumber(DWORD number) {
+        return RegSetValueExA(CommandLine_, "current", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                              sizeof number) == ERROR_SUCCESS;
+    }
+
+private:
+    std::string Path_;
+    HKEY Root_ = nullptr;
+    HKEY CommandLine_ = nullptr;
+    bool Active_ = false;
+};
+
+struct CycleSetup {
+    std::string DllPath;
+    std::string Program;  // the command line's first word
+    std::string PluginsDir;
+};
+
+void RunOneCycle(const CycleSetup& cycle, PrivateCurrentUser& registry) {
+    HMODULE dll = LoadLibraryA(cycle.DllPath.c_str());
+    ASSERT_NE(dll, nullptr) << cycle.DllPath << " error " << GetLastError();
     const auto advanced =
         reinterpret_cast<AdvancedEntryFn>(reinterpret_cast<void*>(GetProcAddress(dll, "AdvancedEntry")));
     const auto entry13 =
@@ -31,37 +83,74 @@ void RunOneCycle(const std::string& dllPath) {
     ASSERT_NE(advanced, nullptr);
     ASSERT_NE(entry13, nullptr);
     {
+        ASSERT_TRUE(registry.SetText(cycle.Program + " /nosplash"));
         host::InstallerHost installer;
         EXPECT_EQ(advanced(installer.Record()), 1);
+        EXPECT_EQ(installer.Get(kInstallDirVariable), cycle.PluginsDir);
         EXPECT_EQ(entry13(0x1234), 1);
+        EXPECT_EQ(host::RecordedHelpCalls().size(), 1u);
+    }
+    {
+        ASSERT_TRUE(registry.SetNumber(7));
+        host::InstallerHost installer;
+        EXPECT_EQ(advanced(installer.Record()), 1);
+        EXPECT_FALSE(installer.Has(kInstallDirVariable));
     }
     host::ClearRecordedHelpCalls();
     ASSERT_TRUE(FreeLibrary(dll));
 }
 
+double PerCycle(std::int64_t before, std::int64_t after, int cycles) {
+    return double(after - before) / cycles;
+}
+
 TEST(DllLifecycle, HundredsOfLoadUnloadCyclesLeaveNothingBehind) {
     std::string error;
     ASSERT_TRUE(host::InterceptWinHelp(error)) << error;
-    const std::string dllPath = testing_support::BinDir() + "\\Wrenfold.dll";
+    PrivateCurrentUser registry;
+    ASSERT_TRUE(registry.Active());
+    testing_support::TempDir dir;
+    // The DLL splits the command line at spaces.
+    ASSERT_EQ(dir.Path().find(' '), std::string::npos) << dir.Path();
+    testing_support::MakeDir(dir.Join("plugins"));
+    const CycleSetup cycle{testing_support::BinDir() + "\\Wrenfold.dll", dir.Join("Eudora.exe"),
+                           dir.Path() + "\\plugins"};
+    const auto runCycles = [&](int count) {
+        for (int i = 0; i < count && !testing::Test::HasFailure(); ++i) RunOneCycle(cycle, registry);
+    };
 
     // The first cycles settle what the process keeps once (loader and heap
     // bookkeeping, Wine's own caches).
-    for (int i = 0; i < 20; ++i) RunOneCycle(dllPath);
+    runCycles(20);
     const ProcessFigures before = MeasureProcess();
     constexpr int kCycles = 300;
-    for (int i = 0; i < kCycles; ++i) RunOneCycle(dllPath);
+    runCycles(kCycles);
     const ProcessFigures after = MeasureProcess();
+    ASSERT_FALSE(testing::Test::HasFailure());
 
-    const double heapPerCycle = double(after.HeapBusy - before.HeapBusy) / kCycles;
-    const double committedPerCycle = double(after.CommittedPrivate - before.CommittedPrivate) / kCycles;
-    const double handlesPerCycle = double(after.Handles - before.Handles) / kCycles;
-    std::printf("per cycle over %d cycles: heap %+.1f bytes, committed %+.1f bytes, handles %+.3f\n", kCycles,
-                heapPerCycle, committedPerCycle, handlesPerCycle);
+    const double heapPerCycle = PerCycle(before.HeapBusy, after.HeapBusy, kCycles);
+    const double committedPerCycle = PerCycle(before.CommittedPrivate, after.CommittedPrivate, kCycles);
+    std::printf("per cycle over %d cycles: heap %+.1f bytes, committed %+.1f bytes, handles %+.3f "
+                "(events %+.3f, semaphores %+.3f, threads %+.3f), free TLS indexes %+.3f\n",
+                kCycles, heapPerCycle, committedPerCycle, PerCycle(before.Handles, after.Handles, kCycles),
+                PerCycle(before.Events, after.Events, kCycles), PerCycle(before.Semaphores, after.Semaphores, kCycles),
+                PerCycle(before.Threads, after.Threads, kCycles),
+                PerCycle(before.FreeTlsIndexes, after.FreeTlsIndexes, kCycles));
     EXPECT_EQ(after.Handles, before.Handles);
-    // Heap and committed figures move by a few bytes with the allocator's own
-    // bookkeeping; a leak of one object per cycle would show as hundreds.
-    EXPECT_LT(heapPerCycle, 16.0);
-    EXPECT_LT(committedPerCycle, 256.0);
+    EXPECT_EQ(after.Semaphores, before.Semaphores);
+    EXPECT_EQ(after.Events, before.Events);
+    EXPECT_EQ(after.Threads, before.Threads);
+    // An index lost per load ends every host at about the thousandth load.
+    EXPECT_EQ(after.FreeTlsIndexes, before.FreeTlsIndexes);
+    // Less than a byte per cycle: anything kept once per cycle fails, while
+    // a block that Wine allocates once inside the window does not.
+    EXPECT_LT(after.HeapBusy - before.HeapBusy, kCycles);
+    // Memory is committed a page at a time, so anything committed once per
+    // cycle adds a page per cycle; Wine's heaps grow in 64 KB steps, once or
+    // twice in a run, while their busy bytes stay the same.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    EXPECT_LT(committedPerCycle, double(system.dwPageSize));
 }
 
 }  // namespace
