@@ -34,6 +34,10 @@ Fn ReadCallback(const HostCallbacks* record, std::size_t offset) {
     return fn;
 }
 
+// The exports, as a host that loads the DLL calls them.
+using AdvancedEntryFn = std::int32_t(WF_STDCALL*)(const HostCallbacks* record);
+using EntryPoint13Fn = std::int32_t(WF_STDCALL*)(platform::WindowHandle window);
+
 // The last record given to AdvancedEntry; null until then.
 extern const HostCallbacks* HostRecord;
 

@@ -20,8 +20,6 @@ namespace {
 using testing_support::MeasureProcess;
 using testing_support::ProcessFigures;
 
-using AdvancedEntryFn = std::int32_t(WINAPI*)(const HostCallbacks*);
-using EntryPoint13Fn = std::int32_t(WINAPI*)(std::uintptr_t);
 
 constexpr const char* kCommandLineKey = "SOFTWARE\\Qualcomm\\Eudora\\CommandLine";
 constexpr const char* kInstallDirVariable = "<InstallDir>";

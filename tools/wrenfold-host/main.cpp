@@ -14,8 +14,8 @@
 
 namespace {
 
-using AdvancedEntryFn = std::int32_t(WINAPI*)(const wrenfold::HostCallbacks*);
-using EntryPoint13Fn = std::int32_t(WINAPI*)(std::uintptr_t);
+using wrenfold::AdvancedEntryFn;
+using wrenfold::EntryPoint13Fn;
 
 const char kUsage[] =
     "usage: wrenfold-host [options] [DLL]\n"

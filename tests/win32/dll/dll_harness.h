@@ -14,8 +14,6 @@
 
 namespace wrenfold::dlltest {
 
-using AdvancedEntryFn = std::int32_t(WINAPI*)(const HostCallbacks*);
-using EntryPoint13Fn = std::int32_t(WINAPI*)(std::uintptr_t);
 
 class LoadedDll {
 public:
