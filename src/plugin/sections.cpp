@@ -48,14 +48,10 @@ void UtilityLibraryLoadSection() {
         FindNextFileWEntry = Kernel32Lib->GetProc("FindNextFileW");
     }
 
-    std::vector<std::u16string> arguments;
-    if (!platform::CommandLineArguments(arguments)) arguments.clear();
-    const auto n = static_cast<std::int32_t>(arguments.size());
-    CommandArgs.resize(static_cast<std::size_t>(n));
-    CommandArgCount = n - 1;
-    for (std::int32_t i = 0; i < n; ++i) {
-        CommandArgs[static_cast<std::size_t>(i)] = arguments[static_cast<std::size_t>(i)];
-    }
+    // CommandLineArguments copies each argument in full and releases the
+    // system's vector itself.
+    if (!platform::CommandLineArguments(CommandArgs)) CommandArgs.clear();
+    CommandArgCount = static_cast<std::int32_t>(CommandArgs.size()) - 1;
 }
 
 void UtilityLibraryUnloadSection() {

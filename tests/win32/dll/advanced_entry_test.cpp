@@ -9,8 +9,6 @@
 namespace wrenfold::dlltest {
 namespace {
 
-constexpr const char* kGuide = "<ViewGettingsStartedGuide>";
-constexpr const char* kInstallDir = "<InstallDir>";
 constexpr const char* kHostsOwnDir = "C:\\host's own choice";
 
 class AdvancedEntryDll : public ::testing::Test {

@@ -30,6 +30,9 @@ private:
     HMODULE Module_ = nullptr;
 };
 
+inline constexpr const char* kGuide = "<ViewGettingsStartedGuide>";
+inline constexpr const char* kInstallDir = "<InstallDir>";
+
 std::string DllPath();
 
 // The mail client's command line at its real key; nullopt removes the value.

@@ -6,8 +6,6 @@
 namespace wrenfold::dlltest {
 namespace {
 
-constexpr const char* kGuide = "<ViewGettingsStartedGuide>";
-constexpr const char* kInstallDir = "<InstallDir>";
 constexpr const char* kTopic = "38335_6760749769_49AF";
 
 class EntryPoint13Dll : public ::testing::Test {
