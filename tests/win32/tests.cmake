@@ -1,4 +1,13 @@
-# Tests of the Windows build that need a process environment of their own.
+# Tests of the Windows build only.
+target_sources(wrenfold-tests PRIVATE
+  win32/dll_lifecycle_test.cpp
+  win32/env_win32.cpp
+  win32/process_probe.cpp
+  win32/registry_win32_test.cpp
+  win32/util_dll_win32_test.cpp
+  win32/util_paths_win32_test.cpp
+  win32/util_syserror_win32_test.cpp)
+add_dependencies(wrenfold-tests WrenfoldDll wrenfold-host)
 
 # DirectoryPart with the real lead-byte test of code page 932: Wine takes the
 # ANSI code page from the locale, installed or not. A run that still finds
@@ -8,3 +17,38 @@ add_test(NAME win32.cp932.DirectoryPart COMMAND wrenfold-tests --gtest_filter=Di
 set_tests_properties(win32.cp932.DirectoryPart PROPERTIES
   ENVIRONMENT "LC_ALL=ja_JP.UTF-8;${WRENFOLD_TEST_ENV}"
   SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+
+# The real DLL in a process of the tests. These tests share the mail
+# client's registry key and folders on drive C:, so they run one at a time.
+add_executable(wrenfold-dll-tests
+  win32/dll/main.cpp
+  win32/dll/dll_harness.cpp
+  win32/dll/advanced_entry_test.cpp
+  win32/dll/entry_point13_test.cpp
+  win32/dll/pe_file_test.cpp
+  test_support.cpp)
+target_include_directories(wrenfold-dll-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} win32/dll)
+target_link_libraries(wrenfold-dll-tests PRIVATE wrenfold-hostkit GTest::gtest wrenfold_warnings)
+target_compile_definitions(wrenfold-dll-tests PRIVATE
+  WRENFOLD_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+  WRENFOLD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+add_dependencies(wrenfold-dll-tests WrenfoldDll)
+gtest_discover_tests(wrenfold-dll-tests
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  TEST_PREFIX "win32.dll."
+  PROPERTIES RESOURCE_LOCK mail_client_installation)
+
+# wrenfold-host itself: a DLL that cannot be loaded, or lacks the exports,
+# gives a clear message and a non-zero exit.
+add_test(NAME win32.host.MissingDll COMMAND wrenfold-host --record-help "C:\\no such folder\\Wrenfold.dll")
+set_tests_properties(win32.host.MissingDll PROPERTIES WILL_FAIL TRUE)
+add_test(NAME win32.host.MissingDllMessage COMMAND wrenfold-host --record-help "C:\\no such folder\\Wrenfold.dll")
+set_tests_properties(win32.host.MissingDllMessage PROPERTIES PASS_REGULAR_EXPRESSION "cannot load C:.no such folder.Wrenfold.dll")
+add_test(NAME win32.host.NoExports COMMAND wrenfold-host --record-help "$<TARGET_FILE_DIR:wrenfold-countlib>/wrenfold-countlib.dll")
+set_tests_properties(win32.host.NoExports PROPERTIES PASS_REGULAR_EXPRESSION "does not export AdvancedEntry")
+add_test(NAME win32.host.GuideChangedBetweenCalls COMMAND wrenfold-host --record-help --cwd "C:\\" --between "<ViewGettingsStartedGuide>=0")
+set_tests_properties(win32.host.GuideChangedBetweenCalls PROPERTIES
+  RESOURCE_LOCK mail_client_installation
+  PASS_REGULAR_EXPRESSION "host: set <ViewGettingsStartedGuide> = \"0\".*EntryPoint13 returned 1"
+  FAIL_REGULAR_EXPRESSION "WinHelpA\\(")
