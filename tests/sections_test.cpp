@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "plugin/sections.h"
 #include "test_support.h"
+#include "text/utf.h"
 #include "util/dll.h"
 #include "util/library_state.h"
 #include "util/lists.h"
@@ -102,10 +103,10 @@ TEST(Sections, UnloadReleasesAndUnloadWithoutLoadDoesNothing) {
     EXPECT_NE(OidToName, nullptr);
 }
 
-std::string Narrow(const std::u16string& text) {
+std::string Narrow(const std::u16string& units) {
     std::string out;
-    for (const char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
+    const text::UtfResult result = text::Utf16ToUtf8(units, out);
+    return result.Error == text::UtfError::None ? out : "<not UTF-16: " + out + "...>";
 }
 
 // ctest runs this with known arguments (see tests/CMakeLists.txt) and names

@@ -2,12 +2,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-// Our names, not the A/W macros of windows.h.
-#undef LoadLibrary
-#undef RegOpenKey
-#undef RegQueryValue
-#undef WinHelp
-
 #include "platform/hooks_internal.h"
 #include "platform/platform.h"
 
@@ -21,14 +15,14 @@ std::uint32_t FileAttributes(const std::string& path) {
     return ::GetFileAttributesA(path.c_str());
 }
 
-long RegOpenKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key) {
+long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key) {
     HKEY opened = nullptr;
     const LONG rc = ::RegOpenKeyExA(reinterpret_cast<HKEY>(root), path.c_str(), 0, access, &opened);
     *key = reinterpret_cast<RegKey>(opened);
     return rc;
 }
 
-long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
+long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
                    std::uint8_t* data, std::uint32_t* size) {
     DWORD t = 0;
     DWORD s = size != nullptr ? *size : 0;
@@ -39,7 +33,7 @@ long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
     return rc;
 }
 
-long RegCloseKey(RegKey key) {
+long CloseRegistryKey(RegKey key) {
     return ::RegCloseKey(reinterpret_cast<HKEY>(key));
 }
 
@@ -54,7 +48,7 @@ void FreeMessageBuffer(char* buffer) {
 std::uint32_t LastError() { return ::GetLastError(); }
 void SetLastError(std::uint32_t code) { ::SetLastError(code); }
 
-LibHandle LoadLibrary(const std::string& name) {
+LibHandle LoadLibraryFile(const std::string& name) {
     return reinterpret_cast<LibHandle>(::LoadLibraryA(name.c_str()));
 }
 
@@ -94,7 +88,7 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     return true;
 }
 
-bool WinHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
+bool ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
              std::uintptr_t data) {
     if (detail::HelpViewerOverride != nullptr) {
         return detail::HelpViewerOverride(window, helpFile, command, data);

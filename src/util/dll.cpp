@@ -26,7 +26,7 @@ void TDLL::Reload() {
     // An editing tool shows the component without loading anything.
     if (!Designing()) {
         Unload();
-        Handle_ = platform::LoadLibrary(DllName_);
+        Handle_ = platform::LoadLibraryFile(DllName_);
     }
     IsLoaded_ = HoldsLibrary();
 }

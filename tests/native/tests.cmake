@@ -3,3 +3,9 @@ target_sources(wrenfold-tests PRIVATE
   native/env_posix.cpp
   native/plugin_entry_native_test.cpp
   native/regfile_test.cpp)
+
+# Arguments that are not UTF-8 still arrive, every bad byte as U+FFFD.
+add_test(NAME native.CommandArgs.NotUtf8
+  COMMAND sh -c "exec \"$0\" \"$(printf 'a\\340\\200\\200b')\" \"$(printf '\\355\\240\\200')\" \"$(printf '\\364\\220\\200\\200')\" \"$(printf 'caf\\303\\251')\"" $<TARGET_FILE:wrenfold-tests>)
+set_tests_properties(native.CommandArgs.NotUtf8 PROPERTIES
+  ENVIRONMENT "GTEST_FILTER=CommandArgs.*;WRENFOLD_EXPECT_ARGS=a���b|���|����|café" FAIL_REGULAR_EXPRESSION "SKIPPED")
