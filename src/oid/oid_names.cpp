@@ -4,14 +4,12 @@
 #include <unordered_map>
 
 #include "text/ascii.h"
-#include "util/load_count.h"
 #include "util/strings.h"
 
 namespace wrenfold {
 
-constinit TStringList* OidToName = nullptr;
-constinit TStringList* NameToOid = nullptr;
-constinit std::int32_t OidNamesLoadCount = 0;
+constinit const TStringList* OidToName = nullptr;
+constinit const TStringList* NameToOid = nullptr;
 
 namespace {
 
@@ -54,16 +52,16 @@ std::optional<std::string> ValueOf(const TStringList* list, const KeyIndex* inde
 
 }  // namespace
 
-void OidNamesLoadSection() {
-    if (!BeginLoadWork(OidNamesLoadCount)) return;
-
-    OidToName = new TStringList();
-    NameToOid = new TStringList();
+void BuildOidLists() {
+    auto* toName = new TStringList();
+    OidToName = toName;
+    auto* toOid = new TStringList();
+    NameToOid = toOid;
     for (std::int32_t row = 0; row < OidNameTableCount; ++row) {
         const OidNameRow& entry = OidNameTable[row];
         const std::string dotted = ReplaceChar(entry.Oid, ' ', '.');
-        OidToName->SetValue(dotted, entry.Name);
-        NameToOid->SetValue(entry.Name, dotted);
+        toName->SetValue(dotted, entry.Name);
+        toOid->SetValue(entry.Name, dotted);
     }
 
     Indexes = new OidNameIndexes();
@@ -71,9 +69,7 @@ void OidNamesLoadSection() {
     IndexKeys(*NameToOid, Indexes->ByName);
 }
 
-void OidNamesUnloadSection() {
-    if (!BeginUnloadWork(OidNamesLoadCount)) return;
-
+void FreeOidLists() {
     // Freed rather than left behind: a host may load and unload the DLL many
     // times in one process.
     delete Indexes;

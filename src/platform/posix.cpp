@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/hooks_internal.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "platform/regfile.h"
 #include "text/ascii.h"
@@ -98,7 +98,7 @@ long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t /*acces
     return kErrorSuccess;
 }
 
-long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
+long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
                    std::uint8_t* data, std::uint32_t* size) {
     OpenKey open;
     {
@@ -125,7 +125,7 @@ long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type
     return kErrorSuccess;
 }
 
-long CloseRegistryKey(RegKey key) {
+long os::CloseRegistryKey(RegKey key) {
     std::lock_guard<std::mutex> lock(RegistryLock);
     return OpenKeys.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
 }
@@ -159,25 +159,24 @@ void FreeMessageBuffer(char* buffer) {
 
 // --- Libraries
 
-LibHandle LoadLibraryFile(const std::string& name) {
+LibHandle os::LoadLibraryFile(const std::string& name) {
     // dlopen("") would hand back the program itself; LoadLibraryA("") fails.
     void* handle = name.empty() ? nullptr : ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) SetLastError(static_cast<std::uint32_t>(kErrorModNotFound));
     return reinterpret_cast<LibHandle>(handle);
 }
 
-void* GetProcAddress(LibHandle handle, const std::string& name) {
+void* os::GetProcAddress(LibHandle handle, const std::string& name) {
     return ::dlsym(reinterpret_cast<void*>(handle), name.c_str());
 }
 
-bool FreeLibrary(LibHandle handle) {
+bool os::FreeLibrary(LibHandle handle) {
     return ::dlclose(reinterpret_cast<void*>(handle)) == 0;
 }
 
 // --- Text: no double-byte code page here.
 
-bool IsLeadByte(std::uint8_t byte) {
-    if (detail::LeadByteOverride != nullptr) return detail::LeadByteOverride(byte);
+bool os::IsLeadByte(std::uint8_t /*byte*/) {
     return false;
 }
 
@@ -187,7 +186,7 @@ int CompareTextLocale(std::string_view a, std::string_view b) {
 
 // --- Process
 
-std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size) {
+std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
     if (size == 0) return 0;
     std::string path;
     Dl_info info {};
@@ -225,11 +224,8 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
 
 // --- Help: no viewer here; the call is reported.
 
-bool ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
+bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
              std::uintptr_t data) {
-    if (detail::HelpViewerOverride != nullptr) {
-        return detail::HelpViewerOverride(window, helpFile, command, data);
-    }
     std::fprintf(stderr, "help: window %#llx, file \"%s\", command %#x", static_cast<unsigned long long>(window),
                  helpFile.c_str(), command);
     if (data != 0) std::fprintf(stderr, ", topic \"%s\"", reinterpret_cast<const char*>(data));

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/hooks_internal.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -22,7 +22,7 @@ long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t access,
     return rc;
 }
 
-long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
+long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
                    std::uint8_t* data, std::uint32_t* size) {
     DWORD t = 0;
     DWORD s = size != nullptr ? *size : 0;
@@ -33,7 +33,7 @@ long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type
     return rc;
 }
 
-long CloseRegistryKey(RegKey key) {
+long os::CloseRegistryKey(RegKey key) {
     return ::RegCloseKey(reinterpret_cast<HKEY>(key));
 }
 
@@ -48,20 +48,19 @@ void FreeMessageBuffer(char* buffer) {
 std::uint32_t LastError() { return ::GetLastError(); }
 void SetLastError(std::uint32_t code) { ::SetLastError(code); }
 
-LibHandle LoadLibraryFile(const std::string& name) {
+LibHandle os::LoadLibraryFile(const std::string& name) {
     return reinterpret_cast<LibHandle>(::LoadLibraryA(name.c_str()));
 }
 
-void* GetProcAddress(LibHandle handle, const std::string& name) {
+void* os::GetProcAddress(LibHandle handle, const std::string& name) {
     return reinterpret_cast<void*>(::GetProcAddress(reinterpret_cast<HMODULE>(handle), name.c_str()));
 }
 
-bool FreeLibrary(LibHandle handle) {
+bool os::FreeLibrary(LibHandle handle) {
     return ::FreeLibrary(reinterpret_cast<HMODULE>(handle)) != 0;
 }
 
-bool IsLeadByte(std::uint8_t byte) {
-    if (detail::LeadByteOverride != nullptr) return detail::LeadByteOverride(byte);
+bool os::IsLeadByte(std::uint8_t byte) {
     return ::IsDBCSLeadByte(byte) != 0;
 }
 
@@ -71,7 +70,7 @@ int CompareTextLocale(std::string_view a, std::string_view b) {
     return rc - CSTR_EQUAL;
 }
 
-std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size) {
+std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
     // __ImageBase is the base of whichever module this code is linked into.
     return ::GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), buffer, size);
 }
@@ -88,11 +87,8 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     return true;
 }
 
-bool ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
+bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
              std::uintptr_t data) {
-    if (detail::HelpViewerOverride != nullptr) {
-        return detail::HelpViewerOverride(window, helpFile, command, data);
-    }
     return ::WinHelpA(reinterpret_cast<HWND>(window), helpFile.c_str(), command, data) != 0;
 }
 
