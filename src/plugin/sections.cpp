@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "encoding/encoding_tables.h"
 #include "oid/oid_names.h"
 #include "platform/platform.h"
 #include "util/dll.h"
@@ -35,8 +36,11 @@ void UtilityLibraryLoadSection() {
     // Up to the first NUL, or all 261 bytes when the path filled the buffer.
     ModuleFileName.assign(buffer, strnlen(buffer, kModuleNameBufferSize));
 
-    // The encoding tables, the UTF-8 lead-byte table and the charset
-    // registry take their places here as they are built.
+    ResetEncodingTables();
+    // The UTF-8 lead-byte table takes its place here, between the encoding
+    // tables' two halves.
+    FillEncodingTables();
+    // The charset registry takes its place here as it is built.
 
     ScratchBlocks = new TList();
     SharedStringList = new TStringListX(false);
