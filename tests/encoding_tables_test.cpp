@@ -57,8 +57,9 @@ TEST(Base64Tables, AlphabetIsRfc4648InValueOrder) {
 }
 
 TEST(Base64Tables, DecodeEdgeValues) {
-    ExpectByteTable(Base64DecodeTable, "Base64DecodeTable",
-                    {{'A', 0}, {'a', 26}, {'0', 52}, {'+', 62}, {'/', 63}, {'=', 254}, {'-', 255}, {0, 255}, {255, 255}});
+    ExpectByteTable(
+        Base64DecodeTable, "Base64DecodeTable",
+        {{'A', 0}, {'a', 26}, {'0', 52}, {'+', 62}, {'/', 63}, {'=', 254}, {'-', 255}, {0, 255}, {255, 255}});
 }
 
 TEST(Base64Tables, DecodeEveryByte) {
@@ -144,9 +145,9 @@ void ExpectEncoded(const TEncodeTable& table, const char* name, int b, const std
 
 TEST(QPEncodeTableTest, EdgeValues) {
     const EncodedCase cases[] = {
-        {61, "=3D", false}, {32, " ", false},   {127, "\x7F", false}, {9, "\t", false},
-        {13, "\r", true},   {10, "\n", true},   {11, "=0B", false},   {200, "=C8", false},
-        {0, "=00", false},  {255, "=FF", false}, {126, "~", false},   {128, "=80", false},
+        {61, "=3D", false}, {32, " ", false},    {127, "\x7F", false}, {9, "\t", false},
+        {13, "\r", true},   {10, "\n", true},    {11, "=0B", false},   {200, "=C8", false},
+        {0, "=00", false},  {255, "=FF", false}, {126, "~", false},    {128, "=80", false},
     };
     for (const auto& c : cases) ExpectEncoded(QPEncodeTable, "QPEncodeTable", c.Byte, c.Text, c.IsLineBreak);
 }
@@ -160,14 +161,14 @@ std::string QuotedPrintable(int b) {
 }
 
 TEST(QPEncodeTableTest, EveryByte) {
-    for (int b = 0; b < 256; ++b) ExpectEncoded(QPEncodeTable, "QPEncodeTable", b, QuotedPrintable(b), b == 13 || b == 10);
+    for (int b = 0; b < 256; ++b)
+        ExpectEncoded(QPEncodeTable, "QPEncodeTable", b, QuotedPrintable(b), b == 13 || b == 10);
 }
 
 TEST(QEncodeTableTest, EdgeValues) {
     const EncodedCase cases[] = {
-        {32, "=20", false}, {95, "=5F", false}, {63, "=3F", false}, {9, "=09", false},
-        {10, "\n", true},   {13, "\r", true},   {65, "A", false},   {62, ">", false},
-        {61, "=3D", false}, {127, "\x7F", false},
+        {32, "=20", false}, {95, "=5F", false}, {63, "=3F", false}, {9, "=09", false},  {10, "\n", true},
+        {13, "\r", true},   {65, "A", false},   {62, ">", false},   {61, "=3D", false}, {127, "\x7F", false},
     };
     for (const auto& c : cases) ExpectEncoded(QEncodeTable, "QEncodeTable", c.Byte, c.Text, c.IsLineBreak);
 }
@@ -231,8 +232,8 @@ struct Snapshot {
     TEncodeTable QP, Q;
 
     static Snapshot Take() {
-        return {Base64DecodeTable, HexValueTable, HexValueTable2, HexHighNibbleTable, HexNibbleTable, QPEncodeTable,
-                QEncodeTable};
+        return {Base64DecodeTable, HexValueTable, HexValueTable2, HexHighNibbleTable,
+                HexNibbleTable,    QPEncodeTable, QEncodeTable};
     }
 };
 
@@ -243,7 +244,8 @@ bool SameEntries(const TEncodeTable& a, const TEncodeTable& b) {
     return true;
 }
 
-bool SameNibbles(const std::array<std::array<THexNibble, 256>, 2>& a, const std::array<std::array<THexNibble, 256>, 2>& b) {
+bool SameNibbles(const std::array<std::array<THexNibble, 256>, 2>& a,
+                 const std::array<std::array<THexNibble, 256>, 2>& b) {
     for (int half = 0; half < 2; ++half) {
         for (int i = 0; i < 256; ++i) {
             if (a[half][i].Value != b[half][i].Value || a[half][i].IsHexDigit != b[half][i].IsHexDigit) return false;
