@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 
+#include "encoding/encoding_tables.h"
 #include "oid/oid_names.h"
 #include "util/library_state.h"
 
@@ -27,6 +28,8 @@ constexpr Step kOidNamesUnload[] = {FreeOidLists};
 
 constexpr Step kUtilityLibraryLoad[] = {
     TakeModuleFileName,
+    ResetEncodingTables,
+    FillEncodingTables,
     CreateScratchBlocks,
     CreateSharedStringList,
     CreateProblemLog,

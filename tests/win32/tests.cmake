@@ -1,5 +1,6 @@
 # Tests of the Windows build only.
 target_sources(wrenfold-tests PRIVATE
+  win32/code_tables_win32_test.cpp
   win32/dll_lifecycle_test.cpp
   win32/env_win32.cpp
   win32/process_probe.cpp
