@@ -44,9 +44,7 @@ void TStringList::SetObjects(std::int32_t index, TObject* object) {
     Changed();
 }
 
-std::int32_t TStringList::Add(std::string text) {
-    return AddObject(std::move(text), nullptr);
-}
+std::int32_t TStringList::Add(std::string text) { return AddObject(std::move(text), nullptr); }
 
 std::int32_t TStringList::AddObject(std::string text, TObject* object) {
     std::int32_t index = Count();
@@ -90,9 +88,8 @@ std::int32_t TStringList::IndexOf(std::string_view text) const {
 }
 
 void TStringList::Sort() {
-    std::stable_sort(Entries_.begin(), Entries_.end(), [](const Entry& a, const Entry& b) {
-        return text::CompareAsciiNoCase(a.Text, b.Text) < 0;
-    });
+    std::stable_sort(Entries_.begin(), Entries_.end(),
+                     [](const Entry& a, const Entry& b) { return text::CompareAsciiNoCase(a.Text, b.Text) < 0; });
 }
 
 void TStringList::SetSorted(bool sorted) {
@@ -163,9 +160,7 @@ void TStringList::SetValue(std::string_view name, std::string_view value) {
     }
 }
 
-void TStringList::BeginUpdate() {
-    ++UpdateCount_;
-}
+void TStringList::BeginUpdate() { ++UpdateCount_; }
 
 void TStringList::EndUpdate() {
     if (UpdateCount_ == 0) return;

@@ -10,7 +10,7 @@
 namespace wrenfold {
 
 struct OidNameRow {
-    const char* Oid;   // arcs separated by single spaces
+    const char* Oid;  // arcs separated by single spaces
     const char* Name;
 };
 

@@ -51,8 +51,8 @@ inline constexpr long kErrorMessageNotFound = 317;
 long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key);
 // RegQueryValueExA(key, name, type, data, size). `data` may be null to ask
 // for the type and size only; `type` may be null. ANSI bytes and sizes.
-long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
-                   std::uint8_t* data, std::uint32_t* size);
+long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* size);
 long CloseRegistryKey(RegKey key);
 
 // --- System messages ---------------------------------------------------
@@ -92,7 +92,6 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments);
 // --- Help viewer -------------------------------------------------------
 // WinHelpA(window, file, command, data).
 using WindowHandle = std::uintptr_t;
-bool ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
-             std::uintptr_t data);
+bool ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data);
 
 }  // namespace wrenfold::platform

@@ -98,8 +98,8 @@ long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t /*acces
     return kErrorSuccess;
 }
 
-long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
-                   std::uint8_t* data, std::uint32_t* size) {
+long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                            std::uint32_t* size) {
     OpenKey open;
     {
         std::lock_guard<std::mutex> lock(RegistryLock);
@@ -153,9 +153,7 @@ std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char*
     return static_cast<std::uint32_t>(length);
 }
 
-void FreeMessageBuffer(char* buffer) {
-    std::free(buffer);
-}
+void FreeMessageBuffer(char* buffer) { std::free(buffer); }
 
 // --- Libraries
 
@@ -170,26 +168,20 @@ void* os::GetProcAddress(LibHandle handle, const std::string& name) {
     return ::dlsym(reinterpret_cast<void*>(handle), name.c_str());
 }
 
-bool os::FreeLibrary(LibHandle handle) {
-    return ::dlclose(reinterpret_cast<void*>(handle)) == 0;
-}
+bool os::FreeLibrary(LibHandle handle) { return ::dlclose(reinterpret_cast<void*>(handle)) == 0; }
 
 // --- Text: no double-byte code page here.
 
-bool os::IsLeadByte(std::uint8_t /*byte*/) {
-    return false;
-}
+bool os::IsLeadByte(std::uint8_t /*byte*/) { return false; }
 
-int CompareTextLocale(std::string_view a, std::string_view b) {
-    return text::CompareAsciiNoCase(a, b);
-}
+int CompareTextLocale(std::string_view a, std::string_view b) { return text::CompareAsciiNoCase(a, b); }
 
 // --- Process
 
 std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
     if (size == 0) return 0;
     std::string path;
-    Dl_info info {};
+    Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&OwnModuleFileName), &info) != 0 && info.dli_fname != nullptr &&
         std::strchr(info.dli_fname, '/') != nullptr) {
         char resolved[PATH_MAX];
@@ -224,8 +216,7 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
 
 // --- Help: no viewer here; the call is reported.
 
-bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
-             std::uintptr_t data) {
+bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data) {
     std::fprintf(stderr, "help: window %#llx, file \"%s\", command %#x", static_cast<unsigned long long>(window),
                  helpFile.c_str(), command);
     if (data != 0) std::fprintf(stderr, ", topic \"%s\"", reinterpret_cast<const char*>(data));

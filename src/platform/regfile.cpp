@@ -34,7 +34,8 @@ std::optional<std::string> FullPath(std::string_view path) {
     const auto cut = path.find('\\');
     const auto root = path.substr(0, cut);
     for (const Root& known : kRoots) {
-        if (text::EqualAsciiNoCase(root, known.Name) || (!known.Abbreviation.empty() && text::EqualAsciiNoCase(root, known.Abbreviation))) {
+        if (text::EqualAsciiNoCase(root, known.Name) ||
+            (!known.Abbreviation.empty() && text::EqualAsciiNoCase(root, known.Abbreviation))) {
             std::string full(known.Name);
             if (cut != std::string_view::npos) full.append(path.substr(cut));
             return full;
@@ -81,9 +82,7 @@ std::string ToAnsi(const std::u32string& text, Encoding encoding) {
     return out;
 }
 
-bool IsHexDigit(char32_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 unsigned HexDigitValue(char32_t c) {
     if (c <= '9') return static_cast<unsigned>(c - '0');
@@ -92,7 +91,6 @@ unsigned HexDigitValue(char32_t c) {
 
 constexpr std::u32string_view kUnicodeHeader = U"Windows Registry Editor Version 5.00";
 constexpr std::u32string_view kAnsiHeader = U"REGEDIT4";
-
 
 // --- The parser --------------------------------------------------------------
 
@@ -217,7 +215,8 @@ private:
             value.Type = kRegDword;
             const std::uint32_t number = HexNumber("dword");
             ExpectLineEnd("the dword");
-            for (int shift = 0; shift < 32; shift += 8) value.Data.push_back(static_cast<std::uint8_t>(number >> shift));
+            for (int shift = 0; shift < 32; shift += 8)
+                value.Data.push_back(static_cast<std::uint8_t>(number >> shift));
         } else if (Consume(U"hex")) {
             value.Type = kRegBinary;
             if (Consume(U"(")) {
@@ -226,8 +225,7 @@ private:
             }
             if (!Consume(U":")) Fail("expected ':' after hex");
             value.Data = HexBytes();
-            const bool text =
-                value.Type == kRegSz || value.Type == kRegExpandSz || value.Type == kRegMultiSz;
+            const bool text = value.Type == kRegSz || value.Type == kRegExpandSz || value.Type == kRegMultiSz;
             if (text && Encoding_ == Encoding::Utf16) {
                 // Only the whole list shows the count, hence the value's first line.
                 if (value.Data.size() % 2 != 0) {
@@ -352,7 +350,8 @@ void Image::DeleteKey(const std::string& path) {
     std::erase_if(Keys_, [&](const auto& entry) {
         const std::string& key = entry.first;
         return text::EqualAsciiNoCase(key, full) ||
-               (key.size() > below.size() && text::EqualAsciiNoCase(std::string_view(key).substr(0, below.size()), below));
+               (key.size() > below.size() &&
+                text::EqualAsciiNoCase(std::string_view(key).substr(0, below.size()), below));
     });
 }
 
@@ -363,8 +362,6 @@ void Image::DeleteValue(const std::string& path, const std::string& name) {
     if (key != Keys_.end()) key->second.erase(name);
 }
 
-Image Parse(const std::vector<std::uint8_t>& bytes, const std::string& file) {
-    return Parser(bytes, file).Run();
-}
+Image Parse(const std::vector<std::uint8_t>& bytes, const std::string& file) { return Parser(bytes, file).Run(); }
 
 }  // namespace wrenfold::platform::regfile

@@ -15,8 +15,8 @@ using LeadBytePredicate = bool (*)(std::uint8_t byte);
 void SetLeadBytePredicate(LeadBytePredicate predicate);
 
 // The help viewer.
-using HelpViewer = bool (*)(WindowHandle window, const std::string& helpFile,
-                            std::uint32_t command, std::uintptr_t data);
+using HelpViewer = bool (*)(WindowHandle window, const std::string& helpFile, std::uint32_t command,
+                            std::uintptr_t data);
 void SetHelpViewer(HelpViewer viewer);
 
 // The three library calls together.

@@ -11,9 +11,7 @@ namespace wrenfold::platform {
 
 bool IsWindows() { return true; }
 
-std::uint32_t FileAttributes(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str());
-}
+std::uint32_t FileAttributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
 
 long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key) {
     HKEY opened = nullptr;
@@ -22,28 +20,24 @@ long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t access,
     return rc;
 }
 
-long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type,
-                   std::uint8_t* data, std::uint32_t* size) {
+long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                            std::uint32_t* size) {
     DWORD t = 0;
     DWORD s = size != nullptr ? *size : 0;
-    const LONG rc = ::RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t,
-                                       data, size != nullptr ? &s : nullptr);
+    const LONG rc = ::RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t, data,
+                                       size != nullptr ? &s : nullptr);
     if (type != nullptr) *type = t;
     if (size != nullptr) *size = s;
     return rc;
 }
 
-long os::CloseRegistryKey(RegKey key) {
-    return ::RegCloseKey(reinterpret_cast<HKEY>(key));
-}
+long os::CloseRegistryKey(RegKey key) { return ::RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
 std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char** buffer) {
     return ::FormatMessageA(flags, nullptr, code, 0, reinterpret_cast<LPSTR>(buffer), 0, nullptr);
 }
 
-void FreeMessageBuffer(char* buffer) {
-    ::LocalFree(buffer);
-}
+void FreeMessageBuffer(char* buffer) { ::LocalFree(buffer); }
 
 std::uint32_t LastError() { return ::GetLastError(); }
 void SetLastError(std::uint32_t code) { ::SetLastError(code); }
@@ -56,17 +50,13 @@ void* os::GetProcAddress(LibHandle handle, const std::string& name) {
     return reinterpret_cast<void*>(::GetProcAddress(reinterpret_cast<HMODULE>(handle), name.c_str()));
 }
 
-bool os::FreeLibrary(LibHandle handle) {
-    return ::FreeLibrary(reinterpret_cast<HMODULE>(handle)) != 0;
-}
+bool os::FreeLibrary(LibHandle handle) { return ::FreeLibrary(reinterpret_cast<HMODULE>(handle)) != 0; }
 
-bool os::IsLeadByte(std::uint8_t byte) {
-    return ::IsDBCSLeadByte(byte) != 0;
-}
+bool os::IsLeadByte(std::uint8_t byte) { return ::IsDBCSLeadByte(byte) != 0; }
 
 int CompareTextLocale(std::string_view a, std::string_view b) {
-    const int rc = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
-                                    static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
+    const int rc = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                                    b.data(), static_cast<int>(b.size()));
     return rc - CSTR_EQUAL;
 }
 
@@ -87,8 +77,7 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     return true;
 }
 
-bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
-             std::uintptr_t data) {
+bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data) {
     return ::WinHelpA(reinterpret_cast<HWND>(window), helpFile.c_str(), command, data) != 0;
 }
 

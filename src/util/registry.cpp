@@ -23,8 +23,8 @@ private:
 
 }  // namespace
 
-std::string ReadRegStringDef(platform::RegKey root, const std::string& keyPath,
-                             const std::string& valueName, const std::string& defaultText) {
+std::string ReadRegStringDef(platform::RegKey root, const std::string& keyPath, const std::string& valueName,
+                             const std::string& defaultText) {
     const std::string path = (!keyPath.empty() && keyPath[0] == '\\') ? keyPath.substr(1) : keyPath;
     platform::RegKey raw = 0;
     if (platform::OpenRegistryKey(root, path, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys, &raw) !=
