@@ -16,6 +16,7 @@ namespace wrenfold {
 namespace {
 
 using testing_support::Hex;
+using testing_support::MessageOf;
 using testing_support::TempDir;
 
 // --- TComponent ----------------------------------------------------------
@@ -277,36 +278,24 @@ TEST(TFileStreamTest, OpeningAMissingFileRaisesWithItsName) {
     TempDir dir;
     const std::string path = dir.Join("missing.bin");
     for (const auto mode : {TFileStream::Mode::OpenRead, TFileStream::Mode::OpenReadWrite}) {
-        try {
-            TFileStream stream(path, mode);
-            ADD_FAILURE() << "opened " << path;
-        } catch (const EFOpenError& e) {
-            EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\"");
-        }
+        EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream stream(path, mode); }),
+                  "Cannot open file \"" + path + "\"");
     }
 }
 
 TEST(TFileStreamTest, CreatingInAMissingFolderRaisesWithItsName) {
     TempDir dir;
     const std::string path = (std::filesystem::path(dir.Join("no-such-folder")) / "new.bin").string();
-    try {
-        TFileStream stream(path, TFileStream::Mode::Create);
-        ADD_FAILURE() << "created " << path;
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\"");
-    }
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream stream(path, TFileStream::Mode::Create); }),
+              "Cannot create file \"" + path + "\"");
 }
 
 // A '%' in the name is text, not a directive.
 TEST(TFileStreamTest, MessageKeepsPercentSignsOfTheName) {
     TempDir dir;
     const std::string path = dir.Join("100%s %d.bin");
-    try {
-        TFileStream stream(path, TFileStream::Mode::OpenRead);
-        ADD_FAILURE() << "opened " << path;
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\"");
-    }
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream stream(path, TFileStream::Mode::OpenRead); }),
+              "Cannot open file \"" + path + "\"");
 }
 
 }  // namespace

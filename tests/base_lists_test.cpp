@@ -16,12 +16,7 @@ namespace wrenfold {
 namespace {
 
 using testing_support::Hex;
-
-std::vector<std::string> StringsOf(const TStringList& list) {
-    std::vector<std::string> out;
-    for (std::int32_t i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
-    return out;
-}
+using testing_support::StringsOf;
 
 std::string Join(const std::vector<std::string>& items) {
     std::string out;
@@ -33,14 +28,9 @@ void Fill(TStringList& list, std::initializer_list<const char*> items) {
     for (const char* item : items) list.Add(item);
 }
 
-// Runs `operation` and returns the message of the list-index error it raised.
+// The message of the list-index error that `operation` raises.
 std::string ListErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const EListError& e) {
-        return e.Message();
-    }
-    return "(no list-index error)";
+    return testing_support::MessageOf<EListError>(operation);
 }
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -54,7 +44,7 @@ struct SubstituteCase {
     const char* Expected;
 };
 
-TEST(SubstituteArgTest, Table) {
+TEST(SubstituteArgTest, PutsTheArgumentInPlaceOfTheFirstDirective) {
     const SubstituteCase cases[] = {
         {"Invalid data type for '%s'", "Path", "Invalid data type for 'Path'"},
         {"%s", "x", "x"},
@@ -278,7 +268,7 @@ struct DuplicatesCase {
     std::vector<std::string> After;
 };
 
-void PrintTo(const DuplicatesCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const DuplicatesCase& c, std::ostream* os) { *os << c.Name << ": add \"b\" to a, B, c"; }
 
 class SortedDuplicatesTest : public ::testing::TestWithParam<DuplicatesCase> {};
 
@@ -366,6 +356,12 @@ struct SetValueCase {
     std::string Value;
     std::vector<std::string> After;
 };
+
+void PrintTo(const SetValueCase& c, std::ostream* os) {
+    *os << c.Name << ": ";
+    for (const std::string& entry : c.Before) *os << "[" << Hex(entry) << "] ";
+    *os << "set [" << Hex(c.Key) << "] = [" << Hex(c.Value) << "]";
+}
 
 class SetValueTest : public ::testing::TestWithParam<SetValueCase> {};
 

@@ -12,6 +12,7 @@
 
 #include "oid/oid_names.h"
 #include "plugin/sections.h"
+#include "test_support.h"
 
 namespace wrenfold {
 namespace {
@@ -107,7 +108,9 @@ struct RepeatedKeyCase {
     const char* KeptValue;
 };
 
-void PrintTo(const RepeatedKeyCase& c, std::ostream* os) { *os << c.KeptKey; }
+void PrintTo(const RepeatedKeyCase& c, std::ostream* os) {
+    *os << '"' << c.KeptKey << "\" [" << testing_support::Hex(c.KeptKey) << "]";
+}
 
 const std::vector<RepeatedKeyCase> kRepeatedKeys = {
     {Side::OidToName, "1.2.840.10045.1.2", {21, 26}, "public-key-type"},
@@ -171,7 +174,9 @@ TEST_P(OidRepeatedKeyTest, LastRowWinsAtThePlaceOfTheFirst) {
     EXPECT_EQ(IndexLookup(c.List, Folded(c.KeptKey)), std::optional<std::string>(c.KeptValue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OidRepeatedKeyTest, ::testing::ValuesIn(kRepeatedKeys));
+INSTANTIATE_TEST_SUITE_P(Keys, OidRepeatedKeyTest, ::testing::ValuesIn(kRepeatedKeys), [](const auto& info) {
+    return testing_support::CaseName(info.index, info.param.KeptKey);
+});
 
 // The cases above must be every repeat there is, on both sides; a row lost
 // or garbled in the table shows up here.
@@ -214,7 +219,9 @@ struct LookupCase {
     std::optional<std::string> Value;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.Key << '"'; }
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << '"' << c.Key << "\" [" << testing_support::Hex(c.Key) << "]";
+}
 
 const std::vector<LookupCase> kLookups = {
     // Letter case does not count ...
@@ -283,7 +290,9 @@ TEST_P(OidLookupTest, IndexFindsTheListsEntry) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OidLookupTest, ::testing::ValuesIn(kLookups));
+INSTANTIATE_TEST_SUITE_P(Keys, OidLookupTest, ::testing::ValuesIn(kLookups), [](const auto& info) {
+    return testing_support::CaseName(info.index, info.param.Key);
+});
 
 TEST_F(OidListsTest, EntryFromAnEarlierRowTakesTheLaterSpelling) {
     // Row 18 put "dsaWithSha1" in; row 247 rewrote it.

@@ -1,11 +1,13 @@
 #include "test_support.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "base/stringlist.h"
 #include "platform/platform.h"
 #include "platform/test_hooks.h"
 
@@ -29,6 +31,21 @@ std::string Hex(const std::string& bytes) {
         out += piece;
     }
     if (!out.empty()) out.pop_back();
+    return out;
+}
+
+std::string CaseName(std::size_t index, const std::string& text) {
+    std::string name = std::to_string(index) + "_";
+    for (const char c : text.substr(0, 48)) {
+        const auto u = static_cast<unsigned char>(c);
+        name.push_back((u < 0x80 && std::isalnum(u)) ? c : '_');
+    }
+    return name;
+}
+
+std::vector<std::string> StringsOf(const TStringList& list) {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
     return out;
 }
 

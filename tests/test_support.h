@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace wrenfold {
+class TStringList;
+}
+
 namespace wrenfold::testing_support {
 
 // The arguments main was given, before GoogleTest took its own.
@@ -15,6 +19,14 @@ const std::vector<std::string>& SavedArguments();
 
 // Bytes as hex, for failure messages.
 std::string Hex(const std::string& bytes);
+
+// A parameterised case's name from its index and a text of its own: the
+// text's letters and digits, every other byte as '_', cut to a length that
+// keeps test lists legible. The index keeps names apart.
+std::string CaseName(std::size_t index, const std::string& text);
+
+// The list's texts in order.
+std::vector<std::string> StringsOf(const TStringList& list);
 
 // A fresh folder for one test, removed by the destructor.
 class TempDir {

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "test_support.h"
 #include "util/library_state.h"
 #include "util/lists.h"
 
 namespace wrenfold {
 namespace {
+
+using testing_support::MessageOf;
+using testing_support::StringsOf;
 
 // Records its id when freed; with a list to watch, also whether it was
 // still on that list at that moment.
@@ -36,12 +40,6 @@ private:
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-std::vector<std::string> StringsOf(const TStringList& list) {
-    std::vector<std::string> out;
-    for (std::int32_t i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
-    return out;
-}
 
 // --- TStringListX ----------------------------------------------------------
 
@@ -290,12 +288,8 @@ TEST_F(ObjectListTest, InheritedDeleteAndClearFreeNothingOnAnOwningList) {
 TEST_F(ObjectListTest, ObjectAtOutOfRangeRaisesListIndexError) {
     auto list = Make(true);
     for (const std::int32_t index : {-1, 4, kMin, kMax}) {
-        try {
-            list->ObjectAt(index);
-            ADD_FAILURE() << "no failure for " << index;
-        } catch (const EListError& e) {
-            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
-        }
+        EXPECT_EQ(MessageOf<EListError>([&] { list->ObjectAt(index); }),
+                  "List index out of bounds (" + std::to_string(index) + ")");
     }
 }
 

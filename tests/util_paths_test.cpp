@@ -86,7 +86,7 @@ struct TrailingCase {
     std::string Expected;
 };
 
-TEST(WithTrailingSeparatorTest, Table) {
+TEST(WithTrailingSeparatorTest, AppendsABackslashUnlessASeparatorEndsThePath) {
     const TrailingCase cases[] = {
         {"C:\\Mail", "C:\\Mail\\"},
         {"C:\\Mail\\", "C:\\Mail\\"},

@@ -16,6 +16,7 @@ namespace wrenfold {
 namespace {
 
 using testing_support::Hex;
+using testing_support::StringsOf;
 
 // Texts with NUL bytes in them need their length spelt out.
 template <std::size_t N>
@@ -27,12 +28,6 @@ ByteSet SetOf(const std::string& members) {
     ByteSet set;
     for (const char c : members) set.Include(c);
     return set;
-}
-
-std::vector<std::string> StringsOf(const TStringList& list) {
-    std::vector<std::string> out;
-    for (std::int32_t i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
-    return out;
 }
 
 std::string Join(const std::vector<std::string>& items) {
@@ -50,7 +45,7 @@ struct ReplaceCase {
     std::string Expected;
 };
 
-TEST(ReplaceCharsTest, Table) {
+TEST(ReplaceCharsTest, OverwritesMembersOrDeletesThemForANul) {
     const ReplaceCase cases[] = {
         {"a.b.c", ".", '-', "a-b-c"},
         {"a b\tc", " \t", '_', "a_b_c"},
@@ -91,7 +86,7 @@ struct ReplaceCharCase {
     std::string Expected;
 };
 
-TEST(ReplaceCharTest, Table) {
+TEST(ReplaceCharTest, IsReplaceCharsWithOneMember) {
     const ReplaceCharCase cases[] = {
         {"1 2 840", ' ', '.', "1.2.840"},
         {"1 2 840 113549", ' ', '.', "1.2.840.113549"},
@@ -115,7 +110,7 @@ struct PadCase {
     const char* Expected;
 };
 
-TEST(ZeroPadIntTest, Table) {
+TEST(ZeroPadIntTest, PutsZerosBeforeTheWholeTextAndNeverCuts) {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     const PadCase cases[] = {
@@ -152,7 +147,7 @@ struct EndsWithCase {
     bool Expected;
 };
 
-TEST(EndsWithTest, Table) {
+TEST(EndsWithTest, ComparesTheLastBytesExactly) {
     const EndsWithCase cases[] = {
         {"abc", "bc", true},
         {"abc", "c", true},
@@ -202,7 +197,7 @@ const SplitCase kSplitCases[] = {
     {"C:\\Mail\\Client.exe /s", " ", {"C:\\Mail\\Client.exe", "/s"}},
 };
 
-TEST(SplitToListTest, Table) {
+TEST(SplitToListTest, AddsEachRunOfNonSeparators) {
     for (const auto& c : kSplitCases) {
         const auto list = SplitToList(c.Text, SetOf(c.Separators));
         ASSERT_NE(list, nullptr);
@@ -221,7 +216,7 @@ TEST(SplitToListTest, GivesAnUnsortedListThatOwnsNothing) {
     EXPECT_EQ(list->ItemOrEmpty(0), "b");
 }
 
-TEST(SplitIntoListTest, TableAddsAfterWhatIsThere) {
+TEST(SplitIntoListTest, AddsAfterWhatIsThere) {
     for (const auto& c : kSplitCases) {
         TStringList list;
         list.Add("old");
@@ -331,12 +326,8 @@ TEST(SplitIntoListTest, FailureInClearClosesTheBlockAndIsPassedOn) {
 TEST(SplitIntoListTest, FailingNotificationIsPassedOnWithTheBlockClosed) {
     TStringList list;
     list.OnChange = [] { throw Exception("handler failed"); };
-    try {
-        SplitIntoList("a b", ByteSet{' '}, list, false);
-        ADD_FAILURE() << "no failure passed on";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "handler failed");
-    }
+    EXPECT_EQ(testing_support::MessageOf<Exception>([&] { SplitIntoList("a b", ByteSet{' '}, list, false); }),
+              "handler failed");
     EXPECT_EQ(list.UpdateCount(), 0);
     EXPECT_EQ(StringsOf(list), (std::vector<std::string>{"a", "b"}));
 }

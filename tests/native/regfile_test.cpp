@@ -423,12 +423,9 @@ TEST_P(ReadRegStringDefFrom, NotText) {
     Use(GetParam());
     for (const auto& c : kNotText) {
         SCOPED_TRACE(c.Name);
-        try {
-            const std::string text = Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", c.Name);
-            ADD_FAILURE() << "no exception; text: " << Hex(text);
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.Message);
-        }
+        EXPECT_EQ(testing_support::MessageOf<Exception>(
+                      [&] { Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", c.Name); }),
+                  c.Message);
     }
 }
 

@@ -77,12 +77,7 @@ TEST_F(RealRegistry, NonTextValuesFailWithTheirName) {
     for (const auto& [type, bytes] : cases) {
         const std::string name = "value 100% of type " + std::to_string(type);
         Put(name, type, bytes);
-        try {
-            Read(name);
-            ADD_FAILURE() << "type " << type << " read as text";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "Invalid data type for '" + name + "'");
-        }
+        EXPECT_EQ(testing_support::MessageOf<Exception>([&] { Read(name); }), "Invalid data type for '" + name + "'");
     }
 }
 

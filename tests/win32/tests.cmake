@@ -36,6 +36,7 @@ target_compile_definitions(wrenfold-dll-tests PRIVATE
 add_dependencies(wrenfold-dll-tests WrenfoldDll)
 gtest_discover_tests(wrenfold-dll-tests
   DISCOVERY_MODE PRE_TEST
+  NO_PRETTY_VALUES
   DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32.dll."
   PROPERTIES RESOURCE_LOCK mail_client_installation)
