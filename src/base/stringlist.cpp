@@ -21,6 +21,10 @@ void TStringList::CheckIndex(std::int32_t index) const {
     if (index < 0 || index >= Count()) RaiseListIndexError(index);
 }
 
+void TStringList::SetCapacity(std::int32_t capacity) {
+    if (capacity > Count()) Entries_.reserve(static_cast<std::size_t>(capacity));
+}
+
 const std::string& TStringList::Strings(std::int32_t index) const {
     CheckIndex(index);
     return Entries_[static_cast<std::size_t>(index)].Text;

@@ -23,6 +23,8 @@ public:
     ~TStringList() override = default;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(Entries_.size()); }
+    // Room for this many entries before the next allocation; never below Count.
+    void SetCapacity(std::int32_t capacity);
 
     // Out-of-range indexes raise the list-index error. A sorted list raises
     // "Operation not allowed on sorted list" for SetStrings and Insert, which
