@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "charset/registry.h"
+#include "charset/utf8.h"
 #include "oid/oid_names.h"
 #include "platform/platform.h"
 #include "util/dll.h"
@@ -37,6 +39,8 @@ void UtilityLibraryLoadSection() {
 
     // The encoding tables, the UTF-8 lead-byte table and the charset
     // registry take their places here as they are built.
+    InitUtf8LeadClass();
+    CreateCharRegistry();
 
     ScratchBlocks = new TList();
     SharedStringList = new TStringListX(false);
@@ -70,6 +74,8 @@ void UtilityLibraryUnloadSection() {
     ScratchBlocks = nullptr;
 
     // The charset registry is released here as it is built.
+    FreeCharRWObjects();
+    FreeCharRegistryLists();
 
     delete SharedStringList;
     SharedStringList = nullptr;
