@@ -150,14 +150,18 @@ TEST_F(CharRegistryLifecycle, SequenceDestroysTheFirstWindows1250PairOnly) {
     CreateCharRegistry();
     ExpectRegistryContents(CharReaders, CharWriters);
 
-    // 22 pairs were made; the registry keeps 21.
+    // 22 pairs were made; the registry keeps 21. The pair kept under
+    // "windows-1250" was made before the first one died, so it cannot sit
+    // at a dead one's address: it is the second pair.
     ASSERT_EQ(Log.size(), 2u);
-    std::set<const void*> live;
-    for (const void* o : ObjectsOf(*CharReaders)) live.insert(o);
-    for (const void* o : ObjectsOf(*CharWriters)) live.insert(o);
+    const std::int32_t readerIndex = CharReaders->IndexOf("windows-1250");
+    const std::int32_t writerIndex = CharWriters->IndexOf("windows-1250");
+    ASSERT_GE(readerIndex, 0);
+    ASSERT_GE(writerIndex, 0);
+    const std::set<const void*> kept = {CharReaders->Objects(readerIndex), CharWriters->Objects(writerIndex)};
     for (const DestroyedObject& d : Log) {
         EXPECT_EQ(d.Name, "windows-1250");
-        EXPECT_EQ(live.count(d.Address), 0u) << "a registered object was destroyed";
+        EXPECT_EQ(kept.count(d.Address), 0u) << "a kept windows-1250 object was destroyed";
     }
     EXPECT_NE(Log[0].Address, Log[1].Address);
 }

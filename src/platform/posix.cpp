@@ -189,6 +189,11 @@ int CompareTextLocale(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+// --- Standard streams
+
+// POSIX streams carry bytes as they are.
+void UseBinaryStandardStreams() {}
+
 // --- Process
 
 std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size) {

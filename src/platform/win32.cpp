@@ -2,6 +2,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 // Our names, not the A/W macros of windows.h.
 #undef LoadLibrary
 #undef RegOpenKey
@@ -92,6 +97,11 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     }
     ::LocalFree(vector);
     return true;
+}
+
+void UseBinaryStandardStreams() {
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 bool WinHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
