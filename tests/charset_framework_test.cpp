@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Classes, CharRWClass, ::testing::ValuesIn(kClasses),
 // A table of its own, so that the copy cannot come from the registry.
 TCodeTable MadeUpTable() {
     TCodeTable table{};
-    for (int b = 1; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(0x3000 + (b * 7) % 256);
+    for (int b = 1; b < 256; ++b) {
+        table[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(0x3000 + (b * 7) % 256);
+    }
     return table;
 }
 

@@ -15,6 +15,7 @@
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 #include "charset_test_support.h"
+#include "plugin/sections.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -190,6 +191,25 @@ TEST_F(CharRegistryLifecycle, FreeCharRWObjectsDestroysReadersThenWritersAndTheL
     // With no registry nothing is found.
     EXPECT_EQ(NewCharReader("utf-8"), nullptr);
     EXPECT_EQ(NewCharWriter("utf-8"), nullptr);
+}
+
+// The module's own sections: unloading destroys the 42 prototypes once and
+// frees both lists; loading builds the registry again.
+TEST(CharRegistrySections, UnloadReleasesTheRegistryAndLoadBuildsItAgain) {
+    std::vector<DestroyedObject> log;
+    Destroyed = &log;
+    charset_testing::SetDestroyObserver(&RecordDestruction);
+    RunUnloadSections();
+    charset_testing::SetDestroyObserver(nullptr);
+    Destroyed = nullptr;
+    EXPECT_EQ(log.size(), static_cast<std::size_t>(2 * kExpectedCount));
+    EXPECT_EQ(CharReaders, nullptr);
+    EXPECT_EQ(CharWriters, nullptr);
+    EXPECT_EQ(NewCharWriter("utf-8"), nullptr);
+
+    RunLoadSections();
+    ExpectRegistryContents(CharReaders, CharWriters);
+    EXPECT_EQ(Utf8LeadClass[0xE2], 3);
 }
 
 // --- Working codecs -------------------------------------------------------

@@ -159,7 +159,8 @@ TEST_P(SingleByteKeyTest, CanEncodeExactlyTheTablesCodePoints) {
     EXPECT_TRUE(writer->CanEncode(0));
     for (std::uint32_t u = 0; u <= 0xFFFF; ++u) {
         const auto unit = static_cast<char16_t>(u);
-        ASSERT_EQ(writer->CanEncode(unit), codePoints.count(static_cast<std::uint16_t>(u)) == 1) << "U+" << std::hex << u;
+        ASSERT_EQ(writer->CanEncode(unit), codePoints.count(static_cast<std::uint16_t>(u)) == 1)
+            << "U+" << std::hex << u;
     }
 }
 
@@ -170,7 +171,9 @@ TEST_P(SingleByteKeyTest, SurrogateHalvesAreDroppedOrWrittenAsReferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SingleByteKeyTest, ::testing::ValuesIn(kSingleByteKeys),
-                         [](const ::testing::TestParamInfo<SingleByteKey>& info) { return TestNameOf(info.param.Key); });
+                         [](const ::testing::TestParamInfo<SingleByteKey>& info) {
+                             return TestNameOf(info.param.Key);
+                         });
 
 // --- Writing ------------------------------------------------------------------
 

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"Utf8SplitInside", "utf-8", "ab\xE2\x82\xAC" "d", 3, "U+0061 U+0062 U+20AC U+0064"},
         BlockCase{"Utf8OverThreeBlocks", "utf-8", "\xE2\x82\xAC", 1, "U+20AC"},
         BlockCase{"WidestringSplit", "widestring", std::string("A\0B\0C\0", 6), 3, "U+0041 U+0042 U+0043"},
-        BlockCase{"CutShortAtTheLastBlock", "utf-8", "abc\xE2\x82", 4, "U+0061 U+0062 U+0063 !3:Unexpected end of input"},
+        BlockCase{"CutShortAtTheLastBlock", "utf-8", "abc\xE2\x82", 4,
+                  "U+0061 U+0062 U+0063 !3:Unexpected end of input"},
         BlockCase{"OddWidestringAtTheLastBlock", "widestring", "ABC", 2, "U+4241 !2:Unexpected end of input"}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.Name); });
 

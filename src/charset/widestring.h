@@ -16,7 +16,8 @@ namespace wrenfold {
 
 inline TDecodeStep DecodeWidestring(const std::uint8_t* bytes, std::size_t available) {
     if (available < 2) {
-        return {0, static_cast<std::uint8_t>(available), TDecodeError::Truncated, available ? bytes[0] : std::uint8_t{0}};
+        const std::uint8_t lead = available > 0 ? bytes[0] : 0;
+        return {0, static_cast<std::uint8_t>(available), TDecodeError::Truncated, lead};
     }
     return {static_cast<char16_t>(bytes[0] | (bytes[1] << 8)), 2, TDecodeError::None, bytes[0]};
 }
