@@ -93,8 +93,8 @@ TEST_P(CodeTableFacts, OnlyTheExpectedBytesShareACodePoint) {
     for (const auto& [code_point, bytes] : bytes_of) {
         if (bytes.size() > 1) shared.insert(bytes);
     }
-    EXPECT_EQ(shared, c.SharedCodePoints) << c.Name << ": got " << Describe(shared) << ", expected "
-                                          << Describe(c.SharedCodePoints);
+    EXPECT_EQ(shared, c.SharedCodePoints)
+        << c.Name << ": got " << Describe(shared) << ", expected " << Describe(c.SharedCodePoints);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CodeTableFacts, ::testing::ValuesIn(kTables),
@@ -159,8 +159,8 @@ class CodeTableEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(CodeTableEntry, HasItsValue) {
     const EntryCase& c = GetParam();
-    EXPECT_EQ((*c.Table)[c.Byte], c.Expected) << c.Name << ": byte " << Hex(c.Byte, 2) << " reads as "
-                                              << Hex((*c.Table)[c.Byte], 4);
+    EXPECT_EQ((*c.Table)[c.Byte], c.Expected)
+        << c.Name << ": byte " << Hex(c.Byte, 2) << " reads as " << Hex((*c.Table)[c.Byte], 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CodeTableEntry, ::testing::ValuesIn(kEntries),

@@ -35,7 +35,8 @@ bool Agrees(std::uint16_t value, const PeerReading& reading) {
 
 IntendedDifferences OwnValues(std::uint8_t first, std::uint8_t last, const char* why) {
     IntendedDifferences out;
-    for (unsigned b = first; b <= last; ++b) out.push_back({static_cast<std::uint8_t>(b), static_cast<std::uint16_t>(b), why});
+    for (unsigned b = first; b <= last; ++b)
+        out.push_back({static_cast<std::uint8_t>(b), static_cast<std::uint16_t>(b), why});
     return out;
 }
 
@@ -46,8 +47,8 @@ IntendedDifferences Joined(std::initializer_list<IntendedDifferences> parts) {
 }
 
 void PrintTo(const TableVsPeerCase& c, std::ostream* os) {
-    *os << c.Name << ": bytes 0x00-0xFF against " << c.Peer << ", " << c.Intended.size() << " intended differences from "
-        << (c.Intended.empty() ? "none" : Byte(c.Intended.front().Byte));
+    *os << c.Name << ": bytes 0x00-0xFF against " << c.Peer << ", " << c.Intended.size()
+        << " intended differences from " << (c.Intended.empty() ? "none" : Byte(c.Intended.front().Byte));
 }
 
 void ExpectTableMatchesPeer(const TableVsPeerCase& c, const PeerDecoder& peer) {
@@ -67,8 +68,9 @@ void ExpectTableMatchesPeer(const TableVsPeerCase& c, const PeerDecoder& peer) {
                 << c.Name << " byte " << Byte(byte) << " is listed as a difference (" << d->Why << "), but " << c.Peer
                 << " reads it as " << Reading(reading) << " too";
         } else {
-            EXPECT_TRUE(Agrees(value, reading)) << c.Name << " byte " << Byte(byte) << ": table has " << TableReading(value)
-                                                << ", " << c.Peer << " reads " << Reading(reading);
+            EXPECT_TRUE(Agrees(value, reading))
+                << c.Name << " byte " << Byte(byte) << ": table has " << TableReading(value) << ", " << c.Peer
+                << " reads " << Reading(reading);
         }
     }
 }

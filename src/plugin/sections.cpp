@@ -4,6 +4,7 @@
 
 #include "charset/registry.h"
 #include "charset/utf8.h"
+#include "encoding/encoding_tables.h"
 #include "oid/oid_names.h"
 #include "platform/platform.h"
 #include "util/dll.h"
@@ -37,9 +38,11 @@ void UtilityLibraryLoadSection() {
     // Up to the first NUL, or all 261 bytes when the path filled the buffer.
     ModuleFileName.assign(buffer, strnlen(buffer, kModuleNameBufferSize));
 
-    // The encoding tables, the UTF-8 lead-byte table and the charset
-    // registry take their places here as they are built.
+    ResetEncodingTables();
+    // The UTF-8 lead-byte table stands between the encoding tables' two
+    // halves.
     InitUtf8LeadClass();
+    FillEncodingTables();
     CreateCharRegistry();
 
     ScratchBlocks = new TList();

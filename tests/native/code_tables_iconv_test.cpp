@@ -41,7 +41,9 @@ const TableVsPeerCase kCases[] = {
              {{0xA4, 0x00A4, "iconv has the 2003 addition U+20AC (euro); the table keeps the hole"},
               {0xA5, 0x00A5, "iconv has the 2003 addition U+20AF (drachma); the table keeps the hole"},
               {0xAA, 0x00AA, "iconv has the 2003 addition U+037A (ypogegrammeni); the table keeps the hole"}},
-             OwnValues(0xAE, 0xAE, kHole), OwnValues(0xD2, 0xD2, kHole), OwnValues(0xFF, 0xFF, kHole)})},
+             OwnValues(0xAE, 0xAE, kHole),
+             OwnValues(0xD2, 0xD2, kHole),
+             OwnValues(0xFF, 0xFF, kHole)})},
     {"iso_8859_8", &Iso8859_8Table, "ISO-8859-8",
      Joined({kNul, OwnValues(0xA1, 0xA1, kHole), OwnValues(0xBF, 0xDE, kHole), OwnValues(0xFB, 0xFC, kHole),
              OwnValues(0xFF, 0xFF, kHole)})},
@@ -76,14 +78,17 @@ TEST_P(CodeTableVsIconv, EveryByte) {
             EXPECT_EQ(errno, EILSEQ) << c.Peer << " byte " << static_cast<int>(byte) << ": " << std::strerror(errno);
             return std::nullopt;
         }
-        EXPECT_EQ(sizeof out - out_left, 2u) << c.Peer << " byte " << static_cast<int>(byte) << " gave other than one code unit";
+        EXPECT_EQ(sizeof out - out_left, 2u)
+            << c.Peer << " byte " << static_cast<int>(byte) << " gave other than one code unit";
         return static_cast<std::uint16_t>(out[0] | out[1] << 8);
     });
     iconv_close(cd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CodeTableVsIconv, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TableVsPeerCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TableVsPeerCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace wrenfold
