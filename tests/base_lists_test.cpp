@@ -23,6 +23,12 @@ std::vector<std::string> StringsOf(const TStringList& list) {
     return out;
 }
 
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += item + "|";
+    return out;
+}
+
 void Fill(TStringList& list, std::initializer_list<const char*> items) {
     for (const char* item : items) list.Add(item);
 }
@@ -263,6 +269,92 @@ TEST(TStringListTest, FindOnAnEmptySortedListGivesIndexZero) {
     std::int32_t index = -7;
     EXPECT_FALSE(list.Find("x", index));
     EXPECT_EQ(index, 0);
+}
+
+struct DuplicatesCase {
+    const char* Name;
+    TDuplicates Duplicates;
+    std::int32_t AddResult;  // -1: raises
+    std::vector<std::string> After;
+};
+
+void PrintTo(const DuplicatesCase& c, std::ostream* os) { *os << c.Name; }
+
+class SortedDuplicatesTest : public ::testing::TestWithParam<DuplicatesCase> {};
+
+// A sorted list holds {a, B, c}; Add("b") meets the "B" already there.
+TEST_P(SortedDuplicatesTest, AddOfATextAlreadyThere) {
+    const DuplicatesCase& c = GetParam();
+    TStringList list;
+    list.SetSorted(true);
+    Fill(list, {"c", "B", "a"});
+    list.SetDuplicates(c.Duplicates);
+    if (c.AddResult < 0) {
+        EXPECT_EQ(testing_support::MessageOf<EListError>([&] { list.Add("b"); }),
+                  "String list does not allow duplicates");
+    } else {
+        EXPECT_EQ(list.Add("b"), c.AddResult);
+    }
+    EXPECT_EQ(StringsOf(list), c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SortedDuplicatesTest,
+    ::testing::Values(DuplicatesCase{"IgnoredByDefault", TDuplicates::Ignore, 1, {"a", "B", "c"}},
+                      DuplicatesCase{"Accepted", TDuplicates::Accept, 1, {"a", "b", "B", "c"}},
+                      DuplicatesCase{"Refused", TDuplicates::Error, -1, {"a", "B", "c"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TStringListTest, DuplicatesAreIgnoredUnlessSetOtherwise) {
+    EXPECT_EQ(TStringList().Duplicates(), TDuplicates::Ignore);
+}
+
+// Among entries equal without case, Find, IndexOf and Add all meet the first.
+TEST(TStringListTest, SortedFindGivesTheFirstOfEqualEntries) {
+    TStringList list;
+    list.SetSorted(true);
+    list.SetDuplicates(TDuplicates::Accept);
+    Fill(list, {"a", "b", "B", "b", "c"});
+    ASSERT_EQ(StringsOf(list), (std::vector<std::string>{"a", "b", "B", "b", "c"}));
+    std::int32_t index = -7;
+    EXPECT_TRUE(list.Find("b", index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(list.IndexOf("B"), 1);
+    list.SetDuplicates(TDuplicates::Ignore);
+    EXPECT_EQ(list.Add("B"), 1);
+    EXPECT_EQ(list.Count(), 5);
+}
+
+TEST(TStringListTest, SortedListRefusesWhatWouldBreakItsOrder) {
+    TObject object;
+    TStringList list;
+    list.SetSorted(true);
+    Fill(list, {"a", "m", "z"});
+    EXPECT_EQ(testing_support::MessageOf<EListError>([&] { list.Insert(0, "zz"); }),
+              "Operation not allowed on sorted list");
+    EXPECT_EQ(testing_support::MessageOf<EListError>([&] { list.SetStrings(1, "zz"); }),
+              "Operation not allowed on sorted list");
+    list.SetObjects(1, &object);  // an object changes no order
+    EXPECT_EQ(StringsOf(list), (std::vector<std::string>{"a", "m", "z"}));
+    EXPECT_EQ(list.Objects(1), &object);
+    // Unsorted again, both work.
+    list.SetSorted(false);
+    list.Insert(0, "zz");
+    list.SetStrings(1, "b");
+    EXPECT_EQ(StringsOf(list), (std::vector<std::string>{"zz", "b", "m", "z"}));
+}
+
+// One order for every text: bytes with the ASCII letters folded, so that a
+// text with non-ASCII bytes sorts and is found the same way on both builds.
+TEST(TStringListTest, SortedOrderIsFoldedBytesForEveryText) {
+    TStringList list;
+    list.SetSorted(true);
+    Fill(list, {"\xE9t\xE9", "Zulu", "_x", "eta", "\xC9T\xC9", "E"});
+    EXPECT_EQ(Hex(Join(StringsOf(list))), Hex(Join({"_x", "E", "eta", "Zulu", "\xC9T\xC9", "\xE9t\xE9"})));
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.IndexOf(list.Strings(i)), i) << Hex(list.Strings(i));
+    }
+    EXPECT_EQ(list.IndexOf("\xE9T\xE9"), 5);  // only ASCII letters lose their case
 }
 
 // --- TStringList: name=value ----------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oid/oid_names.h"
+#include "plugin/sections.h"
 
 namespace wrenfold {
 namespace {
@@ -341,28 +342,28 @@ TEST_F(OidListsTest, EveryRowIsFoundWithItsFinalValue) {
 class RestoreLoadedOnce {
 public:
     ~RestoreLoadedOnce() {
-        while (OidNamesLoadCount < -1) OidNamesUnloadSection();
-        if (OidNamesLoadCount == 0) OidNamesLoadSection();
+        while (LoadCount(Section::OidNames) < -1) RunUnloadSection(Section::OidNames);
+        if (LoadCount(Section::OidNames) == 0) RunLoadSection(Section::OidNames);
     }
 };
 
 TEST(OidSectionsTest, NestedLoadsNeedAsManyUnloadsAndReloadRebuilds) {
-    ASSERT_EQ(OidNamesLoadCount, -1);
+    ASSERT_EQ(LoadCount(Section::OidNames), -1);
     RestoreLoadedOnce restore;
     const TStringList* before = OidToName;
-    OidNamesLoadSection();  // nested: must not build a second time
+    RunLoadSection(Section::OidNames);  // nested: must not build a second time
     EXPECT_EQ(OidToName, before);
-    OidNamesUnloadSection();  // undoes the nested load only
+    RunUnloadSection(Section::OidNames);  // undoes the nested load only
     EXPECT_EQ(OidToName, before);
     EXPECT_EQ(NameForOid("1.2.840.113549.1.1.1"), std::optional<std::string>("rsaEncryption"));
 
-    OidNamesUnloadSection();
+    RunUnloadSection(Section::OidNames);
     EXPECT_EQ(OidToName, nullptr);
     EXPECT_EQ(NameToOid, nullptr);
     EXPECT_EQ(NameForOid("1.2.840.113549.1.1.1"), std::nullopt);
     EXPECT_EQ(OidForName("rsaEncryption"), std::nullopt);
 
-    OidNamesLoadSection();
+    RunLoadSection(Section::OidNames);
     ASSERT_NE(OidToName, nullptr);
     ASSERT_NE(NameToOid, nullptr);
     EXPECT_EQ(OidToName->Count(), 521);

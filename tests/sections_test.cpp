@@ -2,13 +2,16 @@
 // release, and the process's command-line arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "oid/oid_names.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 #include "plugin/sections.h"
 #include "test_support.h"
+#include "text/utf.h"
 #include "util/dll.h"
 #include "util/library_state.h"
 #include "util/lists.h"
@@ -18,8 +21,8 @@ namespace {
 
 // main() has run the load sections before any test.
 TEST(Sections, LoadedStateIsInPlace) {
-    EXPECT_EQ(UtilityLibraryLoadCount, -1);
-    EXPECT_EQ(OidNamesLoadCount, -1);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), -1);
+    EXPECT_EQ(LoadCount(Section::OidNames), -1);
     ASSERT_NE(ScratchBlocks, nullptr);
     EXPECT_EQ(ScratchBlocks->Count(), 0);
     ASSERT_NE(SharedStringList, nullptr);
@@ -44,6 +47,43 @@ TEST(Sections, ModuleFileNameIsThisModulesOwnPath) {
     EXPECT_NE(ModuleFileName.find(base.substr(0, base.find('.'))), std::string::npos) << ModuleFileName;
 }
 
+// A path longer than the buffer: what the platform wrote into the 261 bytes,
+// up to the first NUL. Windows XP fills the buffer without a NUL; later
+// versions end it with one, which leaves 260.
+const std::string kLongModulePath = "C:\\" + std::string(293, 'd') + "\\W.dll";
+
+std::uint32_t FillWithoutNul(char* buffer, std::uint32_t size) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(kLongModulePath.size(), size));
+    kLongModulePath.copy(buffer, n);
+    return n;
+}
+
+std::uint32_t FillWithNul(char* buffer, std::uint32_t size) {
+    const std::uint32_t n = size - 1;
+    kLongModulePath.copy(buffer, n);
+    buffer[n] = '\0';
+    return size;
+}
+
+TEST(Sections, LongModuleFileNameIsCutAtTheBuffer) {
+    const struct {
+        const char* Label;
+        platform::testing::ModuleFileNameSource Source;
+        std::size_t Length;
+    } cases[] = {{"buffer filled, no NUL", FillWithoutNul, 261}, {"NUL in the last byte", FillWithNul, 260}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        RunUnloadSection(Section::UtilityLibrary);
+        platform::testing::SetModuleFileNameSource(c.Source);
+        RunLoadSection(Section::UtilityLibrary);
+        platform::testing::SetModuleFileNameSource(nullptr);
+        EXPECT_EQ(ModuleFileName, kLongModulePath.substr(0, c.Length));
+    }
+    RunUnloadSection(Section::UtilityLibrary);
+    RunLoadSection(Section::UtilityLibrary);
+    EXPECT_NE(ModuleFileName.find("wrenfold-tests"), std::string::npos);
+}
+
 TEST(Sections, Kernel32EntriesFollowTheLibrary) {
     if (platform::IsWindows()) {
         EXPECT_TRUE(Kernel32Lib->IsLoaded());
@@ -63,11 +103,11 @@ TEST(Sections, SecondLoadDoesNothing) {
     RunLoadSections();
     EXPECT_EQ(SharedStringList, shared);
     EXPECT_EQ(Kernel32Lib, kernel32);
-    EXPECT_EQ(UtilityLibraryLoadCount, -2);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), -2);
     // The counter is literal: one unload brings it back to -1, where the
     // work is still in place.
     RunUnloadSections();
-    EXPECT_EQ(UtilityLibraryLoadCount, -1);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), -1);
     EXPECT_EQ(SharedStringList, shared);
 }
 
@@ -76,7 +116,7 @@ TEST(Sections, UnloadReleasesAndUnloadWithoutLoadDoesNothing) {
     ScratchBlocks->Add(std::malloc(8));
     ScratchBlocks->Add(std::malloc(8));
     RunUnloadSections();
-    EXPECT_EQ(UtilityLibraryLoadCount, 0);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), 0);
     EXPECT_EQ(SharedStringList, nullptr);
     EXPECT_EQ(ScratchBlocks, nullptr);
     EXPECT_EQ(ProblemLog, nullptr);
@@ -88,24 +128,24 @@ TEST(Sections, UnloadReleasesAndUnloadWithoutLoadDoesNothing) {
 
     // An unload without a load: nothing to free, and the count goes to 1...
     RunUnloadSections();
-    EXPECT_EQ(UtilityLibraryLoadCount, 1);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), 1);
     // ...so the next load does nothing either.
     RunLoadSections();
-    EXPECT_EQ(UtilityLibraryLoadCount, 0);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), 0);
     EXPECT_EQ(SharedStringList, nullptr);
 
     // From 0 the load works again; the other tests need the state back.
     RunLoadSections();
-    EXPECT_EQ(UtilityLibraryLoadCount, -1);
+    EXPECT_EQ(LoadCount(Section::UtilityLibrary), -1);
     ASSERT_NE(SharedStringList, nullptr);
     EXPECT_EQ(SharedStringList->Count(), 0);
     EXPECT_NE(OidToName, nullptr);
 }
 
-std::string Narrow(const std::u16string& text) {
+std::string Narrow(const std::u16string& units) {
     std::string out;
-    for (const char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
+    const text::UtfResult result = text::Utf16ToUtf8(units, out);
+    return result.Error == text::UtfError::None ? out : "<not UTF-16: " + out + "...>";
 }
 
 // ctest runs this with known arguments (see tests/CMakeLists.txt) and names

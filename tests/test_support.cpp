@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 
 namespace wrenfold::testing_support {
 
@@ -65,6 +66,30 @@ std::string ReadFile(const std::string& path) {
 void MakeDir(const std::string& path) {
     std::filesystem::create_directories(path);
 }
+
+namespace {
+int FailedDataReads = 0;
+int ClosedKeys = 0;
+}  // namespace
+
+FailingRegistryDataRead::FailingRegistryDataRead() {
+    FailedDataReads = 0;
+    ClosedKeys = 0;
+    platform::testing::SetRegistryQueryFault([](const std::string&, bool withData) {
+        if (!withData) return platform::kErrorSuccess;
+        ++FailedDataReads;
+        return platform::kErrorMoreData;
+    });
+    platform::testing::SetRegistryCloseObserver([](platform::RegKey) { ++ClosedKeys; });
+}
+
+FailingRegistryDataRead::~FailingRegistryDataRead() {
+    platform::testing::SetRegistryQueryFault(nullptr);
+    platform::testing::SetRegistryCloseObserver(nullptr);
+}
+
+int FailingRegistryDataRead::DataReads() const { return FailedDataReads; }
+int FailingRegistryDataRead::KeysClosed() const { return ClosedKeys; }
 
 namespace {
 

@@ -3,6 +3,7 @@
 // Helpers shared by the test files.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,32 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 void MakeDir(const std::string& path);
+
+// The message of the exception of type E that `operation` raises, or a text
+// that says it raised none, so that a comparison with the expected message
+// fails legibly.
+template <typename E>
+std::string MessageOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
+// While it lives, every registry query that reads a value's data fails as
+// one does when the value grew after its size was asked (ERROR_MORE_DATA),
+// and the keys closed meanwhile are counted.
+class FailingRegistryDataRead {
+public:
+    FailingRegistryDataRead();
+    ~FailingRegistryDataRead();
+    FailingRegistryDataRead(const FailingRegistryDataRead&) = delete;
+    FailingRegistryDataRead& operator=(const FailingRegistryDataRead&) = delete;
+    int DataReads() const;
+    int KeysClosed() const;
+};
 
 // Directory of the built binaries.
 std::string BinDir();

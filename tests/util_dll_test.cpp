@@ -10,6 +10,7 @@
 #include "base/component.h"
 #include "env.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 #include "test_support.h"
 #include "util/dll.h"
 
@@ -101,10 +102,47 @@ TEST_F(TDLLTest, SameNameTwiceReleasesOnceAndLoadsTwice) {
 }
 
 TEST_F(TDLLTest, FailedLoadThenDestructionReleasesNothing) {
-    { TDLL(nullptr).SetDllName(Unloadable()); }
+    for (const std::string& name : {Unloadable(), std::string()}) {
+        SCOPED_TRACE("name \"" + name + "\"");
+        TDLL dll(nullptr);
+        dll.SetDllName(name);
+        EXPECT_FALSE(dll.IsLoaded());
+        EXPECT_EQ(dll.Handle(), 0u);
+        EXPECT_EQ(dll.GetProc("CountlibAnswer"), nullptr);
+    }
     { TDLL dll(nullptr); }
-    { TDLL(nullptr).SetDllName(""); }
     EXPECT_EQ(Log(), Lines{});
+}
+
+// A platform loader may answer -1 for a failed load: that is no library
+// either, so nothing is looked up in it and nothing released.
+TEST(TDLLHandle, MinusOneMeansNoLibrary) {
+    static int lookups = 0;
+    static int releases = 0;
+    static const platform::testing::LibraryCalls kMinusOne = {
+        [](const std::string&) { return static_cast<platform::LibHandle>(-1); },
+        [](platform::LibHandle, const std::string&) -> void* {
+            ++lookups;
+            return &lookups;
+        },
+        [](platform::LibHandle) {
+            ++releases;
+            return true;
+        },
+    };
+    platform::testing::SetLibraryCalls(&kMinusOne);
+    {
+        TDLL dll(nullptr);
+        dll.SetDllName("anything.dll");
+        EXPECT_FALSE(dll.IsLoaded());
+        EXPECT_EQ(dll.Handle(), static_cast<platform::LibHandle>(-1));
+        EXPECT_EQ(dll.GetProc("Entry"), nullptr);
+        dll.SetDllName("other.dll");  // the -1 of the first load is not released
+        EXPECT_FALSE(dll.IsLoaded());
+    }
+    platform::testing::SetLibraryCalls(nullptr);
+    EXPECT_EQ(lookups, 0);
+    EXPECT_EQ(releases, 0);
 }
 
 TEST_F(TDLLTest, OwnerReleasesTheLibraryOfAnOwnedComponent) {

@@ -23,8 +23,8 @@ std::string Bytes(const char (&literal)[N]) {
     return std::string(literal, N - 1);
 }
 
-CharSet SetOf(const std::string& members) {
-    CharSet set;
+ByteSet SetOf(const std::string& members) {
+    ByteSet set;
     for (const char c : members) set.Include(c);
     return set;
 }
@@ -80,7 +80,7 @@ TEST(ReplaceCharsTest, Table) {
 
 TEST(ReplaceCharsTest, LeavesItsArgumentUnchanged) {
     const std::string text = "a..b";
-    ReplaceChars(text, CharSet{'.'}, '\0');
+    ReplaceChars(text, ByteSet{'.'}, '\0');
     EXPECT_EQ(text, "a..b");
 }
 
@@ -213,7 +213,7 @@ TEST(SplitToListTest, Table) {
 }
 
 TEST(SplitToListTest, GivesAnUnsortedListThatOwnsNothing) {
-    const auto list = SplitToList("b a", CharSet{' '});
+    const auto list = SplitToList("b a", ByteSet{' '});
     EXPECT_FALSE(list->OwnsObjects());
     EXPECT_FALSE(list->Sorted());
     EXPECT_EQ(list->UpdateCount(), 0);
@@ -236,9 +236,9 @@ TEST(SplitIntoListTest, TableAddsAfterWhatIsThere) {
 TEST(SplitIntoListTest, ClearFirstEmptiesTheListEvenForNoItems) {
     TStringList list;
     list.Add("old");
-    SplitIntoList("a b", CharSet{' '}, list, true);
+    SplitIntoList("a b", ByteSet{' '}, list, true);
     EXPECT_EQ(StringsOf(list), (std::vector<std::string>{"a", "b"}));
-    SplitIntoList("   ", CharSet{' '}, list, true);
+    SplitIntoList("   ", ByteSet{' '}, list, true);
     EXPECT_EQ(list.Count(), 0);
 }
 
@@ -246,7 +246,7 @@ TEST(SplitIntoListTest, ClearFirstEmptiesTheListEvenForNoItems) {
 TEST(SplitIntoListTest, SortedListPutsItemsInOrder) {
     TStringList list;
     list.SetSorted(true);
-    SplitIntoList("c A b", CharSet{' '}, list, false);
+    SplitIntoList("c A b", ByteSet{' '}, list, false);
     EXPECT_EQ(StringsOf(list), (std::vector<std::string>{"A", "b", "c"}));
 }
 
@@ -264,9 +264,9 @@ public:
 
 TEST(SplitIntoListTest, ClearsThroughTheListsOwnClearOnlyWhenAsked) {
     ProbeList list;
-    SplitIntoList("a", CharSet{' '}, list, false);
+    SplitIntoList("a", ByteSet{' '}, list, false);
     EXPECT_EQ(list.Clears, 0);
-    SplitIntoList("b", CharSet{' '}, list, true);
+    SplitIntoList("b", ByteSet{' '}, list, true);
     EXPECT_EQ(list.Clears, 1);
     EXPECT_EQ(StringsOf(list), std::vector<std::string>{"b"});
 }
@@ -274,7 +274,7 @@ TEST(SplitIntoListTest, ClearsThroughTheListsOwnClearOnlyWhenAsked) {
 TEST(SplitIntoListTest, ClearOfAStringListXResetsItsPosition) {
     TStringListX list(false);
     list.Add("old");
-    SplitIntoList("a", CharSet{' '}, list, true);
+    SplitIntoList("a", ByteSet{' '}, list, true);
     EXPECT_EQ(StringsOf(list), std::vector<std::string>{"a"});
     EXPECT_EQ(list.Position(), 0u);
 }
@@ -284,7 +284,7 @@ TEST(SplitIntoListTest, NotifiesOnceWithAllItemsInPlace) {
     list.Add("old");
     std::vector<std::int32_t> countsSeen;
     list.OnChange = [&] { countsSeen.push_back(list.Count()); };
-    SplitIntoList("a b c", CharSet{' '}, list, true);
+    SplitIntoList("a b c", ByteSet{' '}, list, true);
     EXPECT_EQ(countsSeen, std::vector<std::int32_t>{3});
     EXPECT_EQ(list.UpdateCount(), 0);
 }
@@ -293,7 +293,7 @@ TEST(SplitIntoListTest, NothingToAddNotifiesNothing) {
     TStringList list;
     int changes = 0;
     list.OnChange = [&] { ++changes; };
-    SplitIntoList(" , ", CharSet{' ', ','}, list, false);
+    SplitIntoList(" , ", ByteSet{' ', ','}, list, false);
     EXPECT_EQ(changes, 0);
 }
 
@@ -303,7 +303,7 @@ TEST(SplitIntoListTest, OpenBlockOfTheCallerStaysOpen) {
     int changes = 0;
     list.OnChange = [&] { ++changes; };
     list.BeginUpdate();
-    SplitIntoList("a b", CharSet{' '}, list, false);
+    SplitIntoList("a b", ByteSet{' '}, list, false);
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(list.UpdateCount(), 1);
     list.EndUpdate();
@@ -316,7 +316,7 @@ TEST(SplitIntoListTest, FailureInClearClosesTheBlockAndIsPassedOn) {
     int changes = 0;
     list.OnChange = [&] { ++changes; };
     list.FailInClear = true;
-    EXPECT_THROW(SplitIntoList("a b", CharSet{' '}, list, true), Exception);
+    EXPECT_THROW(SplitIntoList("a b", ByteSet{' '}, list, true), Exception);
     EXPECT_EQ(list.UpdateCount(), 0);
     // The clear happened before the failure; the closed block reports it.
     EXPECT_EQ(changes, 1);
@@ -332,7 +332,7 @@ TEST(SplitIntoListTest, FailingNotificationIsPassedOnWithTheBlockClosed) {
     TStringList list;
     list.OnChange = [] { throw Exception("handler failed"); };
     try {
-        SplitIntoList("a b", CharSet{' '}, list, false);
+        SplitIntoList("a b", ByteSet{' '}, list, false);
         ADD_FAILURE() << "no failure passed on";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "handler failed");

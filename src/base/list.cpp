@@ -40,8 +40,6 @@ std::int32_t TList::IndexOf(const void* item) const {
     return -1;
 }
 
-void TList::Clear() {
-    std::vector<void*>().swap(Items_);
-}
+void TList::Clear() { std::vector<void*>().swap(Items_); }
 
 }  // namespace wrenfold

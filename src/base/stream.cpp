@@ -51,9 +51,8 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) {
     const char* how = mode == Mode::Create ? "w+b" : mode == Mode::OpenRead ? "rb" : "r+b";
     File_ = std::fopen(fileName.c_str(), how);
     if (File_ == nullptr) {
-        throw EFOpenError(SubstituteArg(
-            mode == Mode::Create ? "Cannot create file \"%s\"" : "Cannot open file \"%s\"",
-            fileName));
+        throw EFOpenError(
+            SubstituteArg(mode == Mode::Create ? "Cannot create file \"%s\"" : "Cannot open file \"%s\"", fileName));
     }
 }
 
@@ -80,7 +79,7 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
 
 std::int32_t TFileStream::Seek(std::int32_t offset, TSeekOrigin origin) {
     const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
-                     : origin == TSeekOrigin::Current   ? SEEK_CUR
+                       : origin == TSeekOrigin::Current ? SEEK_CUR
                                                         : SEEK_END;
     Last_ = Direction::None;
     if (std::fseek(File_, offset, whence) != 0) return -1;

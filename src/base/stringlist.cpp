@@ -4,6 +4,7 @@
 
 #include "base/exception.h"
 #include "base/text_compare.h"
+#include "text/ascii.h"
 
 namespace wrenfold {
 
@@ -26,6 +27,7 @@ const std::string& TStringList::Strings(std::int32_t index) const {
 }
 
 void TStringList::SetStrings(std::int32_t index, std::string text) {
+    if (Sorted_) throw EListError("Operation not allowed on sorted list");
     CheckIndex(index);
     Entries_[static_cast<std::size_t>(index)].Text = std::move(text);
     Changed();
@@ -42,19 +44,21 @@ void TStringList::SetObjects(std::int32_t index, TObject* object) {
     Changed();
 }
 
-std::int32_t TStringList::Add(std::string text) {
-    return AddObject(std::move(text), nullptr);
-}
+std::int32_t TStringList::Add(std::string text) { return AddObject(std::move(text), nullptr); }
 
 std::int32_t TStringList::AddObject(std::string text, TObject* object) {
     std::int32_t index = Count();
-    if (Sorted_) Find(text, index);
+    if (Sorted_ && Find(text, index)) {
+        if (Duplicates_ == TDuplicates::Ignore) return index;
+        if (Duplicates_ == TDuplicates::Error) throw EListError("String list does not allow duplicates");
+    }
     Entries_.insert(Entries_.begin() + index, Entry{std::move(text), object});
     Changed();
     return index;
 }
 
 void TStringList::Insert(std::int32_t index, std::string text) {
+    if (Sorted_) throw EListError("Operation not allowed on sorted list");
     if (index < 0 || index > Count()) RaiseListIndexError(index);
     Entries_.insert(Entries_.begin() + index, Entry{std::move(text), nullptr});
     Changed();
@@ -84,9 +88,8 @@ std::int32_t TStringList::IndexOf(std::string_view text) const {
 }
 
 void TStringList::Sort() {
-    std::stable_sort(Entries_.begin(), Entries_.end(), [](const Entry& a, const Entry& b) {
-        return CompareTextNoCase(a.Text, b.Text) < 0;
-    });
+    std::stable_sort(Entries_.begin(), Entries_.end(),
+                     [](const Entry& a, const Entry& b) { return text::CompareAsciiNoCase(a.Text, b.Text) < 0; });
 }
 
 void TStringList::SetSorted(bool sorted) {
@@ -103,7 +106,7 @@ bool TStringList::Find(std::string_view text, std::int32_t& index) const {
     bool found = false;
     while (low <= high) {
         const std::int32_t mid = low + (high - low) / 2;
-        const int c = CompareTextNoCase(Entries_[static_cast<std::size_t>(mid)].Text, text);
+        const int c = text::CompareAsciiNoCase(Entries_[static_cast<std::size_t>(mid)].Text, text);
         if (c < 0) {
             low = mid + 1;
         } else {
@@ -157,9 +160,7 @@ void TStringList::SetValue(std::string_view name, std::string_view value) {
     }
 }
 
-void TStringList::BeginUpdate() {
-    ++UpdateCount_;
-}
+void TStringList::BeginUpdate() { ++UpdateCount_; }
 
 void TStringList::EndUpdate() {
     if (UpdateCount_ == 0) return;

@@ -10,6 +10,9 @@
 
 namespace wrenfold {
 
+// What Add does with a text that a sorted list already holds.
+enum class TDuplicates { Ignore, Accept, Error };
+
 // Strings, each with an attached object reference (null unless set).
 // Unsorted unless told otherwise, so Add appends. Finding by text compares
 // without case (CompareTextNoCase). Clear and destruction drop the entries
@@ -21,7 +24,9 @@ public:
 
     std::int32_t Count() const { return static_cast<std::int32_t>(Entries_.size()); }
 
-    // Out-of-range indexes raise the list-index error.
+    // Out-of-range indexes raise the list-index error. A sorted list raises
+    // "Operation not allowed on sorted list" for SetStrings and Insert, which
+    // would put an entry out of its place.
     const std::string& Strings(std::int32_t index) const;
     void SetStrings(std::int32_t index, std::string text);
     TObject* Objects(std::int32_t index) const;
@@ -36,12 +41,17 @@ public:
     // First entry equal to `text` without case, or -1.
     std::int32_t IndexOf(std::string_view text) const;
 
-    // Sorted mode keeps entries in ascending order (CompareTextNoCase);
-    // Add inserts in place, and Find searches by halving.
+    // Sorted mode keeps entries in ascending order of their bytes with the
+    // ASCII letters folded: one total order, whatever bytes the texts hold
+    // (a locale's order is not one across texts with and without non-ASCII
+    // bytes, and halving needs one). Add inserts in place, following
+    // Duplicates for a text already there; Find searches by halving.
     bool Sorted() const { return Sorted_; }
     void SetSorted(bool sorted);
-    // Sorted mode only: true when found; `index` is the place of the entry
-    // or where it would be inserted.
+    TDuplicates Duplicates() const { return Duplicates_; }
+    void SetDuplicates(TDuplicates duplicates) { Duplicates_ = duplicates; }
+    // Sorted mode only: true when found; `index` is the place of the first
+    // equal entry or where the text would be inserted.
     bool Find(std::string_view text, std::int32_t& index) const;
 
     // name=value entries: the key is the text before the first '='.
@@ -75,6 +85,7 @@ private:
 
     std::vector<Entry> Entries_;
     bool Sorted_ = false;
+    TDuplicates Duplicates_ = TDuplicates::Ignore;
     std::int32_t UpdateCount_ = 0;
     bool ChangedInUpdate_ = false;
 };

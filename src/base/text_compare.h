@@ -10,7 +10,4 @@ namespace wrenfold {
 int CompareTextNoCase(std::string_view a, std::string_view b);
 bool SameTextNoCase(std::string_view a, std::string_view b);
 
-bool IsAsciiText(std::string_view text);
-char AsciiLower(char c);
-
 }  // namespace wrenfold

@@ -3,46 +3,18 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include "base/text_compare.h"
-#include "util/load_count.h"
+#include "text/ascii.h"
 #include "util/strings.h"
 
 namespace wrenfold {
 
-constinit TStringList* OidToName = nullptr;
-constinit TStringList* NameToOid = nullptr;
-constinit std::int32_t OidNamesLoadCount = 0;
+constinit const TStringList* OidToName = nullptr;
+constinit const TStringList* NameToOid = nullptr;
 
 namespace {
 
-// Hash and equality that ignore ASCII letter case, so that a query finds its
-// key without a folded copy being made. Transparent, so string_view probes
-// need no allocation either.
-struct AsciiFoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        // FNV-1a, 32-bit on both builds: a few hundred short keys need no more.
-        std::uint32_t hash = 2166136261u;
-        for (const char c : text) {
-            hash ^= static_cast<unsigned char>(AsciiLower(c));
-            hash *= 16777619u;
-        }
-        return hash;
-    }
-};
-
-struct AsciiFoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-        }
-        return true;
-    }
-};
-
-using KeyIndex = std::unordered_map<std::string, std::int32_t, AsciiFoldedHash, AsciiFoldedEqual>;
+// Transparent, so a query finds its key without a folded copy being made.
+using KeyIndex = std::unordered_map<std::string, std::int32_t, text::AsciiNoCaseHash, text::AsciiNoCaseEqual>;
 
 // Key (folded to lower case) -> index of the first entry with that key.
 // The table's keys are all ASCII, where the lists' comparison is exactly
@@ -54,26 +26,20 @@ struct OidNameIndexes {
 
 constinit OidNameIndexes* Indexes = nullptr;
 
-std::string AsciiFolded(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = AsciiLower(c);
-    return folded;
-}
-
 void IndexKeys(const TStringList& list, KeyIndex& index) {
     index.reserve(static_cast<std::size_t>(list.Count()));
     for (std::int32_t i = 0; i < list.Count(); ++i) {
         const std::string& text = list.Strings(i);
         const auto eq = text.find('=');
         if (eq == std::string::npos) continue;  // not an entry IndexOfName would find
-        index.try_emplace(AsciiFolded(std::string_view(text).substr(0, eq)), i);
+        index.try_emplace(text::AsciiLowered(std::string_view(text).substr(0, eq)), i);
     }
 }
 
 std::optional<std::string> ValueOf(const TStringList* list, const KeyIndex* index, std::string_view key) {
     if (list == nullptr || index == nullptr) return std::nullopt;
     std::int32_t found = -1;
-    if (IsAsciiText(key)) {
+    if (text::IsAsciiText(key)) {
         const auto it = index->find(key);
         if (it != index->end()) found = it->second;
     } else {
@@ -86,16 +52,16 @@ std::optional<std::string> ValueOf(const TStringList* list, const KeyIndex* inde
 
 }  // namespace
 
-void OidNamesLoadSection() {
-    if (!BeginLoadWork(OidNamesLoadCount)) return;
-
-    OidToName = new TStringList();
-    NameToOid = new TStringList();
+void BuildOidLists() {
+    auto* toName = new TStringList();
+    OidToName = toName;
+    auto* toOid = new TStringList();
+    NameToOid = toOid;
     for (std::int32_t row = 0; row < OidNameTableCount; ++row) {
         const OidNameRow& entry = OidNameTable[row];
         const std::string dotted = ReplaceChar(entry.Oid, ' ', '.');
-        OidToName->SetValue(dotted, entry.Name);
-        NameToOid->SetValue(entry.Name, dotted);
+        toName->SetValue(dotted, entry.Name);
+        toOid->SetValue(entry.Name, dotted);
     }
 
     Indexes = new OidNameIndexes();
@@ -103,9 +69,7 @@ void OidNamesLoadSection() {
     IndexKeys(*NameToOid, Indexes->ByName);
 }
 
-void OidNamesUnloadSection() {
-    if (!BeginUnloadWork(OidNamesLoadCount)) return;
-
+void FreeOidLists() {
     // Freed rather than left behind: a host may load and unload the DLL many
     // times in one process.
     delete Indexes;

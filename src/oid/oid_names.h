@@ -10,7 +10,7 @@
 namespace wrenfold {
 
 struct OidNameRow {
-    const char* Oid;   // arcs separated by single spaces
+    const char* Oid;  // arcs separated by single spaces
     const char* Name;
 };
 
@@ -20,12 +20,14 @@ extern const std::int32_t OidNameTableCount;
 
 // Built by the load section; key=value entries, unsorted, in the order in
 // which each key first appeared. Null before loading and after unloading.
-extern TStringList* OidToName;  // dotted OID = name
-extern TStringList* NameToOid;  // name = dotted OID
+// Read-only to the rest of the module: the look-ups below find entries by
+// their positions, which a change would leave stale.
+extern const TStringList* OidToName;  // dotted OID = name
+extern const TStringList* NameToOid;  // name = dotted OID
 
-extern std::int32_t OidNamesLoadCount;
-void OidNamesLoadSection();
-void OidNamesUnloadSection();
+// The OID names' load and unload work.
+void BuildOidLists();
+void FreeOidLists();
 
 // The value of the first entry whose key matches (the lists' comparison:
 // ASCII letters without case, every other byte exactly), by a hash probe.

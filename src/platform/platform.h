@@ -38,17 +38,22 @@ inline constexpr std::uint32_t kRegMultiSz = 7;
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
 inline constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
 
+// Windows error numbers, named for the stand-ins that give them too.
 inline constexpr long kErrorSuccess = 0;
 inline constexpr long kErrorFileNotFound = 2;
+inline constexpr long kErrorInvalidHandle = 6;
+inline constexpr long kErrorInvalidParameter = 87;
+inline constexpr long kErrorModNotFound = 126;
 inline constexpr long kErrorMoreData = 234;
+inline constexpr long kErrorMessageNotFound = 317;
 
 // RegOpenKeyExA(root, path, 0, access, key). 0 on success.
-long RegOpenKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key);
+long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t access, RegKey* key);
 // RegQueryValueExA(key, name, type, data, size). `data` may be null to ask
 // for the type and size only; `type` may be null. ANSI bytes and sizes.
-long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
-                   std::uint8_t* data, std::uint32_t* size);
-long RegCloseKey(RegKey key);
+long QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* size);
+long CloseRegistryKey(RegKey key);
 
 // --- System messages ---------------------------------------------------
 inline constexpr std::uint32_t kFormatMessageAllocateBuffer = 0x0100;
@@ -64,7 +69,7 @@ void SetLastError(std::uint32_t code);
 // --- Dynamic libraries -------------------------------------------------
 // 32 bits on the Windows build; a dlopen handle on the native one.
 using LibHandle = std::uintptr_t;
-LibHandle LoadLibrary(const std::string& name);
+LibHandle LoadLibraryFile(const std::string& name);
 void* GetProcAddress(LibHandle handle, const std::string& name);
 bool FreeLibrary(LibHandle handle);
 
@@ -91,7 +96,6 @@ void UseBinaryStandardStreams();
 // --- Help viewer -------------------------------------------------------
 // WinHelpA(window, file, command, data).
 using WindowHandle = std::uintptr_t;
-bool WinHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
-             std::uintptr_t data);
+bool ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data);
 
 }  // namespace wrenfold::platform

@@ -13,9 +13,11 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/hooks_internal.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "platform/regfile.h"
+#include "text/ascii.h"
+#include "text/utf.h"
 
 namespace wrenfold::platform {
 
@@ -73,7 +75,7 @@ std::shared_ptr<const regfile::Image> LoadImage() {
 
 }  // namespace
 
-long RegOpenKey(RegKey root, const std::string& path, std::uint32_t /*access*/, RegKey* key) {
+long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t /*access*/, RegKey* key) {
     *key = 0;
     std::string full;
     {
@@ -84,7 +86,7 @@ long RegOpenKey(RegKey root, const std::string& path, std::uint32_t /*access*/, 
         } else if (const char* name = RootName(root)) {
             full = name;
         } else {
-            return 6;  // ERROR_INVALID_HANDLE
+            return kErrorInvalidHandle;
         }
     }
     if (!path.empty()) full += "\\" + path;
@@ -96,13 +98,13 @@ long RegOpenKey(RegKey root, const std::string& path, std::uint32_t /*access*/, 
     return kErrorSuccess;
 }
 
-long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
-                   std::uint8_t* data, std::uint32_t* size) {
+long os::QueryRegistryValue(RegKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                            std::uint32_t* size) {
     OpenKey open;
     {
         std::lock_guard<std::mutex> lock(RegistryLock);
         const auto it = OpenKeys.find(key);
-        if (it == OpenKeys.end()) return 6;
+        if (it == OpenKeys.end()) return kErrorInvalidHandle;
         open = it->second;
     }
     const regfile::Value* value = open.Image->FindValue(open.Path, name);
@@ -113,7 +115,7 @@ long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
         if (size != nullptr) *size = needed;
         return kErrorSuccess;
     }
-    if (size == nullptr) return 87;  // ERROR_INVALID_PARAMETER
+    if (size == nullptr) return kErrorInvalidParameter;
     if (*size < needed) {
         *size = needed;
         return kErrorMoreData;
@@ -123,9 +125,9 @@ long RegQueryValue(RegKey key, const std::string& name, std::uint32_t* type,
     return kErrorSuccess;
 }
 
-long RegCloseKey(RegKey key) {
+long os::CloseRegistryKey(RegKey key) {
     std::lock_guard<std::mutex> lock(RegistryLock);
-    return OpenKeys.erase(key) == 1 ? kErrorSuccess : 6;
+    return OpenKeys.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
 }
 
 // --- Messages: strerror stands in for the system's message table.
@@ -139,7 +141,7 @@ std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char*
     errno = saved;
     // glibc answers every unknown code with "Unknown error N": that is no message.
     if (message == nullptr || std::strncmp(message, "Unknown error", 13) == 0) {
-        SetLastError(317);  // ERROR_MR_MID_NOT_FOUND, as on Windows
+        SetLastError(static_cast<std::uint32_t>(kErrorMessageNotFound));
         return 0;
     }
     // Windows messages end with a line break; keep that shape.
@@ -151,43 +153,28 @@ std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char*
     return static_cast<std::uint32_t>(length);
 }
 
-void FreeMessageBuffer(char* buffer) {
-    std::free(buffer);
-}
+void FreeMessageBuffer(char* buffer) { std::free(buffer); }
 
 // --- Libraries
 
-LibHandle LoadLibrary(const std::string& name) {
-    return reinterpret_cast<LibHandle>(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
+LibHandle os::LoadLibraryFile(const std::string& name) {
+    // dlopen("") would hand back the program itself; LoadLibraryA("") fails.
+    void* handle = name.empty() ? nullptr : ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) SetLastError(static_cast<std::uint32_t>(kErrorModNotFound));
+    return reinterpret_cast<LibHandle>(handle);
 }
 
-void* GetProcAddress(LibHandle handle, const std::string& name) {
+void* os::GetProcAddress(LibHandle handle, const std::string& name) {
     return ::dlsym(reinterpret_cast<void*>(handle), name.c_str());
 }
 
-bool FreeLibrary(LibHandle handle) {
-    return ::dlclose(reinterpret_cast<void*>(handle)) == 0;
-}
+bool os::FreeLibrary(LibHandle handle) { return ::dlclose(reinterpret_cast<void*>(handle)) == 0; }
 
 // --- Text: no double-byte code page here.
 
-bool IsLeadByte(std::uint8_t byte) {
-    if (detail::LeadByteOverride != nullptr) return detail::LeadByteOverride(byte);
-    return false;
-}
+bool os::IsLeadByte(std::uint8_t /*byte*/) { return false; }
 
-int CompareTextLocale(std::string_view a, std::string_view b) {
-    const auto n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(a[i]);
-        auto cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
+int CompareTextLocale(std::string_view a, std::string_view b) { return text::CompareAsciiNoCase(a, b); }
 
 // --- Standard streams
 
@@ -196,10 +183,10 @@ void UseBinaryStandardStreams() {}
 
 // --- Process
 
-std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size) {
+std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
     if (size == 0) return 0;
     std::string path;
-    Dl_info info {};
+    Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&OwnModuleFileName), &info) != 0 && info.dli_fname != nullptr &&
         std::strchr(info.dli_fname, '/') != nullptr) {
         char resolved[PATH_MAX];
@@ -216,51 +203,6 @@ std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size) {
     return n;
 }
 
-namespace {
-
-std::u16string Utf8ToUtf16(const std::string& text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = 0xFFFD;
-        std::size_t n = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if (b >= 0xC2 && b < 0xE0) {
-            n = 2;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            n = 3;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            n = 4;
-        }
-        if (n > 1) {
-            bool ok = i + n <= text.size();
-            std::uint32_t v = b & (0x7F >> n);
-            for (std::size_t k = 1; ok && k < n; ++k) {
-                const auto c = static_cast<unsigned char>(text[i + k]);
-                ok = (c & 0xC0) == 0x80;
-                v = (v << 6) | (c & 0x3F);
-            }
-            if (ok) {
-                cp = v;
-            } else {
-                n = 1;
-            }
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += n;
-    }
-    return out;
-}
-
-}  // namespace
-
 bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     arguments.clear();
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -270,7 +212,8 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     while (start < all.size()) {
         const auto end = all.find('\0', start);
         const auto stop = end == std::string::npos ? all.size() : end;
-        arguments.push_back(Utf8ToUtf16(all.substr(start, stop - start)));
+        // Arguments are bytes; what is not UTF-8 still arrives, as U+FFFD.
+        arguments.push_back(text::Utf8ToUtf16Replacing(std::string_view(all).substr(start, stop - start)));
         start = stop + 1;
     }
     return true;
@@ -278,11 +221,7 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
 
 // --- Help: no viewer here; the call is reported.
 
-bool WinHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command,
-             std::uintptr_t data) {
-    if (detail::HelpViewerOverride != nullptr) {
-        return detail::HelpViewerOverride(window, helpFile, command, data);
-    }
+bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data) {
     std::fprintf(stderr, "help: window %#llx, file \"%s\", command %#x", static_cast<unsigned long long>(window),
                  helpFile.c_str(), command);
     if (data != 0) std::fprintf(stderr, ", topic \"%s\"", reinterpret_cast<const char*>(data));

@@ -6,22 +6,17 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/platform.h"
+#include "text/ascii.h"
+#include "text/cp1252.h"
+#include "text/utf.h"
+
 namespace wrenfold::platform::regfile {
 
 ParseError::ParseError(const std::string& file, int line, const std::string& what)
     : std::runtime_error(file + ":" + std::to_string(line) + ": " + what), Line_(line) {}
 
 namespace {
-
-unsigned char FoldCase(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-bool NoCaseEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
 
 struct Root {
     std::string_view Name;
@@ -39,7 +34,8 @@ std::optional<std::string> FullPath(std::string_view path) {
     const auto cut = path.find('\\');
     const auto root = path.substr(0, cut);
     for (const Root& known : kRoots) {
-        if (NoCaseEqual(root, known.Name) || (!known.Abbreviation.empty() && NoCaseEqual(root, known.Abbreviation))) {
+        if (text::EqualAsciiNoCase(root, known.Name) ||
+            (!known.Abbreviation.empty() && text::EqualAsciiNoCase(root, known.Abbreviation))) {
             std::string full(known.Name);
             if (cut != std::string_view::npos) full.append(path.substr(cut));
             return full;
@@ -56,38 +52,19 @@ std::string FullPathOrThrow(const std::string& path) {
 
 // --- Text ------------------------------------------------------------------
 
-// cp1252's 0x80-0x9F. The five bytes the code page leaves unassigned map to the
-// C1 controls of the same value, as Windows' own table has them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// What WideCharToMultiByte gives on a code page with no double-byte characters.
-char ToCp1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    const auto* const end = std::end(kCp1252High);
-    const auto* const hit = std::find(std::begin(kCp1252High), end, cp);
-    return hit != end ? static_cast<char>(0x80 + (hit - std::begin(kCp1252High))) : '?';
-}
-
 // Code points from UTF-16LE; a pair gives one code point, a lone surrogate
 // stays as it is (and becomes '?' in ANSI). `size` must be even.
 std::u32string DecodeUtf16(const std::uint8_t* bytes, std::size_t size) {
+    std::u16string units(size / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
     std::u32string out;
-    out.reserve(size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const char32_t unit = bytes[i] | (bytes[i + 1] << 8);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < size) {
-            const char32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
-            if (low >= 0xDC00 && low < 0xE000) {
-                out.push_back(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(unit);
+    out.reserve(units.size());
+    for (std::u16string_view rest = units; !rest.empty();) {
+        const text::Utf16Step step = text::DecodeUtf16(rest);
+        out.push_back(step.CodePoint);
+        rest.remove_prefix(step.Length);
     }
     return out;
 }
@@ -100,14 +77,12 @@ std::string ToAnsi(const std::u32string& text, Encoding encoding) {
     std::string out;
     out.reserve(text.size());
     for (const char32_t cp : text) {
-        out.push_back(encoding == Encoding::Ansi ? static_cast<char>(cp) : ToCp1252(cp));
+        out.push_back(encoding == Encoding::Ansi ? static_cast<char>(cp) : text::EncodeCp1252(cp));
     }
     return out;
 }
 
-bool IsHexDigit(char32_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 unsigned HexDigitValue(char32_t c) {
     if (c <= '9') return static_cast<unsigned>(c - '0');
@@ -116,12 +91,6 @@ unsigned HexDigitValue(char32_t c) {
 
 constexpr std::u32string_view kUnicodeHeader = U"Windows Registry Editor Version 5.00";
 constexpr std::u32string_view kAnsiHeader = U"REGEDIT4";
-
-constexpr std::uint32_t kTypeSz = 1;
-constexpr std::uint32_t kTypeExpandSz = 2;
-constexpr std::uint32_t kTypeBinary = 3;
-constexpr std::uint32_t kTypeDword = 4;
-constexpr std::uint32_t kTypeMultiSz = 7;
 
 // --- The parser --------------------------------------------------------------
 
@@ -239,24 +208,24 @@ private:
         if (!AtEnd() && Peek() == '"') {
             const std::string text = ToAnsi(QuotedText("string"), Encoding_);
             ExpectLineEnd("the string");
-            value.Type = kTypeSz;
+            value.Type = kRegSz;
             value.Data.assign(text.begin(), text.end());
             value.Data.push_back(0);
         } else if (Consume(U"dword:")) {
-            value.Type = kTypeDword;
+            value.Type = kRegDword;
             const std::uint32_t number = HexNumber("dword");
             ExpectLineEnd("the dword");
-            for (int shift = 0; shift < 32; shift += 8) value.Data.push_back(static_cast<std::uint8_t>(number >> shift));
+            for (int shift = 0; shift < 32; shift += 8)
+                value.Data.push_back(static_cast<std::uint8_t>(number >> shift));
         } else if (Consume(U"hex")) {
-            value.Type = kTypeBinary;
+            value.Type = kRegBinary;
             if (Consume(U"(")) {
                 value.Type = HexNumber("value type");
                 if (!Consume(U")")) Fail("expected ')' after the value type");
             }
             if (!Consume(U":")) Fail("expected ':' after hex");
             value.Data = HexBytes();
-            const bool text =
-                value.Type == kTypeSz || value.Type == kTypeExpandSz || value.Type == kTypeMultiSz;
+            const bool text = value.Type == kRegSz || value.Type == kRegExpandSz || value.Type == kRegMultiSz;
             if (text && Encoding_ == Encoding::Utf16) {
                 // Only the whole list shows the count, hence the value's first line.
                 if (value.Data.size() % 2 != 0) {
@@ -344,8 +313,7 @@ private:
 // --- Image -------------------------------------------------------------------
 
 bool Image::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+    return text::CompareAsciiNoCase(a, b) < 0;
 }
 
 bool Image::HasKey(const std::string& path) const {
@@ -381,8 +349,9 @@ void Image::DeleteKey(const std::string& path) {
     const std::string below = full + "\\";
     std::erase_if(Keys_, [&](const auto& entry) {
         const std::string& key = entry.first;
-        return NoCaseEqual(key, full) ||
-               (key.size() > below.size() && NoCaseEqual(std::string_view(key).substr(0, below.size()), below));
+        return text::EqualAsciiNoCase(key, full) ||
+               (key.size() > below.size() &&
+                text::EqualAsciiNoCase(std::string_view(key).substr(0, below.size()), below));
     });
 }
 
@@ -393,8 +362,6 @@ void Image::DeleteValue(const std::string& path, const std::string& name) {
     if (key != Keys_.end()) key->second.erase(name);
 }
 
-Image Parse(const std::vector<std::uint8_t>& bytes, const std::string& file) {
-    return Parser(bytes, file).Run();
-}
+Image Parse(const std::vector<std::uint8_t>& bytes, const std::string& file) { return Parser(bytes, file).Run(); }
 
 }  // namespace wrenfold::platform::regfile

@@ -33,7 +33,7 @@ void RunAdvancedEntry(const HostCallbacks* record) {
     const std::string commandLine = ReadRegString(platform::kHKeyCurrentUser, kCommandLineKey, kCommandLineValue);
     std::string program;
     {
-        const auto words = SplitToList(commandLine, CharSet{' '});
+        const auto words = SplitToList(commandLine, ByteSet{' '});
         program = words->ItemOrEmpty(0);
     }
     const std::string candidate = DirectoryPart(program) + "\\plugins";
@@ -56,7 +56,7 @@ void RunEntryPoint13(platform::WindowHandle window) {
     if (std::string(guide, length) != "1") return;
 
     const std::string helpPath = WithTrailingSeparator(installDir) + kHelpFile;
-    platform::WinHelp(window, helpPath, kHelpCommand, reinterpret_cast<std::uintptr_t>(kHelpTopic));
+    platform::ShowHelp(window, helpPath, kHelpCommand, reinterpret_cast<std::uintptr_t>(kHelpTopic));
 }
 
 }  // namespace

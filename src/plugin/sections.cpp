@@ -1,104 +1,94 @@
+// What the module does when it is loaded and unloaded: the section pairs in
+// their fixed order, each with its guard, and the steps inside each, all in
+// one table. The layers own the steps and their state.
 #include "plugin/sections.h"
 
-#include <cstring>
+#include <iterator>
+#include <span>
 
 #include "charset/registry.h"
 #include "charset/utf8.h"
 #include "encoding/encoding_tables.h"
 #include "oid/oid_names.h"
-#include "platform/platform.h"
-#include "util/dll.h"
 #include "util/library_state.h"
-#include "util/lists.h"
-#include "util/load_count.h"
 
 namespace wrenfold {
 
-constinit std::int32_t LoaderComponentLoadCount = 0;
-constinit std::int32_t UtilityLibraryLoadCount = 0;
-constinit std::int32_t EntryPointsLoadCount = 0;
-
 namespace {
-constexpr std::uint32_t kModuleNameBufferSize = 261;
+
+using Step = void (*)();
+
+struct SectionPair {
+    Section Id;
+    std::int32_t LoadCount;  // 0 before loading; -1 while the load work is in place
+    std::span<const Step> Load;
+    std::span<const Step> Unload;
+};
+
+constexpr Step kOidNamesLoad[] = {BuildOidLists};
+constexpr Step kOidNamesUnload[] = {FreeOidLists};
+
+constexpr Step kUtilityLibraryLoad[] = {
+    TakeModuleFileName,
+    ResetEncodingTables,
+    InitUtf8LeadClass,
+    FillEncodingTables,
+    CreateCharRegistry,
+    CreateScratchBlocks,
+    CreateSharedStringList,
+    CreateProblemLog,
+    LoadKernel32Lib,
+    CopyCommandArgs,
+};
+constexpr Step kUtilityLibraryUnload[] = {
+    FreeKernel32Lib,
+    FreeProblemLog,
+    ReleaseScratchBlocks,
+    FreeScratchBlocks,
+    FreeCharRWObjects,
+    FreeCharRegistryLists,
+    FreeSharedStringList,
+    ReleaseCommandArgsAndModuleFileName,
+};
+
+// The loader component and the entry points have no load-time work. Their
+// pairs stay in the order all the same, guards included, so that the
+// sequence keeps one shape whatever a part comes to need.
+constinit SectionPair Sections[] = {
+    {Section::LoaderComponent, 0, {}, {}},
+    {Section::OidNames, 0, kOidNamesLoad, kOidNamesUnload},
+    {Section::UtilityLibrary, 0, kUtilityLibraryLoad, kUtilityLibraryUnload},
+    {Section::EntryPoints, 0, {}, {}},
+};
+
+SectionPair& PairOf(Section section) { return Sections[static_cast<int>(section)]; }
+
+// A counter, not a flag: the load work runs only when the count was 0
+// before it was lowered, the unload work only when raising it brings it back
+// to 0. An unload without a load leaves 1, and a later load then does
+// nothing.
+void RunLoad(SectionPair& pair) {
+    if (pair.LoadCount-- != 0) return;
+    for (const Step step : pair.Load) step();
 }
 
-// The loader component and the entry points have no load-time work; their
-// guards keep the shape of every section pair.
-void LoaderComponentLoadSection() { BeginLoadWork(LoaderComponentLoadCount); }
-void LoaderComponentUnloadSection() { BeginUnloadWork(LoaderComponentLoadCount); }
-void EntryPointsLoadSection() { BeginLoadWork(EntryPointsLoadCount); }
-void EntryPointsUnloadSection() { BeginUnloadWork(EntryPointsLoadCount); }
-
-void UtilityLibraryLoadSection() {
-    if (!BeginLoadWork(UtilityLibraryLoadCount)) return;
-
-    char buffer[kModuleNameBufferSize];
-    std::memset(buffer, 0, sizeof buffer);
-    platform::OwnModuleFileName(buffer, kModuleNameBufferSize);
-    // Up to the first NUL, or all 261 bytes when the path filled the buffer.
-    ModuleFileName.assign(buffer, strnlen(buffer, kModuleNameBufferSize));
-
-    ResetEncodingTables();
-    // The UTF-8 lead-byte table stands between the encoding tables' two
-    // halves.
-    InitUtf8LeadClass();
-    FillEncodingTables();
-    CreateCharRegistry();
-
-    ScratchBlocks = new TList();
-    SharedStringList = new TStringListX(false);
-    ProblemLog = new TProblemLog();
-    Kernel32Lib = new TDLL(nullptr);
-    Kernel32Lib->SetDllName("kernel32.dll");
-    if (Kernel32Lib->IsLoaded()) {
-        FindFirstFileWEntry = Kernel32Lib->GetProc("FindFirstFileW");
-        FindNextFileWEntry = Kernel32Lib->GetProc("FindNextFileW");
-    }
-
-    // CommandLineArguments copies each argument in full and releases the
-    // system's vector itself.
-    if (!platform::CommandLineArguments(CommandArgs)) CommandArgs.clear();
-    CommandArgCount = static_cast<std::int32_t>(CommandArgs.size()) - 1;
+void RunUnload(SectionPair& pair) {
+    if (++pair.LoadCount != 0) return;
+    for (const Step step : pair.Unload) step();
 }
 
-void UtilityLibraryUnloadSection() {
-    if (!BeginUnloadWork(UtilityLibraryLoadCount)) return;
-
-    delete Kernel32Lib;
-    Kernel32Lib = nullptr;
-    FindFirstFileWEntry = nullptr;
-    FindNextFileWEntry = nullptr;
-    delete ProblemLog;
-    ProblemLog = nullptr;
-    if (ScratchBlocks != nullptr) {
-        while (ScratchBlocks->Count() > 0) ReleaseLastBlock();
-    }
-    delete ScratchBlocks;
-    ScratchBlocks = nullptr;
-
-    // The charset registry is released here as it is built.
-    FreeCharRWObjects();
-    FreeCharRegistryLists();
-
-    delete SharedStringList;
-    SharedStringList = nullptr;
-    std::vector<std::u16string>().swap(CommandArgs);
-    CommandArgCount = 0;
-    std::string().swap(ModuleFileName);
-}
+}  // namespace
 
 void RunLoadSections() {
-    LoaderComponentLoadSection();
-    OidNamesLoadSection();
-    UtilityLibraryLoadSection();
-    EntryPointsLoadSection();
+    for (SectionPair& pair : Sections) RunLoad(pair);
 }
 
 void RunUnloadSections() {
-    EntryPointsUnloadSection();
-    UtilityLibraryUnloadSection();
-    OidNamesUnloadSection();
-    LoaderComponentUnloadSection();
+    for (auto pair = std::rbegin(Sections); pair != std::rend(Sections); ++pair) RunUnload(*pair);
 }
+
+void RunLoadSection(Section section) { RunLoad(PairOf(section)); }
+void RunUnloadSection(Section section) { RunUnload(PairOf(section)); }
+std::int32_t LoadCount(Section section) { return PairOf(section).LoadCount; }
 
 }  // namespace wrenfold

@@ -4,21 +4,17 @@
 
 namespace wrenfold {
 
-// The module's load sections in their fixed order, and the unload sections
-// in the reverse order. Each pair has its own LoadCount guard.
+// The module's section pairs, in their order at load.
+enum class Section { LoaderComponent, OidNames, UtilityLibrary, EntryPoints };
+
+// Every load section in that order, and every unload section in the reverse
+// order. Each pair has its own LoadCount guard.
 void RunLoadSections();
 void RunUnloadSections();
 
-// The pairs, for the sequence above and for tests.
-void LoaderComponentLoadSection();
-void LoaderComponentUnloadSection();
-void UtilityLibraryLoadSection();
-void UtilityLibraryUnloadSection();
-void EntryPointsLoadSection();
-void EntryPointsUnloadSection();
-
-extern std::int32_t LoaderComponentLoadCount;
-extern std::int32_t UtilityLibraryLoadCount;
-extern std::int32_t EntryPointsLoadCount;
+// One pair, for tests.
+void RunLoadSection(Section section);
+void RunUnloadSection(Section section);
+std::int32_t LoadCount(Section section);
 
 }  // namespace wrenfold

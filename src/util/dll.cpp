@@ -5,17 +5,13 @@ namespace wrenfold {
 namespace {
 // Both 0 and -1 mean that no library is held.
 constexpr platform::LibHandle kBadHandle = static_cast<platform::LibHandle>(-1);
-}
+}  // namespace
 
 TDLL::TDLL(TComponent* owner) : TComponent(owner) {}
 
-TDLL::~TDLL() {
-    Unload();
-}
+TDLL::~TDLL() { Unload(); }
 
-bool TDLL::HoldsLibrary() const {
-    return Handle_ != 0 && Handle_ != kBadHandle;
-}
+bool TDLL::HoldsLibrary() const { return Handle_ != 0 && Handle_ != kBadHandle; }
 
 void TDLL::SetDllName(const std::string& name) {
     DllName_ = name;
@@ -26,7 +22,7 @@ void TDLL::Reload() {
     // An editing tool shows the component without loading anything.
     if (!Designing()) {
         Unload();
-        Handle_ = platform::LoadLibrary(DllName_);
+        Handle_ = platform::LoadLibraryFile(DllName_);
     }
     IsLoaded_ = HoldsLibrary();
 }

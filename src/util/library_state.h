@@ -1,7 +1,8 @@
 #pragma once
 
-// Process-wide state of the utility library: created by its load section,
-// released by its unload section. Null and empty before loading.
+// Process-wide state of the utility library, and the steps of its load and
+// unload work. Null and empty before loading; the module's section table
+// (src/plugin/sections.cpp) runs the steps in their fixed order.
 
 #include <cstdint>
 #include <string>
@@ -24,5 +25,22 @@ extern void* FindFirstFileWEntry;
 extern void* FindNextFileWEntry;
 extern std::vector<std::u16string> CommandArgs;
 extern std::int32_t CommandArgCount;
+
+// Load steps.
+void TakeModuleFileName();
+void CreateScratchBlocks();
+void CreateSharedStringList();
+void CreateProblemLog();
+void LoadKernel32Lib();  // with its two entry points
+void CopyCommandArgs();
+
+// Unload steps. Each one also copes with a load that stopped before the
+// matching step (memory ran out): what was never made is not freed.
+void FreeKernel32Lib();
+void FreeProblemLog();
+void ReleaseScratchBlocks();  // every block, last first
+void FreeScratchBlocks();
+void FreeSharedStringList();
+void ReleaseCommandArgsAndModuleFileName();
 
 }  // namespace wrenfold

@@ -33,9 +33,7 @@ std::string TStringListX::ItemOrEmpty(std::int32_t index) const {
     return Strings(index);
 }
 
-TObjectList::~TObjectList() {
-    ClearObjects(false);
-}
+TObjectList::~TObjectList() { ClearObjects(false); }
 
 void TObjectList::ClearObjects(bool force) {
     if (force || OwnsObjects_) {
@@ -50,9 +48,7 @@ void TObjectList::ClearObjects(bool force) {
 
 TProblemLog::TProblemLog() : Entries_(new TObjectList(true)) {}
 
-TProblemLog::~TProblemLog() {
-    delete Entries_;
-}
+TProblemLog::~TProblemLog() { delete Entries_; }
 
 void ReleaseLastBlock() {
     const std::int32_t n = ScratchBlocks->Count();

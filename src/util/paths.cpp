@@ -9,8 +9,7 @@ namespace wrenfold {
 
 bool DirExists(const std::string& path) {
     const std::uint32_t attributes = platform::FileAttributes(path);
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) != 0;
+    return attributes != platform::kInvalidFileAttributes && (attributes & platform::kFileAttributeDirectory) != 0;
 }
 
 std::string WithTrailingSeparator(std::string_view path) {
@@ -38,9 +37,7 @@ std::vector<bool> TrailBytes(std::string_view path) {
 
 std::string DirectoryPart(std::string_view path) {
     const std::vector<bool> trail = TrailBytes(path);
-    auto isSeparator = [&](std::size_t i) {
-        return (path[i] == '\\' || path[i] == ':') && !trail[i];
-    };
+    auto isSeparator = [&](std::size_t i) { return (path[i] == '\\' || path[i] == ':') && !trail[i]; };
     // p counts from 1; 0 means no separator.
     std::size_t p = 0;
     for (std::size_t i = path.size(); i-- > 0;) {

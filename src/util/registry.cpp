@@ -12,7 +12,7 @@ namespace {
 class OpenedKey {
 public:
     explicit OpenedKey(platform::RegKey key) : Key_(key) {}
-    ~OpenedKey() { platform::RegCloseKey(Key_); }
+    ~OpenedKey() { platform::CloseRegistryKey(Key_); }
     OpenedKey(const OpenedKey&) = delete;
     OpenedKey& operator=(const OpenedKey&) = delete;
     platform::RegKey Get() const { return Key_; }
@@ -23,11 +23,11 @@ private:
 
 }  // namespace
 
-std::string ReadRegStringDef(platform::RegKey root, const std::string& keyPath,
-                             const std::string& valueName, const std::string& defaultText) {
+std::string ReadRegStringDef(platform::RegKey root, const std::string& keyPath, const std::string& valueName,
+                             const std::string& defaultText) {
     const std::string path = (!keyPath.empty() && keyPath[0] == '\\') ? keyPath.substr(1) : keyPath;
     platform::RegKey raw = 0;
-    if (platform::RegOpenKey(root, path, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys, &raw) !=
+    if (platform::OpenRegistryKey(root, path, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys, &raw) !=
         platform::kErrorSuccess) {
         return defaultText;
     }
@@ -35,18 +35,18 @@ std::string ReadRegStringDef(platform::RegKey root, const std::string& keyPath,
 
     std::uint32_t type = 0;
     std::uint32_t size = 0;
-    if (platform::RegQueryValue(key.Get(), valueName, &type, nullptr, &size) != platform::kErrorSuccess) {
+    if (platform::QueryRegistryValue(key.Get(), valueName, &type, nullptr, &size) != platform::kErrorSuccess) {
         return defaultText;
     }
     // The value exists. Its size is asked again: it may have changed.
-    if (platform::RegQueryValue(key.Get(), valueName, &type, nullptr, &size) != platform::kErrorSuccess ||
+    if (platform::QueryRegistryValue(key.Get(), valueName, &type, nullptr, &size) != platform::kErrorSuccess ||
         size == 0) {
         return std::string();
     }
     std::vector<std::uint8_t> data(size);
     // A value that grew since the size query gives "more data": that is a
     // failed read, never a cut one.
-    if (platform::RegQueryValue(key.Get(), valueName, &type, data.data(), &size) != platform::kErrorSuccess) {
+    if (platform::QueryRegistryValue(key.Get(), valueName, &type, data.data(), &size) != platform::kErrorSuccess) {
         throw Exception(SubstituteArg("Failed to get data for '%s'", valueName));
     }
     if (type != platform::kRegSz && type != platform::kRegExpandSz) {

@@ -5,7 +5,7 @@
 
 namespace wrenfold {
 
-std::string ReplaceChars(std::string_view text, CharSet set, char replacement) {
+std::string ReplaceChars(std::string_view text, ByteSet set, char replacement) {
     std::string result(text);
     if (replacement != '\0') {
         for (char& c : result) {
@@ -21,7 +21,7 @@ std::string ReplaceChars(std::string_view text, CharSet set, char replacement) {
 }
 
 std::string ReplaceChar(std::string_view text, char ch, char replacement) {
-    return ReplaceChars(text, CharSet{ch}, replacement);
+    return ReplaceChars(text, ByteSet{ch}, replacement);
 }
 
 std::string ZeroPadInt(std::int32_t number, std::int32_t width) {
@@ -39,7 +39,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 namespace {
 
-void AddItems(std::string_view text, CharSet separators, TStringList& list, bool clearFirst) {
+void AddItems(std::string_view text, ByteSet separators, TStringList& list, bool clearFirst) {
     if (clearFirst) list.Clear();
     std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -57,7 +57,7 @@ void AddItems(std::string_view text, CharSet separators, TStringList& list, bool
 
 }  // namespace
 
-void SplitIntoList(std::string_view text, CharSet separators, TStringList& list, bool clearFirst) {
+void SplitIntoList(std::string_view text, ByteSet separators, TStringList& list, bool clearFirst) {
     // Not a guard object: closing the block sends the change notification,
     // which may fail, and a failure must reach the caller rather than end
     // the process from a destructor.
@@ -71,7 +71,7 @@ void SplitIntoList(std::string_view text, CharSet separators, TStringList& list,
     list.EndUpdate();
 }
 
-std::unique_ptr<TStringListX> SplitToList(std::string_view text, CharSet separators) {
+std::unique_ptr<TStringListX> SplitToList(std::string_view text, ByteSet separators) {
     auto list = std::make_unique<TStringListX>(false);
     SplitIntoList(text, separators, *list, false);
     return list;

@@ -17,8 +17,6 @@ std::string SysErrorText(std::uint32_t code) {
     return std::string(buffer);
 }
 
-std::string LastErrorText() {
-    return SysErrorText(platform::LastError());
-}
+std::string LastErrorText() { return SysErrorText(platform::LastError()); }
 
 }  // namespace wrenfold

@@ -440,6 +440,17 @@ TEST_F(RegistryFile, NonCp1252TextFromUnicodeFile) {
     EXPECT_EQ(Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", "Greek"), "?mega");
 }
 
+// The value is there, but its data cannot be had in the size asked: a
+// failure that names the value, with the key closed all the same.
+TEST_F(RegistryFile, DataThatCannotBeReadRaisesAndClosesTheKey) {
+    Use("regedit4.reg");
+    testing_support::FailingRegistryDataRead fault;
+    EXPECT_EQ(testing_support::MessageOf<Exception>([] { Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", "Greeting"); }),
+              "Failed to get data for 'Greeting'");
+    EXPECT_EQ(fault.DataReads(), 1);
+    EXPECT_EQ(fault.KeysClosed(), 1);
+}
+
 TEST_F(RegistryFile, WithoutAFileEveryKeyIsMissing) {
     for (const char* setting : {static_cast<const char*>(nullptr), "", "/nonexistent/registry.reg"}) {
         SCOPED_TRACE(setting != nullptr ? setting : "(unset)");

@@ -86,6 +86,17 @@ TEST_F(RealRegistry, NonTextValuesFailWithTheirName) {
     }
 }
 
+// The value is there, but its data cannot be had in the size asked: a
+// failure that names the value, with the key closed all the same.
+TEST_F(RealRegistry, DataThatCannotBeReadRaisesAndClosesTheKey) {
+    Put("Grown 100%s", REG_SZ, std::string("abc\0", 4));
+    testing_support::FailingRegistryDataRead fault;
+    EXPECT_EQ(testing_support::MessageOf<Exception>([&] { Read("Grown 100%s"); }),
+              "Failed to get data for 'Grown 100%s'");
+    EXPECT_EQ(fault.DataReads(), 1);
+    EXPECT_EQ(fault.KeysClosed(), 1);
+}
+
 TEST_F(RealRegistry, MissingKeyOrValueGivesTheDefault) {
     EXPECT_EQ(Read("absent"), "<default>");
     EXPECT_EQ(ReadRegStringDef(platform::kHKeyCurrentUser, KeyPath_ + "\\no such key", "x", "dflt"), "dflt");

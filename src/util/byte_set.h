@@ -7,10 +7,10 @@
 namespace wrenfold {
 
 // A set of byte values 0 to 255, passed by value.
-class CharSet {
+class ByteSet {
 public:
-    CharSet() = default;
-    CharSet(std::initializer_list<char> members) {
+    ByteSet() = default;
+    ByteSet(std::initializer_list<char> members) {
         for (const char c : members) Bits_.set(static_cast<unsigned char>(c));
     }
     bool Contains(char c) const { return Bits_.test(static_cast<unsigned char>(c)); }
