@@ -189,9 +189,7 @@ struct AtEndCase {
     bool Expected;
 };
 
-void PrintTo(const AtEndCase& c, std::ostream* os) {
-    *os << c.Name << ": [" << Hex(c.Bytes) << "] at " << c.Position;
-}
+void PrintTo(const AtEndCase& c, std::ostream* os) { *os << c.Name << ": [" << Hex(c.Bytes) << "] at " << c.Position; }
 
 class ReaderAtEnd : public ::testing::TestWithParam<AtEndCase> {};
 
@@ -205,10 +203,8 @@ TEST_P(ReaderAtEnd, IsPositionAtOrPastSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderAtEnd,
-                         ::testing::Values(AtEndCase{"Empty", "", 0, true},
-                                           AtEndCase{"AtStart", "AB", 0, false},
-                                           AtEndCase{"OneBeforeEnd", "AB", 1, false},
-                                           AtEndCase{"AtEnd", "AB", 2, true},
+                         ::testing::Values(AtEndCase{"Empty", "", 0, true}, AtEndCase{"AtStart", "AB", 0, false},
+                                           AtEndCase{"OneBeforeEnd", "AB", 1, false}, AtEndCase{"AtEnd", "AB", 2, true},
                                            AtEndCase{"PastEnd", "AB", 5, true}),
                          [](const ::testing::TestParamInfo<AtEndCase>& info) { return std::string(info.param.Name); });
 
@@ -300,17 +296,23 @@ TEST_P(CharsetKeyTest, LowersOnlyAToZ) {
     delete list.Objects(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CharsetKeyTest,
-    ::testing::Values(KeyCase{"AllCapitals", "ISO-8859-2", "iso-8859-2"},
-                      KeyCase{"Mixed", "Windows-1250", "windows-1250"},
-                      KeyCase{"AlreadyLower", "utf-8", "utf-8"},
-                      KeyCase{"Empty", "", ""},
-                      KeyCase{"EdgesOfTheLetters", "@AZ[`az{", "@az[`az{"},
-                      // Latin-1 capital A with diaeresis, and its UTF-8 form: kept.
-                      KeyCase{"NonAsciiCapitalKept", "\xC4" "BC", "\xC4" "bc"},
-                      KeyCase{"NonAsciiUtf8CapitalKept", "\xC3\x84" "X", "\xC3\x84" "x"}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CharsetKeyTest,
+                         ::testing::Values(KeyCase{"AllCapitals", "ISO-8859-2", "iso-8859-2"},
+                                           KeyCase{"Mixed", "Windows-1250", "windows-1250"},
+                                           KeyCase{"AlreadyLower", "utf-8", "utf-8"}, KeyCase{"Empty", "", ""},
+                                           KeyCase{"EdgesOfTheLetters", "@AZ[`az{", "@az[`az{"},
+                                           // Latin-1 capital A with diaeresis, and its UTF-8 form: kept.
+                                           KeyCase{"NonAsciiCapitalKept",
+                                                   "\xC4"
+                                                   "BC",
+                                                   "\xC4"
+                                                   "bc"},
+                                           KeyCase{"NonAsciiUtf8CapitalKept",
+                                                   "\xC3\x84"
+                                                   "X",
+                                                   "\xC3\x84"
+                                                   "x"}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace wrenfold

@@ -98,9 +98,7 @@ void ExpectRegistryContents(const TStringList* readers, const TStringList* write
 }
 
 // main() has loaded the module.
-TEST(CharRegistry, HoldsTwentyOneKeysInOrderAfterLoading) {
-    ExpectRegistryContents(CharReaders, CharWriters);
-}
+TEST(CharRegistry, HoldsTwentyOneKeysInOrderAfterLoading) { ExpectRegistryContents(CharReaders, CharWriters); }
 
 // Records every codec object that dies while it is installed.
 struct DestroyedObject {
@@ -260,16 +258,15 @@ TEST_P(CharCodecLookup, GivesAClonePerCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CharCodecLookup,
-    ::testing::Values(
-        LookupCase{"Capitals", "ISO-8859-2", true, &typeid(T8bitReader), "iso-8859-2", true},
-        LookupCase{"EmptyName", "", true, &typeid(T8bitReader), "", true},
-        // Found under "utf-8", named by its Create, and not owning its stream.
-        LookupCase{"Utf8", "Utf-8", true, &typeid(TUTF8Reader), "UTF-8", false},
-        LookupCase{"Widestring", "WideString", true, &typeid(TWidestringReader), "widestring", true},
-        LookupCase{"SecondWindows1250", "windows-1250", true, &typeid(T8bitReader), "windows-1250", true},
-        LookupCase{"Unknown", "latin-1", false, nullptr, "", false},
-        LookupCase{"NotTrimmed", " utf-8", false, nullptr, "", false},
-        LookupCase{"Twelve", "iso-8859-12", false, nullptr, "", false}),
+    ::testing::Values(LookupCase{"Capitals", "ISO-8859-2", true, &typeid(T8bitReader), "iso-8859-2", true},
+                      LookupCase{"EmptyName", "", true, &typeid(T8bitReader), "", true},
+                      // Found under "utf-8", named by its Create, and not owning its stream.
+                      LookupCase{"Utf8", "Utf-8", true, &typeid(TUTF8Reader), "UTF-8", false},
+                      LookupCase{"Widestring", "WideString", true, &typeid(TWidestringReader), "widestring", true},
+                      LookupCase{"SecondWindows1250", "windows-1250", true, &typeid(T8bitReader), "windows-1250", true},
+                      LookupCase{"Unknown", "latin-1", false, nullptr, "", false},
+                      LookupCase{"NotTrimmed", " utf-8", false, nullptr, "", false},
+                      LookupCase{"Twelve", "iso-8859-12", false, nullptr, "", false}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.Name); });
 
 TEST(CharCodecLookupUse, ACloneConvertsThroughItsOwnStream) {
@@ -278,7 +275,9 @@ TEST(CharCodecLookupUse, ACloneConvertsThroughItsOwnStream) {
     ASSERT_NE(reader, nullptr);
     ASSERT_NE(writer, nullptr);
     // "Žluť" in iso-8859-2.
-    const std::string input = "\xAE" "lu\xBB";
+    const std::string input =
+        "\xAE"
+        "lu\xBB";
     std::u16string units;
     TMemoryStream* in = testing_support::NewStreamOf(input);
     reader->AttachStream(in, true);

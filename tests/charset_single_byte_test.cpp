@@ -33,12 +33,24 @@ struct SingleByteKey {
 };
 
 const SingleByteKey kSingleByteKeys[] = {
-    {"", &Iso8859_1Table},           {"us-ascii", &Iso8859_1Table},       {"iso-8859-1", &Iso8859_1Table},
-    {"iso-8859-2", &Iso8859_2Table}, {"iso-8859-3", &Iso8859_3Table},     {"iso-8859-4", &Iso8859_4Table},
-    {"iso-8859-5", &Iso8859_5Table}, {"iso-8859-6", &Iso8859_6Table},     {"iso-8859-7", &Iso8859_7Table},
-    {"iso-8859-8", &Iso8859_8Table}, {"iso-8859-9", &Iso8859_9Table},     {"iso-8859-10", &Iso8859_10Table},
-    {"iso-8859-11", &Iso8859_11Table}, {"iso-8859-13", &Iso8859_13Table}, {"iso-8859-14", &Iso8859_14Table},
-    {"iso-8859-15", &Iso8859_15Table}, {"iso-8859-16", &Iso8859_16Table}, {"cp-1250", &Cp1250Table},
+    {"", &Iso8859_1Table},
+    {"us-ascii", &Iso8859_1Table},
+    {"iso-8859-1", &Iso8859_1Table},
+    {"iso-8859-2", &Iso8859_2Table},
+    {"iso-8859-3", &Iso8859_3Table},
+    {"iso-8859-4", &Iso8859_4Table},
+    {"iso-8859-5", &Iso8859_5Table},
+    {"iso-8859-6", &Iso8859_6Table},
+    {"iso-8859-7", &Iso8859_7Table},
+    {"iso-8859-8", &Iso8859_8Table},
+    {"iso-8859-9", &Iso8859_9Table},
+    {"iso-8859-10", &Iso8859_10Table},
+    {"iso-8859-11", &Iso8859_11Table},
+    {"iso-8859-13", &Iso8859_13Table},
+    {"iso-8859-14", &Iso8859_14Table},
+    {"iso-8859-15", &Iso8859_15Table},
+    {"iso-8859-16", &Iso8859_16Table},
+    {"cp-1250", &Cp1250Table},
     {"windows-1250", &Cp1250Table},
 };
 
@@ -92,18 +104,20 @@ TEST_P(SingleByteRead, GivesTheTranscript) {
 // A failure with an empty message is "!AT-AFTER:".
 INSTANTIATE_TEST_SUITE_P(
     Cases, SingleByteRead,
-    ::testing::Values(
-        ReadCase{"Latin1HighBytes", "iso-8859-1", "A\xE9\xFF", "U+0041 U+00E9 U+00FF"},
-        ReadCase{"UsAsciiIsLatin1", "us-ascii", "\x80\xE9", "U+0080 U+00E9"},
-        ReadCase{"EmptyKeyIsLatin1", "", "\xA4", "U+00A4"},
-        ReadCase{"NulIsNoCharacter", "iso-8859-2", Bytes("A\0B"), "U+0041 !1-2: U+0042"},
-        ReadCase{"Cp1250Hole88", "cp-1250", "\x88", "!0-1:"},
-        ReadCase{"Windows1250Holes", "windows-1250", "\x81\x83\x90\x98" "a", "!0-1: !1-2: !2-3: !3-4: U+0061"},
-        ReadCase{"Cp1250Euro", "cp-1250", "\x80", "U+20AC"},
-        ReadCase{"Iso8859_3HoleA5ReadsAsItself", "iso-8859-3", "\xA5", "U+00A5"},
-        ReadCase{"Iso8859_7A4IsNotTheEuro", "iso-8859-7", "\xA4", "U+00A4"},
-        ReadCase{"Iso8859_15A4IsTheEuro", "iso-8859-15", "\xA4", "U+20AC"},
-        ReadCase{"Iso8859_8HoleD7", "iso-8859-8", "\xAA\xD7", "U+00D7 U+00D7"}),
+    ::testing::Values(ReadCase{"Latin1HighBytes", "iso-8859-1", "A\xE9\xFF", "U+0041 U+00E9 U+00FF"},
+                      ReadCase{"UsAsciiIsLatin1", "us-ascii", "\x80\xE9", "U+0080 U+00E9"},
+                      ReadCase{"EmptyKeyIsLatin1", "", "\xA4", "U+00A4"},
+                      ReadCase{"NulIsNoCharacter", "iso-8859-2", Bytes("A\0B"), "U+0041 !1-2: U+0042"},
+                      ReadCase{"Cp1250Hole88", "cp-1250", "\x88", "!0-1:"},
+                      ReadCase{"Windows1250Holes", "windows-1250",
+                               "\x81\x83\x90\x98"
+                               "a",
+                               "!0-1: !1-2: !2-3: !3-4: U+0061"},
+                      ReadCase{"Cp1250Euro", "cp-1250", "\x80", "U+20AC"},
+                      ReadCase{"Iso8859_3HoleA5ReadsAsItself", "iso-8859-3", "\xA5", "U+00A5"},
+                      ReadCase{"Iso8859_7A4IsNotTheEuro", "iso-8859-7", "\xA4", "U+00A4"},
+                      ReadCase{"Iso8859_15A4IsTheEuro", "iso-8859-15", "\xA4", "U+20AC"},
+                      ReadCase{"Iso8859_8HoleD7", "iso-8859-8", "\xAA\xD7", "U+00D7 U+00D7"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.Name); });
 
 class SingleByteKeyTest : public ::testing::TestWithParam<SingleByteKey> {};
@@ -197,24 +211,24 @@ TEST_P(SingleByteWrite, GivesTheBytes) {
     EXPECT_EQ(Hex(Written(c.Key, c.Units, c.CharRefs)), Hex(c.Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SingleByteWrite,
-    ::testing::Values(
-        // The six index entries with code point 0 belong to 00 81 83 88 90
-        // 98; the probes 127, 63, 31, 15, 7, 3 end on the fourth.
-        WriteCase{"Cp1250NulIs88", "cp-1250", std::u16string(1, u'\0'), false, "\x88"},
-        WriteCase{"Windows1250NulIs88", "windows-1250", std::u16string(1, u'\0'), false, "\x88"},
-        WriteCase{"Latin1NulIs00", "iso-8859-1", std::u16string(1, u'\0'), false, Bytes("\0")},
-        WriteCase{"Iso8859_8TimesIsAA", "iso-8859-8", u"\u00D7", false, "\xAA"},
-        WriteCase{"Latin1EuroDropped", "iso-8859-1", u"a\u20ACb", false, "ab"},
-        WriteCase{"Latin1EuroAsReference", "iso-8859-1", u"a\u20ACb", true, "a&#x20AC;b"},
-        WriteCase{"ReferenceHasFourDigits", "iso-8859-1", u"\u0100", true, "&#x0100;"},
-        WriteCase{"ReferenceIsUpperCase", "us-ascii", u"\uABCD\uFFFF", true, "&#xABCD;&#xFFFF;"},
-        WriteCase{"EncodableUnitIsNoReference", "iso-8859-2", u"\u017D", true, "\xAE"},
-        WriteCase{"Cp1250Euro", "cp-1250", u"\u20AC", false, "\x80"},
-        WriteCase{"Iso8859_15EuroAndCurrencySign", "iso-8859-15", u"\u20AC\u00A4", true, "\xA4&#x00A4;"},
-        WriteCase{"UsAsciiWritesLatin1", "us-ascii", u"\u00E9\u00FF\u0100", false, "\xE9\xFF"}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SingleByteWrite,
+                         ::testing::Values(
+                             // The six index entries with code point 0 belong to 00 81 83 88 90
+                             // 98; the probes 127, 63, 31, 15, 7, 3 end on the fourth.
+                             WriteCase{"Cp1250NulIs88", "cp-1250", std::u16string(1, u'\0'), false, "\x88"},
+                             WriteCase{"Windows1250NulIs88", "windows-1250", std::u16string(1, u'\0'), false, "\x88"},
+                             WriteCase{"Latin1NulIs00", "iso-8859-1", std::u16string(1, u'\0'), false, Bytes("\0")},
+                             WriteCase{"Iso8859_8TimesIsAA", "iso-8859-8", u"\u00D7", false, "\xAA"},
+                             WriteCase{"Latin1EuroDropped", "iso-8859-1", u"a\u20ACb", false, "ab"},
+                             WriteCase{"Latin1EuroAsReference", "iso-8859-1", u"a\u20ACb", true, "a&#x20AC;b"},
+                             WriteCase{"ReferenceHasFourDigits", "iso-8859-1", u"\u0100", true, "&#x0100;"},
+                             WriteCase{"ReferenceIsUpperCase", "us-ascii", u"\uABCD\uFFFF", true, "&#xABCD;&#xFFFF;"},
+                             WriteCase{"EncodableUnitIsNoReference", "iso-8859-2", u"\u017D", true, "\xAE"},
+                             WriteCase{"Cp1250Euro", "cp-1250", u"\u20AC", false, "\x80"},
+                             WriteCase{"Iso8859_15EuroAndCurrencySign", "iso-8859-15", u"\u20AC\u00A4", true,
+                                       "\xA4&#x00A4;"},
+                             WriteCase{"UsAsciiWritesLatin1", "us-ascii", u"\u00E9\u00FF\u0100", false, "\xE9\xFF"}),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.Name); });
 
 TEST(SingleByteWriteNul, IsByte00ForEveryTableButCp1250) {
     for (const SingleByteKey& c : kSingleByteKeys) {

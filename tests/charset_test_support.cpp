@@ -24,9 +24,7 @@ TMemoryStream* NewStreamOf(const std::string& bytes) {
     return stream;
 }
 
-std::string ContentsOf(const TMemoryStream& stream) {
-    return std::string(stream.Data().begin(), stream.Data().end());
-}
+std::string ContentsOf(const TMemoryStream& stream) { return std::string(stream.Data().begin(), stream.Data().end()); }
 
 std::string Transcript(TCharReader& reader, const std::string& bytes) {
     TMemoryStream* stream = NewStreamOf(bytes);

@@ -80,32 +80,43 @@ const char kLead[] = "Illegar UTF-8 character beginning with #x";
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, CodecRead,
-    ::testing::Values(
-        ReadCase{"NulIsACharacter", Codec::Utf8, Bytes("\0"), "U+0000"},
-        ReadCase{"Mixed", Codec::Utf8, "a\xC3\xA9\xE2\x82\xAC", "U+0061 U+00E9 U+20AC"},
-        ReadCase{"TwoBytes", Codec::Utf8, "\xC3\xA9", "U+00E9"},
-        ReadCase{"HighBitsOfContinuationIgnored", Codec::Utf8, "\xC3\x41", "U+00C1"},
-        ReadCase{"OverlongC080", Codec::Utf8, "\xC0\x80", "!0-2:Illegal character"},
-        ReadCase{"OverlongC1BF", Codec::Utf8, "\xC1\xBF", "!0-2:Illegal character"},
-        ReadCase{"SmallestTwoBytes", Codec::Utf8, "\xC2\x80", "U+0080"},
-        ReadCase{"OverlongE09FBF", Codec::Utf8, "\xE0\x9F\xBF", "!0-3:Illegal character"},
-        ReadCase{"SmallestThreeBytes", Codec::Utf8, "\xE0\xA0\x80", "U+0800"},
-        ReadCase{"LargestThreeBytes", Codec::Utf8, "\xEF\xBF\xBF", "U+FFFF"},
-        ReadCase{"SurrogateHalf", Codec::Utf8, "\xED\xA0\x80", "U+D800"},
-        ReadCase{"GoesOnBehindAnOverlong", Codec::Utf8, "\xC0\x80" "A", "!0-2:Illegal character U+0041"},
-        // A four-byte lead fails alone; its continuation bytes fail one by one.
-        ReadCase{"FourBytesFailAtTheLead", Codec::Utf8, "\xF0\x9F\x98\x80",
-                 std::string("!0-1:Illegal character !1-2:") + kLead + "9F !2-3:" + kLead + "98 !3-4:" + kLead +
-                     "80"},
-        ReadCase{"FiveByteLead", Codec::Utf8, "\xF8" "A", "!0-1:Illegal character U+0041"},
-        ReadCase{"SixByteLead", Codec::Utf8, "\xFD" "A", "!0-1:Illegal character U+0041"},
-        ReadCase{"LeadFE", Codec::Utf8, "\xFE", std::string("!0-1:") + kLead + "FE"},
-        ReadCase{"LeadFF", Codec::Utf8, "\xFF", std::string("!0-1:") + kLead + "FF"},
-        ReadCase{"Lead80", Codec::Utf8, "\x80", std::string("!0-1:") + kLead + "80"},
-        ReadCase{"LeadBF", Codec::Utf8, "a\xBF" "b", std::string("U+0061 !1-2:") + kLead + "BF U+0062"},
-        ReadCase{"LeadAbIsUpperCaseHex", Codec::Utf8, "\xAB", std::string("!0-1:") + kLead + "AB"},
-        // The four-byte lead is rejected before anything is missed.
-        ReadCase{"FourByteLeadAtTheEnd", Codec::Utf8, "\xF0", "!0-1:Illegal character"}),
+    ::testing::Values(ReadCase{"NulIsACharacter", Codec::Utf8, Bytes("\0"), "U+0000"},
+                      ReadCase{"Mixed", Codec::Utf8, "a\xC3\xA9\xE2\x82\xAC", "U+0061 U+00E9 U+20AC"},
+                      ReadCase{"TwoBytes", Codec::Utf8, "\xC3\xA9", "U+00E9"},
+                      ReadCase{"HighBitsOfContinuationIgnored", Codec::Utf8, "\xC3\x41", "U+00C1"},
+                      ReadCase{"OverlongC080", Codec::Utf8, "\xC0\x80", "!0-2:Illegal character"},
+                      ReadCase{"OverlongC1BF", Codec::Utf8, "\xC1\xBF", "!0-2:Illegal character"},
+                      ReadCase{"SmallestTwoBytes", Codec::Utf8, "\xC2\x80", "U+0080"},
+                      ReadCase{"OverlongE09FBF", Codec::Utf8, "\xE0\x9F\xBF", "!0-3:Illegal character"},
+                      ReadCase{"SmallestThreeBytes", Codec::Utf8, "\xE0\xA0\x80", "U+0800"},
+                      ReadCase{"LargestThreeBytes", Codec::Utf8, "\xEF\xBF\xBF", "U+FFFF"},
+                      ReadCase{"SurrogateHalf", Codec::Utf8, "\xED\xA0\x80", "U+D800"},
+                      ReadCase{"GoesOnBehindAnOverlong", Codec::Utf8,
+                               "\xC0\x80"
+                               "A",
+                               "!0-2:Illegal character U+0041"},
+                      // A four-byte lead fails alone; its continuation bytes fail one by one.
+                      ReadCase{"FourBytesFailAtTheLead", Codec::Utf8, "\xF0\x9F\x98\x80",
+                               std::string("!0-1:Illegal character !1-2:") + kLead + "9F !2-3:" + kLead +
+                                   "98 !3-4:" + kLead + "80"},
+                      ReadCase{"FiveByteLead", Codec::Utf8,
+                               "\xF8"
+                               "A",
+                               "!0-1:Illegal character U+0041"},
+                      ReadCase{"SixByteLead", Codec::Utf8,
+                               "\xFD"
+                               "A",
+                               "!0-1:Illegal character U+0041"},
+                      ReadCase{"LeadFE", Codec::Utf8, "\xFE", std::string("!0-1:") + kLead + "FE"},
+                      ReadCase{"LeadFF", Codec::Utf8, "\xFF", std::string("!0-1:") + kLead + "FF"},
+                      ReadCase{"Lead80", Codec::Utf8, "\x80", std::string("!0-1:") + kLead + "80"},
+                      ReadCase{"LeadBF", Codec::Utf8,
+                               "a\xBF"
+                               "b",
+                               std::string("U+0061 !1-2:") + kLead + "BF U+0062"},
+                      ReadCase{"LeadAbIsUpperCaseHex", Codec::Utf8, "\xAB", std::string("!0-1:") + kLead + "AB"},
+                      // The four-byte lead is rejected before anything is missed.
+                      ReadCase{"FourByteLeadAtTheEnd", Codec::Utf8, "\xF0", "!0-1:Illegal character"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +179,9 @@ TEST(CodecReadAtEnd, RaisesUnexpectedEndOfInputAndStaysPut) {
 
 // The steps tell how many bytes a unit used, also with more bytes at hand.
 TEST(DecodeSteps, UseOnlyTheirOwnBytes) {
-    const std::string bytes = "\xC3\xA9\xE2\x82\xAC" "A";
+    const std::string bytes =
+        "\xC3\xA9\xE2\x82\xAC"
+        "A";
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     TDecodeStep step = DecodeUtf8(p, bytes.size());
     EXPECT_EQ(step.Error, TDecodeError::None);

@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"TwoBlocksAndABit", "iso-8859-1", "abcdefghi", 4,
                   "U+0061 U+0062 U+0063 U+0064 U+0065 U+0066 U+0067 U+0068 U+0069"},
         BlockCase{"Utf8SplitAfterLead", "utf-8", "abc\xE2\x82\xAC", 4, "U+0061 U+0062 U+0063 U+20AC"},
-        BlockCase{"Utf8SplitInside", "utf-8", "ab\xE2\x82\xAC" "d", 3, "U+0061 U+0062 U+20AC U+0064"},
+        BlockCase{"Utf8SplitInside", "utf-8",
+                  "ab\xE2\x82\xAC"
+                  "d",
+                  3, "U+0061 U+0062 U+20AC U+0064"},
         BlockCase{"Utf8OverThreeBlocks", "utf-8", "\xE2\x82\xAC", 1, "U+20AC"},
         BlockCase{"WidestringSplit", "widestring", std::string("A\0B\0C\0", 6), 3, "U+0041 U+0042 U+0043"},
         BlockCase{"CutShortAtTheLastBlock", "utf-8", "abc\xE2\x82", 4,

@@ -59,8 +59,7 @@ std::unique_ptr<TCharWriter> TCharWriter::CloneWriter() const {
 std::string DecodeErrorMessage(const TDecodeStep& step) {
     switch (step.Error) {
     case TDecodeError::None:
-    case TDecodeError::NoCharacter:
-        return std::string();
+    case TDecodeError::NoCharacter: return std::string();
     case TDecodeError::IllegalUtf8Lead: {
         static constexpr char kDigits[] = "0123456789ABCDEF";
         std::string message = "Illegar UTF-8 character beginning with #x";
@@ -68,16 +67,12 @@ std::string DecodeErrorMessage(const TDecodeStep& step) {
         message += kDigits[step.Lead & 0x0F];
         return message;
     }
-    case TDecodeError::IllegalCharacter:
-        return "Illegal character";
-    case TDecodeError::Truncated:
-        return "Unexpected end of input";
+    case TDecodeError::IllegalCharacter: return "Illegal character";
+    case TDecodeError::Truncated: return "Unexpected end of input";
     }
     return std::string();
 }
 
-void RaiseDecodeError(const TDecodeStep& step) {
-    throw EIllegalChar(DecodeErrorMessage(step));
-}
+void RaiseDecodeError(const TDecodeStep& step) { throw EIllegalChar(DecodeErrorMessage(step)); }
 
 }  // namespace wrenfold

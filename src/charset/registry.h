@@ -23,9 +23,13 @@ extern TStringList* CharWriters;
 using TCharReaderClass = std::unique_ptr<TCharReader> (*)();
 using TCharWriterClass = std::unique_ptr<TCharWriter> (*)();
 template <class Reader>
-std::unique_ptr<TCharReader> CharReaderClass() { return std::make_unique<Reader>(); }
+std::unique_ptr<TCharReader> CharReaderClass() {
+    return std::make_unique<Reader>();
+}
 template <class Writer>
-std::unique_ptr<TCharWriter> CharWriterClass() { return std::make_unique<Writer>(); }
+std::unique_ptr<TCharWriter> CharWriterClass() {
+    return std::make_unique<Writer>();
+}
 
 // The key of a charset name: A-Z lowered, every other byte unchanged.
 std::string CharsetKey(std::string_view name);

@@ -33,10 +33,8 @@ inline TDecodeStep DecodeUtf8(const std::uint8_t* bytes, std::size_t available) 
     if (available == 0) return {0, 0, TDecodeError::Truncated, 0};
     const std::uint8_t lead = bytes[0];
     switch (Utf8LeadClass[lead]) {
-    case 0:
-        return {0, 1, TDecodeError::IllegalUtf8Lead, lead};
-    case 1:
-        return {lead, 1, TDecodeError::None, lead};
+    case 0: return {0, 1, TDecodeError::IllegalUtf8Lead, lead};
+    case 1: return {lead, 1, TDecodeError::None, lead};
     case 2: {
         if (available < 2) return {0, static_cast<std::uint8_t>(available), TDecodeError::Truncated, lead};
         const auto unit = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[1] & 0x3F));
@@ -49,8 +47,7 @@ inline TDecodeStep DecodeUtf8(const std::uint8_t* bytes, std::size_t available) 
         if (unit < 0x800) return {0, 3, TDecodeError::IllegalCharacter, lead};
         return {unit, 3, TDecodeError::None, lead};
     }
-    default:
-        return {0, 1, TDecodeError::IllegalCharacter, lead};
+    default: return {0, 1, TDecodeError::IllegalCharacter, lead};
     }
 }
 

@@ -44,8 +44,8 @@ private:
 
     std::FILE* File_;
     std::vector<std::uint8_t> Block_;
-    std::size_t Next_ = 0;    // the next unread byte in Block_
-    std::size_t Filled_ = 0;  // valid bytes in Block_
+    std::size_t Next_ = 0;          // the next unread byte in Block_
+    std::size_t Filled_ = 0;        // valid bytes in Block_
     std::int64_t BlockOffset_ = 0;  // input offset of Block_[0]
     std::int64_t Base_ = 0;         // input offset where Position is 0
     std::int64_t RebaseAfter_;

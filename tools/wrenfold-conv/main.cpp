@@ -119,7 +119,10 @@ std::string HexUnit(char16_t unit) {
 class Converter {
 public:
     Converter(const Options& options, wrenfold::TCharWriter& writer, TBlockOutputStream& output)
-        : Options_(options), FromKey_(wrenfold::CharsetKey(options.From)), Writer_(writer), Output_(output),
+        : Options_(options),
+          FromKey_(wrenfold::CharsetKey(options.From)),
+          Writer_(writer),
+          Output_(output),
           ZeroIsNoUnit_(wrenfold::ReaderZeroIsNoUnit(options.From)) {}
 
     // False when conversion must stop: a failure without -c.
