@@ -89,6 +89,10 @@ std::uint32_t OwnModuleFileName(char* buffer, std::uint32_t size);
 // yields no argument vector.
 bool CommandLineArguments(std::vector<std::u16string>& arguments);
 
+// Standard input and output carry bytes unchanged: no line-end
+// translation (binary mode on Windows). Standard error stays as it is.
+void UseBinaryStandardStreams();
+
 // --- Help viewer -------------------------------------------------------
 // WinHelpA(window, file, command, data).
 using WindowHandle = std::uintptr_t;

@@ -176,6 +176,11 @@ bool os::IsLeadByte(std::uint8_t /*byte*/) { return false; }
 
 int CompareTextLocale(std::string_view a, std::string_view b) { return text::CompareAsciiNoCase(a, b); }
 
+// --- Standard streams
+
+// POSIX streams carry bytes as they are.
+void UseBinaryStandardStreams() {}
+
 // --- Process
 
 std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {

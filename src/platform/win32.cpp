@@ -2,6 +2,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -75,6 +80,11 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     }
     ::LocalFree(vector);
     return true;
+}
+
+void UseBinaryStandardStreams() {
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data) {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <span>
 
+#include "charset/registry.h"
+#include "charset/utf8.h"
 #include "encoding/encoding_tables.h"
 #include "oid/oid_names.h"
 #include "util/library_state.h"
@@ -29,7 +31,9 @@ constexpr Step kOidNamesUnload[] = {FreeOidLists};
 constexpr Step kUtilityLibraryLoad[] = {
     TakeModuleFileName,
     ResetEncodingTables,
+    InitUtf8LeadClass,
     FillEncodingTables,
+    CreateCharRegistry,
     CreateScratchBlocks,
     CreateSharedStringList,
     CreateProblemLog,
@@ -41,6 +45,8 @@ constexpr Step kUtilityLibraryUnload[] = {
     FreeProblemLog,
     ReleaseScratchBlocks,
     FreeScratchBlocks,
+    FreeCharRWObjects,
+    FreeCharRegistryLists,
     FreeSharedStringList,
     ReleaseCommandArgsAndModuleFileName,
 };

@@ -1,0 +1,323 @@
+# End-to-end checks of wrenfold-conv.
+#
+# Included from tests/CMakeLists.txt it adds the tests; run with cmake -P it is
+# the checker those tests call. The checker makes a fresh work folder, writes
+# the input files there, runs the tool (through the cross-compiling emulator,
+# Wine under the win32 build) with the work folder as its current folder, and
+# compares the exit status, standard output byte for byte (in hex) and
+# standard error line for line. Windows text-mode lines on standard error end
+# with "\r\n"; the checker drops the "\r". Standard output is never changed:
+# the tool writes it in binary mode.
+#
+# Lists travel in one "|"-separated argument: semicolons would not survive the
+# trip through add_test. Bytes travel as hex and are written with the
+# system's printf, so any byte can be given.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+
+  function(split_bar out text)
+    if(text STREQUAL "")
+      set(${out} "" PARENT_SCOPE)
+    else()
+      string(REPLACE "|" ";" items "${text}")
+      set(${out} "${items}" PARENT_SCOPE)
+    endif()
+  endfunction()
+
+  # Writes bytes given in hex to a file.
+  function(write_hex_file path hex)
+    string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "\\\\x\\1" escaped "${hex}")
+    execute_process(COMMAND printf "${escaped}" OUTPUT_FILE "${path}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot write ${path}")
+    endif()
+  endfunction()
+
+  # A text of some hundred KiB in UTF-8: Czech and Polish lines, doubled.
+  function(write_large_text path)
+    set(text "Příliš žluťoučký kůň úpěl ďábelské ódy. Zażółć gęślą jaźń; ŁÓDŹ, ŚWIĘTO!\n")
+    foreach(i RANGE 12)
+      string(APPEND text "${text}")
+    endforeach()
+    file(WRITE "${path}" "${text}")
+  endfunction()
+
+  split_bar(emulator "${EMULATOR}")
+  set(tool ${emulator} "${TOOL}")
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+
+  split_bar(files "${FILES}")
+  foreach(entry IN LISTS files)
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} name)
+    math(EXPR start "${eq} + 1")
+    string(SUBSTRING "${entry}" ${start} -1 hex)
+    write_hex_file("${WORK_DIR}/${name}" "${hex}")
+  endforeach()
+  if(DEFINED INPUT_HEX)
+    write_hex_file("${WORK_DIR}/stdin.bin" "${INPUT_HEX}")
+  elseif(LARGE_INPUT)
+    write_large_text("${WORK_DIR}/stdin.bin")
+  endif()
+
+  set(failures "")
+  set(out_file "${WORK_DIR}/stdout.bin")
+  set(err_file "${WORK_DIR}/stderr.txt")
+  if(DEFINED STAGES)
+    # A pipeline: cat stdin.bin | tool STAGE1 | tool STAGE2 ...; each stage's
+    # arguments are separated by "," inside the "|"-separated list.
+    split_bar(stages "${STAGES}")
+    set(commands COMMAND cat "${WORK_DIR}/stdin.bin")
+    foreach(stage IN LISTS stages)
+      string(REPLACE "," ";" stage_args "${stage}")
+      list(APPEND commands COMMAND ${tool} ${stage_args})
+    endforeach()
+    execute_process(${commands} WORKING_DIRECTORY "${WORK_DIR}"
+      RESULTS_VARIABLE statuses OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}")
+    list(REMOVE_AT statuses 0)
+    foreach(s IN LISTS statuses)
+      if(NOT s STREQUAL "0")
+        string(APPEND failures "a stage exited with ${s} (all: ${statuses})\n")
+      endif()
+    endforeach()
+  else()
+    split_bar(arguments "${ARGS}")
+    if(INPUT_VIA STREQUAL "pipe")
+      execute_process(COMMAND cat "${WORK_DIR}/stdin.bin" COMMAND ${tool} ${arguments}
+        WORKING_DIRECTORY "${WORK_DIR}"
+        RESULT_VARIABLE status OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}")
+    elseif(EXISTS "${WORK_DIR}/stdin.bin")
+      execute_process(COMMAND ${tool} ${arguments} WORKING_DIRECTORY "${WORK_DIR}"
+        INPUT_FILE "${WORK_DIR}/stdin.bin"
+        RESULT_VARIABLE status OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}")
+    else()
+      execute_process(COMMAND ${tool} ${arguments} WORKING_DIRECTORY "${WORK_DIR}"
+        INPUT_FILE /dev/null
+        RESULT_VARIABLE status OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}")
+    endif()
+    if(NOT status STREQUAL EXPECT_STATUS)
+      string(APPEND failures "exit status ${status}, expected ${EXPECT_STATUS}\n")
+    endif()
+  endif()
+
+  file(READ "${out_file}" out_hex HEX)
+  string(TOUPPER "${out_hex}" out_hex)
+  file(READ "${err_file}" err)
+  string(REPLACE "\r" "" err "${err}")
+
+  if(DEFINED EXPECT_STDOUT_HEX)
+    string(TOUPPER "${EXPECT_STDOUT_HEX}" expected_hex)
+    if(NOT out_hex STREQUAL expected_hex)
+      string(APPEND failures "stdout ${out_hex}\n  expected ${expected_hex}\n")
+    endif()
+  endif()
+  if(SAME_AS_INPUT OR DEFINED SAME_AS_ICONV)
+    if(SAME_AS_INPUT)
+      set(expected_file "${WORK_DIR}/stdin.bin")
+    else()
+      # glibc's iconv is the peer: what it makes of the input is expected.
+      set(expected_file "${WORK_DIR}/iconv.bin")
+      split_bar(iconv_args "${SAME_AS_ICONV}")
+      execute_process(COMMAND iconv ${iconv_args} "${WORK_DIR}/stdin.bin"
+        OUTPUT_FILE "${expected_file}" RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        string(APPEND failures "iconv ${iconv_args} failed\n")
+      endif()
+    endif()
+    file(SIZE "${expected_file}" expected_size)
+    file(SIZE "${out_file}" out_size)
+    file(SHA256 "${expected_file}" expected_hash)
+    file(SHA256 "${out_file}" out_hash)
+    if(NOT out_hash STREQUAL expected_hash)
+      string(APPEND failures "stdout (${out_size} bytes) differs from ${expected_file} (${expected_size} bytes)\n")
+    endif()
+    if(DEFINED EXPECT_MIN_SIZE AND expected_size LESS EXPECT_MIN_SIZE)
+      string(APPEND failures "the input has only ${expected_size} bytes\n")
+    endif()
+  endif()
+  if(DEFINED EXPECT_STDERR)
+    string(REPLACE "|" "\n" expected_err "${EXPECT_STDERR}")
+    if(NOT expected_err STREQUAL "")
+      string(APPEND expected_err "\n")
+    endif()
+    if(NOT err STREQUAL expected_err)
+      string(APPEND failures "stderr:\n${err}  expected:\n${expected_err}")
+    endif()
+  endif()
+  if(DEFINED EXPECT_STDERR_MATCH AND NOT err MATCHES "${EXPECT_STDERR_MATCH}")
+    string(APPEND failures "stderr does not match /${EXPECT_STDERR_MATCH}/:\n${err}")
+  endif()
+  if(DEFINED EXPECT_LINES)
+    # Lines of text output; an empty line counts.
+    string(REGEX MATCHALL "0A" line_ends "${out_hex}")
+    list(LENGTH line_ends lines)
+    if(NOT lines EQUAL EXPECT_LINES)
+      string(APPEND failures "${lines} lines on stdout, expected ${EXPECT_LINES}\n")
+    endif()
+  endif()
+
+  if(NOT failures STREQUAL "")
+    message(FATAL_ERROR "wrenfold-conv ${ARGS}${STAGES}\n${failures}")
+  endif()
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  return()
+endif()
+
+# wrenfold_conv_test(NAME [ARGS arg...] [INPUT hex] [LARGE_INPUT] [PIPE]
+#                    [FILES name=hex...] [STATUS n] [STDOUT hex]
+#                    [STDERR line...] [STDERR_MATCH regex] [LINES n]
+#                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
+#                    [MIN_SIZE bytes])
+function(wrenfold_conv_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV")
+  string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
+    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
+  if(DEFINED T_ARGS)
+    string(JOIN "|" args ${T_ARGS})
+    list(APPEND defines "-DARGS=${args}")
+  endif()
+  if(DEFINED T_STATUS)
+    list(APPEND defines "-DEXPECT_STATUS=${T_STATUS}")
+  endif()
+  if(DEFINED T_INPUT)
+    list(APPEND defines "-DINPUT_HEX=${T_INPUT}")
+  endif()
+  if(T_LARGE_INPUT)
+    list(APPEND defines "-DLARGE_INPUT=ON")
+  endif()
+  if(T_PIPE)
+    list(APPEND defines "-DINPUT_VIA=pipe")
+  endif()
+  if(T_SAME_AS_INPUT)
+    list(APPEND defines "-DSAME_AS_INPUT=ON")
+  endif()
+  foreach(key FILES STAGES SAME_AS_ICONV)
+    if(DEFINED T_${key})
+      string(JOIN "|" joined ${T_${key}})
+      list(APPEND defines "-D${key}=${joined}")
+    endif()
+  endforeach()
+  if(DEFINED T_STDOUT OR "STDOUT" IN_LIST T_KEYWORDS_MISSING_VALUES)
+    list(APPEND defines "-DEXPECT_STDOUT_HEX=${T_STDOUT}")
+  endif()
+  if(DEFINED T_STDERR OR "STDERR" IN_LIST T_KEYWORDS_MISSING_VALUES)
+    string(JOIN "|" stderr ${T_STDERR})
+    list(APPEND defines "-DEXPECT_STDERR=${stderr}")
+  endif()
+  foreach(key STDERR_MATCH LINES MIN_SIZE)
+    if(DEFINED T_${key})
+      list(APPEND defines "-DEXPECT_${key}=${T_${key}}")
+    endif()
+  endforeach()
+  add_test(NAME conv-tool.${name}
+    COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+endfunction()
+
+# A conversion, with line ends, CR and Ctrl-Z passing through unchanged both
+# ways (binary standard streams on Windows).
+wrenfold_conv_test(iso-8859-2-to-utf-8 ARGS -f ISO-8859-2 -t utf-8
+  INPUT 50F8ED6C69B90D0A1A0AAE6C75BB
+  STATUS 0 STDOUT 50C599C3AD6C69C5A10D0A1A0AC5BD6C75C5A5 STDERR)
+wrenfold_conv_test(utf-8-to-widestring ARGS -f utf-8 -t widestring
+  INPUT 41C3A9E282AC00 STATUS 0 STDOUT 4100E900AC200000 STDERR)
+# The error stops the conversion; what came before it is written.
+wrenfold_conv_test(utf-8-error ARGS -f utf-8 -t iso-8859-1
+  INPUT 616263FF646566 STATUS 1 STDOUT 616263
+  STDERR "wrenfold-conv: -: byte 3: Illegar UTF-8 character beginning with #xFF")
+wrenfold_conv_test(utf-8-overlong ARGS -f utf-8 -t utf-8
+  INPUT 41C080 STATUS 1 STDOUT 41
+  STDERR "wrenfold-conv: -: byte 1: Illegal character")
+wrenfold_conv_test(utf-8-cut-short ARGS -f utf-8 -t utf-8
+  INPUT 41E282 STATUS 1 STDOUT 41
+  STDERR "wrenfold-conv: -: byte 1: Unexpected end of input")
+wrenfold_conv_test(widestring-odd-byte ARGS -f widestring -t utf-8
+  INPUT 410042 STATUS 1 STDOUT 41
+  STDERR "wrenfold-conv: -: byte 2: Unexpected end of input")
+# The single-byte readers give no reason; the tool names the byte and key.
+wrenfold_conv_test(single-byte-error ARGS -f CP-1250 -t utf-8
+  INPUT 61886200 STATUS 1 STDOUT 61
+  STDERR "wrenfold-conv: -: byte 1: byte 0x88 has no character in cp-1250")
+# -c reports every failure, skips what the failing read consumed, goes on.
+wrenfold_conv_test(keep-going ARGS -c -f utf-8 -t iso-8859-1
+  INPUT 616263FF6465F09F988066 STATUS 1 STDOUT 616263646566
+  STDERR "wrenfold-conv: -: byte 3: Illegar UTF-8 character beginning with #xFF"
+         "wrenfold-conv: -: byte 6: Illegal character"
+         "wrenfold-conv: -: byte 7: Illegar UTF-8 character beginning with #x9F"
+         "wrenfold-conv: -: byte 8: Illegar UTF-8 character beginning with #x98"
+         "wrenfold-conv: -: byte 9: Illegar UTF-8 character beginning with #x80")
+wrenfold_conv_test(keep-going-single-byte ARGS -f windows-1250 -t utf-8 -c
+  INPUT 0041818300 STATUS 1 STDOUT 41
+  STDERR "wrenfold-conv: -: byte 0: byte 0x00 has no character in windows-1250"
+         "wrenfold-conv: -: byte 2: byte 0x81 has no character in windows-1250"
+         "wrenfold-conv: -: byte 3: byte 0x83 has no character in windows-1250"
+         "wrenfold-conv: -: byte 4: byte 0x00 has no character in windows-1250")
+# A character the target cannot represent is an error, not a silent drop.
+wrenfold_conv_test(cannot-encode ARGS -f utf-8 -t iso-8859-1
+  INPUT 78E282AC79 STATUS 1 STDOUT 78
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC")
+wrenfold_conv_test(cannot-encode-keep-going ARGS -f utf-8 -t iso-8859-1 -c
+  INPUT 78E282AC79C5BD STATUS 1 STDOUT 7879
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC" "wrenfold-conv: -: byte 5: cannot encode U+017D")
+wrenfold_conv_test(char-refs ARGS -f utf-8 -t iso-8859-1 --char-refs
+  INPUT 78E282AC79 STATUS 0 STDOUT 78262378323041433B79 STDERR)
+# Zero is a character of these charsets.
+wrenfold_conv_test(nul-passes ARGS -f utf-8 -t cp-1250
+  INPUT 00 STATUS 0 STDOUT 88 STDERR)
+# Each file has its own reader and offsets; one writer serves them all.
+wrenfold_conv_test(files-in-turn ARGS -c -f utf-8 -t utf-8 one.bin two.bin
+  FILES one.bin=61C3 two.bin=A962 STATUS 1 STDOUT 6162
+  STDERR "wrenfold-conv: one.bin: byte 1: Unexpected end of input"
+         "wrenfold-conv: two.bin: byte 0: Illegar UTF-8 character beginning with #xA9")
+wrenfold_conv_test(stops-at-first-file ARGS -f utf-8 -t utf-8 one.bin two.bin
+  FILES one.bin=61FF62 two.bin=63 STATUS 1 STDOUT 61
+  STDERR "wrenfold-conv: one.bin: byte 1: Illegar UTF-8 character beginning with #xFF")
+wrenfold_conv_test(file-and-stdin ARGS -f iso-8859-1 -t utf-8 one.bin - one.bin
+  FILES one.bin=E9 INPUT 41 STATUS 0 STDOUT C3A941C3A9 STDERR)
+wrenfold_conv_test(missing-file ARGS -f utf-8 -t utf-8 no-such-file.bin
+  STATUS 1 STDOUT "" STDERR_MATCH "^wrenfold-conv: no-such-file\\.bin: cannot open")
+wrenfold_conv_test(unknown-from ARGS -f latin1 -t utf-8 INPUT 41
+  STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin1'")
+wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41
+  STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'UTF-16'")
+wrenfold_conv_test(no-target ARGS -f utf-8
+  STATUS 2 STDOUT "" STDERR_MATCH "^wrenfold-conv: [^\n]*\nusage: wrenfold-conv -f FROM -t TO")
+wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x
+  STATUS 2 STDOUT "" STDERR_MATCH "unknown option -x\nusage: ")
+wrenfold_conv_test(no-arguments STATUS 2 STDOUT "" STDERR_MATCH "usage: wrenfold-conv")
+# 21 keys in key order, one a line, the empty one first.
+set(key_lines "0A")
+foreach(key cp-1250 iso-8859-1 iso-8859-10 iso-8859-11 iso-8859-13 iso-8859-14 iso-8859-15
+            iso-8859-16 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5 iso-8859-6 iso-8859-7
+            iso-8859-8 iso-8859-9 us-ascii utf-8 widestring windows-1250)
+  string(HEX "${key}" key_hex)
+  string(APPEND key_lines "${key_hex}0A")
+endforeach()
+wrenfold_conv_test(list ARGS -l STATUS 0 LINES 21 STDERR STDOUT ${key_lines})
+wrenfold_conv_test(help ARGS -h STATUS 0 STDERR)
+
+# Larger than the block size, through a real pipe, and checked against iconv.
+wrenfold_conv_test(large-pipe-to-iso-8859-2 LARGE_INPUT PIPE ARGS -f utf-8 -t iso-8859-2
+  STATUS 0 STDERR SAME_AS_ICONV -f UTF-8 -t ISO-8859-2 MIN_SIZE 300000)
+wrenfold_conv_test(large-pipe-round-trip LARGE_INPUT
+  STAGES "-f,utf-8,-t,iso-8859-2" "-f,iso-8859-2,-t,widestring" "-f,widestring,-t,utf-8"
+  SAME_AS_INPUT STDERR MIN_SIZE 300000)
+# Every byte that has a character in iso-8859-2, to UTF-8 as iconv does it,
+# and back unchanged.
+set(all_bytes "")
+foreach(b RANGE 1 255)
+  math(EXPR hex "${b}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${hex}" 2 -1 digits)
+  string(LENGTH "${digits}" length)
+  if(length EQUAL 1)
+    set(digits "0${digits}")
+  endif()
+  string(APPEND all_bytes "${digits}")
+endforeach()
+wrenfold_conv_test(iso-8859-2-via-utf-8 INPUT ${all_bytes} ARGS -f iso-8859-2 -t utf-8
+  STATUS 0 STDERR SAME_AS_ICONV -f ISO-8859-2 -t UTF-8)
+wrenfold_conv_test(iso-8859-2-round-trip INPUT ${all_bytes}
+  STAGES "-f,iso-8859-2,-t,utf-8" "-f,utf-8,-t,iso-8859-2" SAME_AS_INPUT STDERR)

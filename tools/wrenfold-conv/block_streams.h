@@ -1,0 +1,80 @@
+#pragma once
+
+// Streams over C files for the converter: input read in blocks, so that a
+// pipe knows a size (AtEnd is position >= size), and output gathered in
+// blocks. Memory stays at one block each, whatever the length.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "base/stream.h"
+
+namespace wrenfold::conv {
+
+inline constexpr std::size_t kBlockSize = 64 * 1024;
+
+// Reads `file` (not owned) a block at a time. Size is the end of what has
+// been read so far, and reading the next block happens when Size is asked
+// with every byte consumed, so Position < Size exactly while input remains.
+// Position and Size count from a base that moves forward now and then
+// within Read, so that input of any length fits their 32-bit counts; Offset
+// counts from the start.
+class TBlockInputStream : public TStream {
+public:
+    explicit TBlockInputStream(std::FILE* file, std::size_t blockSize = kBlockSize,
+                               std::int64_t rebaseAfter = std::int64_t{1} << 30);
+
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    // Nothing is written to an input.
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    // Within the block at hand only; -1 elsewhere, the position unchanged.
+    std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override;
+    std::int32_t Size() override;
+
+    std::int64_t Offset() const { return BlockOffset_ + static_cast<std::int64_t>(Next_); }
+    // The byte at `offset` while it is still in the block at hand.
+    bool ByteAt(std::int64_t offset, std::uint8_t& byte) const;
+    bool ReadFailed() const { return Failed_; }
+
+private:
+    // Only with every byte of the block consumed.
+    void ReadBlock();
+
+    std::FILE* File_;
+    std::vector<std::uint8_t> Block_;
+    std::size_t Next_ = 0;          // the next unread byte in Block_
+    std::size_t Filled_ = 0;        // valid bytes in Block_
+    std::int64_t BlockOffset_ = 0;  // input offset of Block_[0]
+    std::int64_t Base_ = 0;         // input offset where Position is 0
+    std::int64_t RebaseAfter_;
+    bool Ended_ = false;
+    bool Failed_ = false;
+};
+
+// Gathers what is written and hands it to `file` (not owned) a block at a
+// time, and on Flush.
+class TBlockOutputStream : public TStream {
+public:
+    explicit TBlockOutputStream(std::FILE* file, std::size_t blockSize = kBlockSize);
+    ~TBlockOutputStream() override;
+
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    // Reports the bytes written so far (capped to 32 bits); moves nowhere.
+    std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override;
+
+    // Everything written so far to the file, and the file flushed. False
+    // once the file has refused anything.
+    bool Flush();
+
+private:
+    std::FILE* File_;
+    std::vector<std::uint8_t> Block_;
+    std::size_t Filled_ = 0;
+    std::int64_t Written_ = 0;
+    bool Failed_ = false;
+};
+
+}  // namespace wrenfold::conv
