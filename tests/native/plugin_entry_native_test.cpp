@@ -13,6 +13,7 @@
 #include "host_record.h"
 #include "platform/test_hooks.h"
 #include "plugin/host.h"
+#include "env.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -36,13 +37,11 @@ protected:
     void SetUp() override {
         ASSERT_NE(getcwd(OldCwd_, sizeof OldCwd_), nullptr);
         ASSERT_EQ(chdir(Dir_.Path().c_str()), 0);
-        setenv("WRENFOLD_REGISTRY_FILE", Dir_.Join("registry.reg").c_str(), 1);
         platform::testing::SetHelpViewer(&RecordHelp);
         HelpCalls.clear();
     }
     void TearDown() override {
         platform::testing::SetHelpViewer(nullptr);
-        unsetenv("WRENFOLD_REGISTRY_FILE");
         EXPECT_EQ(chdir(OldCwd_), 0);
     }
 
@@ -67,6 +66,7 @@ protected:
 
     testing_support::TempDir Dir_;
     char OldCwd_[4096] = {};
+    testing_support::ScopedEnv Registry_{"WRENFOLD_REGISTRY_FILE", Dir_.Join("registry.reg")};
 };
 
 TEST_F(EntryPointsNative, CandidateFolderByCommandLine) {
