@@ -66,8 +66,8 @@ private:
 std::u16string UnitsOfLe(const std::vector<char>& bytes, std::size_t count) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < count; i += 2) {
-        units += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                       static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+        units +=
+            static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
     }
     return units;
 }
@@ -232,8 +232,7 @@ public:
                 const std::uint32_t c = 1 + Below(32);
                 text += static_cast<char16_t>(c == 32 ? 127 : c);
             } else {
-                static const std::u16string kAlnum =
-                    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+                static const std::u16string kAlnum = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
                 text += kAlnum[Below(static_cast<std::uint32_t>(kAlnum.size()))];
             }
         }
@@ -333,20 +332,21 @@ TEST_P(Utf7IconvFacts, AreAsObserved) {
     EXPECT_EQ(Describe(peer.Rejections), Describe(c.Rejections));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf7IconvFacts,
-    ::testing::Values(
-        // The writer's ending: eight zero bits left over, one character too many.
-        PeerFactCase{"FourCharacterEndingRejected", "+AOkA-", u"\u00E9", {{1, '-'}}},
-        PeerFactCase{"FourCharacterEndingRejectedAtADot", "+AOkA.", u"\u00E9.", {{1, '.'}}},
-        PeerFactCase{"ThreeCharacterEndingAccepted", "+AOk-", u"\u00E9", {}},
-        // A lone byte's two characters leave four zero bits: accepted.
-        PeerFactCase{"TwoCharacterEndingAccepted", "+AOkA6Q-", u"\u00E9\u00E9", {}},
-        // At the very end of the input iconv does not look at the bits left over.
-        PeerFactCase{"FourCharacterEndingAtTheEndAccepted", "+AOkA", u"\u00E9", {}},
-        // Ten zero bits: both iconv and the reader reject it.
-        PeerFactCase{"TenZeroBitsRejected", "+AGEAYQA-", u"aa", {{2, '-'}}}),
-    [](const ::testing::TestParamInfo<PeerFactCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf7IconvFacts,
+                         ::testing::Values(
+                             // The writer's ending: eight zero bits left over, one character too many.
+                             PeerFactCase{"FourCharacterEndingRejected", "+AOkA-", u"\u00E9", {{1, '-'}}},
+                             PeerFactCase{"FourCharacterEndingRejectedAtADot", "+AOkA.", u"\u00E9.", {{1, '.'}}},
+                             PeerFactCase{"ThreeCharacterEndingAccepted", "+AOk-", u"\u00E9", {}},
+                             // A lone byte's two characters leave four zero bits: accepted.
+                             PeerFactCase{"TwoCharacterEndingAccepted", "+AOkA6Q-", u"\u00E9\u00E9", {}},
+                             // At the very end of the input iconv does not look at the bits left over.
+                             PeerFactCase{"FourCharacterEndingAtTheEndAccepted", "+AOkA", u"\u00E9", {}},
+                             // Ten zero bits: both iconv and the reader reject it.
+                             PeerFactCase{"TenZeroBitsRejected", "+AGEAYQA-", u"aa", {{2, '-'}}}),
+                         [](const ::testing::TestParamInfo<PeerFactCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace wrenfold
