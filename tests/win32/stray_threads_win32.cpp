@@ -63,8 +63,8 @@ int RunWithoutStrayThreads(ProgramBody body, int argc, char** argv) {
         if (stray.empty()) return result;
         if (GetTickCount64() >= deadline) {
             char why[96];
-            std::snprintf(why, sizeof why, "%u thread(s) still alive 30 s after the tests ended",
-                          static_cast<unsigned>(stray.size()));
+            std::snprintf(why, sizeof why, "%u thread(s) still alive %u s after the tests ended",
+                          static_cast<unsigned>(stray.size()), static_cast<unsigned>(kPatienceMs / 1000));
             return Fail(result, why);
         }
         Sleep(1);
