@@ -4,6 +4,7 @@ target_sources(wrenfold-tests PRIVATE
   native/env_posix.cpp
   native/plugin_entry_native_test.cpp
   native/regfile_test.cpp
+  native/stray_threads_posix.cpp
   native/utf7_iconv_test.cpp)
 
 # Arguments that are not UTF-8 still arrive, every bad byte as U+FFFD.
