@@ -33,37 +33,37 @@ TEST_P(ResolveCharsetNameTest, GivesTheKeyOrNothing) {
     EXPECT_EQ(key.value_or("(nothing)"), c.ExpectedKey.value_or("(nothing)"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ResolveCharsetNameTest,
-    ::testing::Values(NameCase{"KeyAsItIs", "iso-8859-2", "iso-8859-2"}, NameCase{"KeyInCapitals", "UTF-8", "utf-8"},
-                      NameCase{"EmptyKey", "", ""}, NameCase{"WideStringKey", "WideString", "widestring"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ResolveCharsetNameTest,
+                         ::testing::Values(NameCase{"KeyAsItIs", "iso-8859-2", "iso-8859-2"},
+                                           NameCase{"KeyInCapitals", "UTF-8", "utf-8"}, NameCase{"EmptyKey", "", ""},
+                                           NameCase{"WideStringKey", "WideString", "widestring"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Folded, ResolveCharsetNameTest,
-    ::testing::Values(NameCase{"NoSeparators", "iso88592", "iso-8859-2"},
-                      NameCase{"Underscores", "ISO_8859_15", "iso-8859-15"},
-                      NameCase{"Spaces", "iso 8859 16", "iso-8859-16"}, NameCase{"Utf8Mixed", "Utf_8", "utf-8"},
-                      NameCase{"SeparatorsDoubled", "us--ascii", "us-ascii"},
-                      NameCase{"LeadingAndTrailing", " -utf-8_ ", "utf-8"},
-                      // 1 and 10 stay apart: folding keeps every digit.
-                      NameCase{"OneIsNotTen", "ISO-8859-1", "iso-8859-1"},
-                      NameCase{"TenIsNotOne", "ISO 8859 10", "iso-8859-10"},
-                      NameCase{"Windows", "Windows_1250", "windows-1250"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Folded, ResolveCharsetNameTest,
+                         ::testing::Values(NameCase{"NoSeparators", "iso88592", "iso-8859-2"},
+                                           NameCase{"Underscores", "ISO_8859_15", "iso-8859-15"},
+                                           NameCase{"Spaces", "iso 8859 16", "iso-8859-16"},
+                                           NameCase{"Utf8Mixed", "Utf_8", "utf-8"},
+                                           NameCase{"SeparatorsDoubled", "us--ascii", "us-ascii"},
+                                           NameCase{"LeadingAndTrailing", " -utf-8_ ", "utf-8"},
+                                           // 1 and 10 stay apart: folding keeps every digit.
+                                           NameCase{"OneIsNotTen", "ISO-8859-1", "iso-8859-1"},
+                                           NameCase{"TenIsNotOne", "ISO 8859 10", "iso-8859-10"},
+                                           NameCase{"Windows", "Windows_1250", "windows-1250"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Aliases, ResolveCharsetNameTest,
-    ::testing::Values(
-        NameCase{"Utf8", "utf8", "utf-8"}, NameCase{"Utf16le", "utf-16le", "widestring"},
-        NameCase{"Utf16leFolded", "UTF_16 LE", "widestring"}, NameCase{"Ascii", "ascii", "us-ascii"},
-        NameCase{"Latin1", "latin1", "iso-8859-1"}, NameCase{"Latin2", "latin2", "iso-8859-2"},
-        NameCase{"Latin3", "latin3", "iso-8859-3"}, NameCase{"Latin4", "latin4", "iso-8859-4"},
-        NameCase{"Latin5", "latin5", "iso-8859-9"}, NameCase{"Latin6", "latin6", "iso-8859-10"},
-        NameCase{"Latin7", "latin7", "iso-8859-13"}, NameCase{"Latin8", "latin8", "iso-8859-14"},
-        NameCase{"Latin9", "latin9", "iso-8859-15"}, NameCase{"Latin10", "latin10", "iso-8859-16"},
-        NameCase{"LatinFolded", "Latin-10", "iso-8859-16"}, NameCase{"Cp1250", "cp1250", "cp-1250"},
-        NameCase{"Windows1250", "windows1250", "windows-1250"}, NameCase{"Cp1250Capitals", "CP1250", "cp-1250"}),
+    ::testing::Values(NameCase{"Utf8", "utf8", "utf-8"}, NameCase{"Utf16le", "utf-16le", "widestring"},
+                      NameCase{"Utf16leFolded", "UTF_16 LE", "widestring"}, NameCase{"Ascii", "ascii", "us-ascii"},
+                      NameCase{"Latin1", "latin1", "iso-8859-1"}, NameCase{"Latin2", "latin2", "iso-8859-2"},
+                      NameCase{"Latin3", "latin3", "iso-8859-3"}, NameCase{"Latin4", "latin4", "iso-8859-4"},
+                      NameCase{"Latin5", "latin5", "iso-8859-9"}, NameCase{"Latin6", "latin6", "iso-8859-10"},
+                      NameCase{"Latin7", "latin7", "iso-8859-13"}, NameCase{"Latin8", "latin8", "iso-8859-14"},
+                      NameCase{"Latin9", "latin9", "iso-8859-15"}, NameCase{"Latin10", "latin10", "iso-8859-16"},
+                      NameCase{"LatinFolded", "Latin-10", "iso-8859-16"}, NameCase{"Cp1250", "cp1250", "cp-1250"},
+                      NameCase{"Windows1250", "windows1250", "windows-1250"},
+                      NameCase{"Cp1250Capitals", "CP1250", "cp-1250"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,8 @@ namespace wrenfold::conv {
 
 namespace {
 
+// One alias a line.
+// clang-format off
 constexpr TCharsetAlias kAliases[] = {
     {"ascii", "us-ascii"},
     {"latin1", "iso-8859-1"},
@@ -25,10 +27,9 @@ constexpr TCharsetAlias kAliases[] = {
     {"utf8", "utf-8"},
     {"utf-16le", "widestring"},
 };
+// clang-format on
 
-bool Registered(const std::string& key) {
-    return NewCharReader(key) != nullptr && NewCharWriter(key) != nullptr;
-}
+bool Registered(const std::string& key) { return NewCharReader(key) != nullptr && NewCharWriter(key) != nullptr; }
 
 }  // namespace
 
