@@ -84,6 +84,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endforeach()
   else()
     split_bar(arguments "${ARGS}")
+    if(arguments MATCHES "(^|;)<empty>(;|$)")
+      # An empty argument does not survive a CMake list: the command goes
+      # through sh, every argument quoted, <empty> as ''.
+      set(line "exec")
+      foreach(word IN LISTS tool arguments)
+        if(word STREQUAL "<empty>")
+          set(word "")
+        endif()
+        string(REPLACE "'" "'\\''" word "${word}")
+        string(APPEND line " '${word}'")
+      endforeach()
+      set(tool sh -c "${line}")
+      set(arguments "")
+    endif()
     if(INPUT_VIA STREQUAL "pipe")
       execute_process(COMMAND cat "${WORK_DIR}/stdin.bin" COMMAND ${tool} ${arguments}
         WORKING_DIRECTORY "${WORK_DIR}"
@@ -158,6 +172,30 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endif()
 
+  # Files that the run wrote: name=hex of what each must hold afterwards.
+  split_bar(expect_files "${EXPECT_FILES}")
+  foreach(entry IN LISTS expect_files)
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} name)
+    math(EXPR start "${eq} + 1")
+    string(SUBSTRING "${entry}" ${start} -1 hex)
+    string(TOUPPER "${hex}" hex)
+    if(NOT EXISTS "${WORK_DIR}/${name}")
+      string(APPEND failures "${name} is missing\n")
+    else()
+      file(READ "${WORK_DIR}/${name}" file_hex HEX)
+      string(TOUPPER "${file_hex}" file_hex)
+      if(NOT file_hex STREQUAL hex)
+        string(APPEND failures "${name} holds ${file_hex}\n  expected ${hex}\n")
+      endif()
+    endif()
+  endforeach()
+  # No temporary file of an output written in place is left behind.
+  file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.*.wrenfold-conv-*")
+  if(leftovers)
+    string(APPEND failures "left behind: ${leftovers}\n")
+  endif()
+
   if(NOT failures STREQUAL "")
     message(FATAL_ERROR "wrenfold-conv ${ARGS}${STAGES}\n${failures}")
   endif()
@@ -166,13 +204,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # wrenfold_conv_test(NAME [ARGS arg...] [INPUT hex] [LARGE_INPUT] [PIPE]
-#                    [FILES name=hex...] [STATUS n] [STDOUT hex]
+#                    [FILES name=hex...] [STATUS n] [STDOUT hex] [AFTER name=hex...]
 #                    [STDERR line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
 #                    [MIN_SIZE bytes])
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
@@ -201,6 +239,10 @@ function(wrenfold_conv_test name)
       list(APPEND defines "-D${key}=${joined}")
     endif()
   endforeach()
+  if(DEFINED T_AFTER)
+    string(JOIN "|" joined ${T_AFTER})
+    list(APPEND defines "-DEXPECT_FILES=${joined}")
+  endif()
   if(DEFINED T_STDOUT OR "STDOUT" IN_LIST T_KEYWORDS_MISSING_VALUES)
     list(APPEND defines "-DEXPECT_STDOUT_HEX=${T_STDOUT}")
   endif()
@@ -242,26 +284,39 @@ wrenfold_conv_test(single-byte-error ARGS -f CP-1250 -t utf-8
   INPUT 61886200 STATUS 1 STDOUT 61
   STDERR "wrenfold-conv: -: byte 1: byte 0x88 has no character in cp-1250")
 # -c reports every failure, skips what the failing read consumed, goes on.
+# A last line says what was lost.
 wrenfold_conv_test(keep-going ARGS -c -f utf-8 -t iso-8859-1
   INPUT 616263FF6465F09F988066 STATUS 1 STDOUT 616263646566
   STDERR "wrenfold-conv: -: byte 3: Illegar UTF-8 character beginning with #xFF"
          "wrenfold-conv: -: byte 6: Illegal character"
          "wrenfold-conv: -: byte 7: Illegar UTF-8 character beginning with #x9F"
          "wrenfold-conv: -: byte 8: Illegar UTF-8 character beginning with #x98"
-         "wrenfold-conv: -: byte 9: Illegar UTF-8 character beginning with #x80")
+         "wrenfold-conv: -: byte 9: Illegar UTF-8 character beginning with #x80"
+         "wrenfold-conv: skipped 5 undecodable sequences, dropped 0 unencodable characters")
 wrenfold_conv_test(keep-going-single-byte ARGS -f windows-1250 -t utf-8 -c
   INPUT 0041818300 STATUS 1 STDOUT 41
   STDERR "wrenfold-conv: -: byte 0: byte 0x00 has no character in windows-1250"
          "wrenfold-conv: -: byte 2: byte 0x81 has no character in windows-1250"
          "wrenfold-conv: -: byte 3: byte 0x83 has no character in windows-1250"
-         "wrenfold-conv: -: byte 4: byte 0x00 has no character in windows-1250")
+         "wrenfold-conv: -: byte 4: byte 0x00 has no character in windows-1250"
+         "wrenfold-conv: skipped 4 undecodable sequences, dropped 0 unencodable characters")
 # A character the target cannot represent is an error, not a silent drop.
 wrenfold_conv_test(cannot-encode ARGS -f utf-8 -t iso-8859-1
   INPUT 78E282AC79 STATUS 1 STDOUT 78
   STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC")
 wrenfold_conv_test(cannot-encode-keep-going ARGS -f utf-8 -t iso-8859-1 -c
   INPUT 78E282AC79C5BD STATUS 1 STDOUT 7879
-  STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC" "wrenfold-conv: -: byte 5: cannot encode U+017D")
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC" "wrenfold-conv: -: byte 5: cannot encode U+017D"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 2 unencodable characters")
+# Both kinds, counted apart; and a clean run says that nothing was lost.
+wrenfold_conv_test(keep-going-counts-both ARGS -c -f utf-8 -t iso-8859-1
+  INPUT E282AC41FF42E282AC STATUS 1 STDOUT 4142
+  STDERR "wrenfold-conv: -: byte 0: cannot encode U+20AC"
+         "wrenfold-conv: -: byte 4: Illegar UTF-8 character beginning with #xFF"
+         "wrenfold-conv: -: byte 6: cannot encode U+20AC"
+         "wrenfold-conv: skipped 1 undecodable sequences, dropped 2 unencodable characters")
+wrenfold_conv_test(keep-going-clean ARGS -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9
+  STDERR "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters")
 wrenfold_conv_test(char-refs ARGS -f utf-8 -t iso-8859-1 --char-refs
   INPUT 78E282AC79 STATUS 0 STDOUT 78262378323041433B79 STDERR)
 # Zero is a character of these charsets.
@@ -271,7 +326,8 @@ wrenfold_conv_test(nul-passes ARGS -f utf-8 -t cp-1250
 wrenfold_conv_test(files-in-turn ARGS -c -f utf-8 -t utf-8 one.bin two.bin
   FILES one.bin=61C3 two.bin=A962 STATUS 1 STDOUT 6162
   STDERR "wrenfold-conv: one.bin: byte 1: Unexpected end of input"
-         "wrenfold-conv: two.bin: byte 0: Illegar UTF-8 character beginning with #xA9")
+         "wrenfold-conv: two.bin: byte 0: Illegar UTF-8 character beginning with #xA9"
+         "wrenfold-conv: skipped 2 undecodable sequences, dropped 0 unencodable characters")
 wrenfold_conv_test(stops-at-first-file ARGS -f utf-8 -t utf-8 one.bin two.bin
   FILES one.bin=61FF62 two.bin=63 STATUS 1 STDOUT 61
   STDERR "wrenfold-conv: one.bin: byte 1: Illegar UTF-8 character beginning with #xFF")
@@ -279,15 +335,69 @@ wrenfold_conv_test(file-and-stdin ARGS -f iso-8859-1 -t utf-8 one.bin - one.bin
   FILES one.bin=E9 INPUT 41 STATUS 0 STDOUT C3A941C3A9 STDERR)
 wrenfold_conv_test(missing-file ARGS -f utf-8 -t utf-8 no-such-file.bin
   STATUS 1 STDOUT "" STDERR_MATCH "^wrenfold-conv: no-such-file\\.bin: cannot open")
-wrenfold_conv_test(unknown-from ARGS -f latin1 -t utf-8 INPUT 41
-  STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin1'")
+wrenfold_conv_test(unknown-from ARGS -f latin11 -t utf-8 INPUT 41
+  STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin11'")
 wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'UTF-16'")
-wrenfold_conv_test(no-target ARGS -f utf-8
-  STATUS 2 STDOUT "" STDERR_MATCH "^wrenfold-conv: [^\n]*\nusage: wrenfold-conv -f FROM -t TO")
-wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x
-  STATUS 2 STDOUT "" STDERR_MATCH "unknown option -x\nusage: ")
-wrenfold_conv_test(no-arguments STATUS 2 STDOUT "" STDERR_MATCH "usage: wrenfold-conv")
+# Usage errors: one line that names the argument, and status 2.
+wrenfold_conv_test(no-target ARGS -f utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -f FROM and -t TO are both needed (see wrenfold-conv -h)")
+wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -x: unknown option (see wrenfold-conv -h)")
+wrenfold_conv_test(no-arguments STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -f FROM and -t TO are both needed (see wrenfold-conv -h)")
+wrenfold_conv_test(output-without-name ARGS -f utf-8 -t utf-8 -o STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -o: needs a file name (see wrenfold-conv -h)")
+wrenfold_conv_test(list-with-more ARGS -l -c STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
+
+# Names as people write them: without case, '-', '_' and spaces, and the
+# documented aliases; the registry's own keys as they are.
+wrenfold_conv_test(names-folded ARGS -f " ISO_8859 2" -t UTF8 INPUT AEF8 STATUS 0 STDOUT C5BDC599 STDERR)
+wrenfold_conv_test(names-aliases ARGS -f LATIN10 -t utf-16le INPUT A4A5 STATUS 0 STDOUT AC201E20 STDERR)
+wrenfold_conv_test(names-alias-folded ARGS -f Latin-5 -t UTF_16LE INPUT D0FD STATUS 0 STDOUT 1E013101 STDERR)
+wrenfold_conv_test(names-ascii ARGS -f utf-8 -t ascii INPUT 41 STATUS 0 STDOUT 41 STDERR)
+wrenfold_conv_test(names-windows ARGS -f Windows1250 -t cp1250 INPUT 8A9A STATUS 0 STDOUT 8A9A STDERR)
+# The empty name is the registry's empty key (iso-8859-1's table); a name
+# made only of separators is no name at all.
+wrenfold_conv_test(names-empty-key ARGS -f <empty> -t utf-8 INPUT E9 STATUS 0 STDOUT C3A9 STDERR)
+wrenfold_conv_test(names-only-separators ARGS -f - -t utf-8 INPUT E9 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: unknown charset '-'")
+wrenfold_conv_test(names-only-spaces ARGS -f utf-8 -t " _-" INPUT 41 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: unknown charset ' _-'")
+wrenfold_conv_test(names-utf-16-is-not-an-alias ARGS -f utf-8 -t utf16 INPUT 41 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: unknown charset 'utf16'")
+
+# Every key in key order, each with its aliases; the empty key as ''.
+set(list_lines
+  "''"
+  "cp-1250       cp1250"
+  "iso-8859-1    latin1"
+  "iso-8859-10   latin6"
+  "iso-8859-11"
+  "iso-8859-13   latin7"
+  "iso-8859-14   latin8"
+  "iso-8859-15   latin9"
+  "iso-8859-16   latin10"
+  "iso-8859-2    latin2"
+  "iso-8859-3    latin3"
+  "iso-8859-4    latin4"
+  "iso-8859-5"
+  "iso-8859-6"
+  "iso-8859-7"
+  "iso-8859-8"
+  "iso-8859-9    latin5"
+  "us-ascii      ascii"
+  "utf-7"
+  "utf-8         utf8"
+  "widestring    utf-16le"
+  "windows-1250  windows1250")
+set(list_hex "")
+foreach(line IN LISTS list_lines)
+  string(HEX "${line}" line_hex)
+  string(APPEND list_hex "${line_hex}0A")
+endforeach()
+wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 # UTF-7: the run state across reads, its failures with the offset where the
 # failing read began, and reads that give no unit.
 wrenfold_conv_test(utf-7-hi-mom PIPE ARGS -f utf-7 -t utf-8
@@ -315,16 +425,41 @@ wrenfold_conv_test(utf-7-nul-gives-nothing ARGS -f utf-7 -t widestring
 wrenfold_conv_test(large-utf-7-round-trip LARGE_INPUT
   STAGES "-f,utf-8,-t,utf-7" "-f,utf-7,-t,widestring" "-f,widestring,-t,utf-8"
   SAME_AS_INPUT STDERR MIN_SIZE 300000)
-# 22 keys in key order, one a line, the empty one first.
-set(key_lines "0A")
-foreach(key cp-1250 iso-8859-1 iso-8859-10 iso-8859-11 iso-8859-13 iso-8859-14 iso-8859-15
-            iso-8859-16 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5 iso-8859-6 iso-8859-7
-            iso-8859-8 iso-8859-9 us-ascii utf-7 utf-8 widestring windows-1250)
-  string(HEX "${key}" key_hex)
-  string(APPEND key_lines "${key_hex}0A")
-endforeach()
-wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${key_lines})
 wrenfold_conv_test(help ARGS -h STATUS 0 STDERR)
+string(HEX "wrenfold-conv ${PROJECT_VERSION}\n" version_hex)
+wrenfold_conv_test(version ARGS --version STATUS 0 STDERR STDOUT ${version_hex})
+
+# -o FILE: written from its start; when FILE is also an input, replaced
+# only after a successful run, through a file beside it.
+wrenfold_conv_test(output-file ARGS -f iso-8859-1 -t utf-8 -o out.bin in.bin
+  FILES in.bin=E90A out.bin=414141414141 STATUS 0 STDOUT "" STDERR AFTER out.bin=C3A90A in.bin=E90A)
+wrenfold_conv_test(output-file-after-a-failure ARGS -f utf-8 -t utf-8 -o out.bin in.bin
+  FILES in.bin=61FF62 STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: in.bin: byte 1: Illegar UTF-8 character beginning with #xFF" AFTER out.bin=61)
+wrenfold_conv_test(output-dash-is-standard-output ARGS -f iso-8859-1 -t utf-8 -o - INPUT E9
+  STATUS 0 STDOUT C3A9 STDERR)
+wrenfold_conv_test(in-place ARGS -f iso-8859-1 -t utf-8 -o note.txt note.txt
+  FILES note.txt=4772FCDF650A STATUS 0 STDOUT "" STDERR AFTER note.txt=4772C3BCC39F650A)
+wrenfold_conv_test(in-place-among-inputs ARGS -f iso-8859-1 -t utf-8 -o b.bin a.bin b.bin
+  FILES a.bin=E9 b.bin=FC STATUS 0 STDOUT "" STDERR AFTER a.bin=E9 b.bin=C3A9C3BC)
+wrenfold_conv_test(in-place-through-another-path ARGS -f iso-8859-1 -t utf-8 -o ./note.txt note.txt
+  FILES note.txt=E9 STATUS 0 STDOUT "" STDERR AFTER note.txt=C3A9)
+wrenfold_conv_test(in-place-from-standard-input ARGS -f iso-8859-1 -t utf-8 -o stdin.bin
+  INPUT E9FC STATUS 0 STDOUT "" STDERR AFTER stdin.bin=C3A9C3BC)
+wrenfold_conv_test(in-place-failure-leaves-it ARGS -f utf-8 -t iso-8859-1 -o note.txt note.txt
+  FILES note.txt=61FF62 STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: note.txt: byte 1: Illegar UTF-8 character beginning with #xFF"
+         "wrenfold-conv: note.txt: left as it was, since the run failed"
+  AFTER note.txt=61FF62)
+wrenfold_conv_test(in-place-lossy-run-leaves-it ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt
+  FILES note.txt=61E282AC62 STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: note.txt: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: note.txt: left as it was, since the run failed"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters"
+  AFTER note.txt=61E282AC62)
+wrenfold_conv_test(output-in-a-missing-folder ARGS -f utf-8 -t utf-8 -o no-such-folder/out.bin
+  INPUT 41 STATUS 1 STDOUT ""
+  STDERR_MATCH "^wrenfold-conv: no-such-folder/out.bin: cannot open for writing: [^\n]+\n$")
 
 # Larger than the block size, through a real pipe, and checked against iconv.
 wrenfold_conv_test(large-pipe-to-iso-8859-2 LARGE_INPUT PIPE ARGS -f utf-8 -t iso-8859-2

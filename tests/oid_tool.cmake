@@ -1,8 +1,10 @@
-# Command-line checks of wrenfold-oid.
+# Command-line checks of wrenfold-oid (and of wrenfold-host, see
+# host_tool.cmake).
 #
 # Included from tests/CMakeLists.txt it adds the tests; run with cmake -P it is
 # the checker those tests call, which runs the tool once and compares its exit
-# status and output with what the test expects. The checker runs the tool
+# status and output with what the test expects. With MERGED, standard output
+# and standard error are compared as one text, in the order written. The checker runs the tool
 # through the cross-compiling emulator itself (Wine under the win32 build),
 # since add_test only inserts the emulator for a target named as COMMAND.
 # Windows text-mode output ends lines with "\r\n"; the checker drops the "\r".
@@ -17,8 +19,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
   if(DEFINED ARGS AND NOT ARGS STREQUAL "")
     string(REPLACE "|" ";" arguments "${ARGS}")
   endif()
-  execute_process(COMMAND ${command} ${arguments}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(MERGED)
+    execute_process(COMMAND ${command} ${arguments}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(err "")
+  else()
+    execute_process(COMMAND ${command} ${arguments}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
   string(REPLACE "\r" "" out "${out}")
   string(REPLACE "\r" "" err "${err}")
 
@@ -60,20 +68,24 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endif()
   if(NOT failures STREQUAL "")
-    message(FATAL_ERROR "wrenfold-oid ${ARGS}\n${failures}--- stdout:\n${out}--- stderr:\n${err}")
+    message(FATAL_ERROR "${TOOL} ${ARGS}\n${failures}--- stdout:\n${out}--- stderr:\n${err}")
   endif()
   return()
 endif()
 
-# wrenfold_oid_test(NAME ARGS arg... STATUS n
+# wrenfold_oid_test(NAME ARGS arg... STATUS n [TOOL target] [MERGED]
 #                   [STDOUT line... | NO_STDOUT] [STDERR regex]
 #                   [LINES n] [FIRST line] [LAST line])
 function(wrenfold_oid_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 T "NO_STDOUT" "STATUS;STDERR;LINES;FIRST;LAST" "ARGS;STDOUT")
+  cmake_parse_arguments(PARSE_ARGV 1 T "NO_STDOUT;MERGED" "STATUS;STDERR;LINES;FIRST;LAST;TOOL" "ARGS;STDOUT")
+  if(NOT DEFINED T_TOOL)
+    set(T_TOOL wrenfold-oid)
+  endif()
+  string(REGEX REPLACE "^wrenfold-" "" test_prefix "${T_TOOL}")
   string(JOIN "|" args ${T_ARGS})
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(defines "-DTOOL=$<TARGET_FILE:wrenfold-oid>" "-DEMULATOR=${emulator}"
-    "-DARGS=${args}" "-DEXPECT_STATUS=${T_STATUS}")
+  set(defines "-DTOOL=$<TARGET_FILE:${T_TOOL}>" "-DEMULATOR=${emulator}"
+    "-DARGS=${args}" "-DEXPECT_STATUS=${T_STATUS}" "-DMERGED=${T_MERGED}")
   if(T_NO_STDOUT)
     list(APPEND defines "-DEXPECT_STDOUT=")
   elseif(DEFINED T_STDOUT)
@@ -85,7 +97,7 @@ function(wrenfold_oid_test name)
       list(APPEND defines "-DEXPECT_${key}=${T_${key}}")
     endif()
   endforeach()
-  add_test(NAME oid-tool.${name}
+  add_test(NAME ${test_prefix}-tool.${name}
     COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
 endfunction()
 
@@ -103,21 +115,28 @@ wrenfold_oid_test(in-order
 # An OID spelt with spaces is not made only of digits and full stops, so it is
 # read as a name, and no name is spelt like that.
 wrenfold_oid_test(spaced-oid-is-a-name ARGS "1 2 840 113549 1 1 1" STATUS 1 NO_STDOUT
-  STDERR "^wrenfold-oid: not found: 1 2 840 113549 1 1 1\n$")
+  STDERR "^wrenfold-oid: 1 2 840 113549 1 1 1: unknown name\n$")
 wrenfold_oid_test(forced-oid ARGS --oid X.500-Algorithms 2.5.8 STATUS 1 STDOUT X.500-Algorithms
-  STDERR "^wrenfold-oid: not found: X\\.500-Algorithms\n$")
+  STDERR "^wrenfold-oid: X\\.500-Algorithms: unknown OID\n$")
 wrenfold_oid_test(forced-name ARGS --name 2.5.8 X.500-Algorithms STATUS 1 STDOUT 2.5.8
-  STDERR "^wrenfold-oid: not found: 2\\.5\\.8\n$")
+  STDERR "^wrenfold-oid: 2\\.5\\.8: unknown name\n$")
 wrenfold_oid_test(not-found-goes-on
   ARGS 1.2.840.113549.1.1.1 no-such-name 9.9.9 2.54.1775.99 STATUS 1
   STDOUT rsaEncryption set-data
-  STDERR "^wrenfold-oid: not found: no-such-name\nwrenfold-oid: not found: 9\\.9\\.9\n$")
+  STDERR "^wrenfold-oid: no-such-name: unknown name\nwrenfold-oid: 9\\.9\\.9: unknown OID\n$")
+# What was found before a miss is out before the miss is reported.
+wrenfold_oid_test(messages-in-order MERGED ARGS rsaEncryption 9.9.9 sha1 STATUS 1
+  STDOUT 1.2.840.113549.1.1.1 "wrenfold-oid: 9.9.9: unknown OID" 1.3.14.3.2.26)
 wrenfold_oid_test(list ARGS --list STATUS 0 LINES 521
   FIRST 0.9.2342.19200300.100.1.25=domainComponent LAST 2.54.1775.99=set-data)
 wrenfold_oid_test(names ARGS --names STATUS 0 LINES 485
   FIRST domainComponent=0.9.2342.19200300.100.1.25 LAST set-data=2.54.1775.99)
 wrenfold_oid_test(help ARGS --help STATUS 0 STDERR "^$"
   FIRST "usage: wrenfold-oid [--oid | --name | --] ARG...")
-wrenfold_oid_test(no-arguments STATUS 2 NO_STDOUT STDERR "^usage: wrenfold-oid")
+wrenfold_oid_test(version ARGS --version STATUS 0 STDERR "^$" STDOUT "wrenfold-oid ${PROJECT_VERSION}")
+wrenfold_oid_test(no-arguments STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: nothing to look up \\(see wrenfold-oid -h\\)\n$")
 wrenfold_oid_test(unknown-option ARGS rsaEncryption --frobnicate STATUS 2 NO_STDOUT
-  STDERR "unknown option: --frobnicate\nusage: wrenfold-oid")
+  STDERR "^wrenfold-oid: --frobnicate: unknown option \\(see wrenfold-oid -h\\)\n$")
+wrenfold_oid_test(help-with-more ARGS -h rsaEncryption STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: -h: takes no other arguments \\(see wrenfold-oid -h\\)\n$")

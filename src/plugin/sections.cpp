@@ -87,6 +87,12 @@ void RunUnloadSections() {
     for (auto pair = std::rbegin(Sections); pair != std::rend(Sections); ++pair) RunUnload(*pair);
 }
 
+void RunUnloadSectionsOfLoadedPairs() {
+    for (auto pair = std::rbegin(Sections); pair != std::rend(Sections); ++pair) {
+        if (pair->LoadCount < 0) RunUnload(*pair);
+    }
+}
+
 void RunLoadSection(Section section) { RunLoad(PairOf(section)); }
 void RunUnloadSection(Section section) { RunUnload(PairOf(section)); }
 std::int32_t LoadCount(Section section) { return PairOf(section).LoadCount; }

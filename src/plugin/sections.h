@@ -11,6 +11,10 @@ enum class Section { LoaderComponent, OidNames, UtilityLibrary, EntryPoints };
 // order. Each pair has its own LoadCount guard.
 void RunLoadSections();
 void RunUnloadSections();
+// The unload sections of the pairs whose load work is in place, in the
+// reverse order: what undoes a load that raised part-way, where
+// RunUnloadSections would also count unloads of the pairs never reached.
+void RunUnloadSectionsOfLoadedPairs();
 
 // One pair, for tests.
 void RunLoadSection(Section section);

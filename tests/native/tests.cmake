@@ -16,3 +16,32 @@ set_tests_properties(native.CommandArgs.NotUtf8 PROPERTIES
 # Each layer includes only the layers below it; only the platform layer and
 # the DLL's own files know the platform.
 add_test(NAME native.Layering COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/layering.cmake)
+
+# The shared library's hook runs the load sections when the library is
+# mapped and the unload sections when it is unmapped or the process exits,
+# before the loader's own teardown. A copy of countlib named kernel32.dll
+# makes the sections' kernel32 load and release visible.
+set(WRENFOLD_SO_HOOK_DIR ${CMAKE_BINARY_DIR}/so-hook)
+add_custom_command(TARGET wrenfold-countlib POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wrenfold-countlib> ${WRENFOLD_SO_HOOK_DIR}/kernel32.dll)
+add_executable(wrenfold-so-probe native/so_probe.cpp)
+target_link_libraries(wrenfold-so-probe PRIVATE dl wrenfold_warnings)
+add_executable(wrenfold-so-linked-probe native/so_linked_probe.cpp)
+target_link_libraries(wrenfold-so-linked-probe PRIVATE wrenfold-shared wrenfold_warnings)
+add_dependencies(wrenfold-so-probe wrenfold-shared wrenfold-countlib)
+add_dependencies(wrenfold-so-linked-probe wrenfold-countlib)
+function(wrenfold_so_hook_test name expect)
+  string(JOIN "|" command ${ARGN})
+  add_test(NAME native.SharedLibraryHook.${name}
+    COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${command}" -DKERNEL32_DIR=${WRENFOLD_SO_HOOK_DIR}
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/so-hook/${name} "-DEXPECT=${expect}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/native/so_hook.cmake)
+endfunction()
+wrenfold_so_hook_test(LoadedAndUnloadedByTheLoader "attach|opened|detach|closed|main returns|program teardown"
+  $<TARGET_FILE:wrenfold-so-probe> $<TARGET_FILE:wrenfold-shared> close)
+wrenfold_so_hook_test(UnloadedByTheLastClose "attach|opened|closed once|detach|closed|main returns|program teardown"
+  $<TARGET_FILE:wrenfold-so-probe> $<TARGET_FILE:wrenfold-shared> twice)
+wrenfold_so_hook_test(UnloadedAtExit "attach|opened|main returns|detach|program teardown"
+  $<TARGET_FILE:wrenfold-so-probe> $<TARGET_FILE:wrenfold-shared> exit)
+wrenfold_so_hook_test(LinkedProgramNeedsNoInitialize "attach|main: library ready|program teardown|detach"
+  $<TARGET_FILE:wrenfold-so-linked-probe>)

@@ -44,14 +44,7 @@ gtest_discover_tests(wrenfold-dll-tests
   TEST_PREFIX "win32.dll."
   PROPERTIES RESOURCE_LOCK mail_client_installation)
 
-# wrenfold-host itself: a DLL that cannot be loaded, or lacks the exports,
-# gives a clear message and a non-zero exit.
-add_test(NAME win32.host.MissingDll COMMAND wrenfold-host --record-help "C:\\no such folder\\Wrenfold.dll")
-set_tests_properties(win32.host.MissingDll PROPERTIES WILL_FAIL TRUE)
-add_test(NAME win32.host.MissingDllMessage COMMAND wrenfold-host --record-help "C:\\no such folder\\Wrenfold.dll")
-set_tests_properties(win32.host.MissingDllMessage PROPERTIES PASS_REGULAR_EXPRESSION "cannot load C:.no such folder.Wrenfold.dll")
-add_test(NAME win32.host.NoExports COMMAND wrenfold-host --record-help "$<TARGET_FILE_DIR:wrenfold-countlib>/wrenfold-countlib.dll")
-set_tests_properties(win32.host.NoExports PROPERTIES PASS_REGULAR_EXPRESSION "does not export AdvancedEntry")
+# wrenfold-host itself: see host_tool.cmake.
 add_test(NAME win32.host.GuideChangedBetweenCalls COMMAND wrenfold-host --record-help --cwd "C:\\" --between "<ViewGettingsStartedGuide>=0")
 set_tests_properties(win32.host.GuideChangedBetweenCalls PROPERTIES
   RESOURCE_LOCK mail_client_installation

@@ -1,6 +1,7 @@
 #include "block_streams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -19,6 +20,7 @@ void TBlockInputStream::ReadBlock() {
     if (Filled_ < Block_.size()) {
         Ended_ = true;
         Failed_ = std::ferror(File_) != 0;
+        if (Failed_) Error_ = errno;
     }
 }
 
@@ -99,11 +101,16 @@ std::int32_t TBlockOutputStream::Seek(std::int32_t /*offset*/, TSeekOrigin /*ori
 
 bool TBlockOutputStream::Flush() {
     if (Filled_ > 0 && !Failed_) {
-        if (std::fwrite(Block_.data(), 1, Filled_, File_) != Filled_) Failed_ = true;
+        if (std::fwrite(Block_.data(), 1, Filled_, File_) != Filled_) Refused();
     }
     Filled_ = 0;
-    if (std::fflush(File_) != 0) Failed_ = true;
+    if (std::fflush(File_) != 0) Refused();
     return !Failed_;
+}
+
+void TBlockOutputStream::Refused() {
+    if (!Failed_) Error_ = errno;
+    Failed_ = true;
 }
 
 }  // namespace wrenfold::conv

@@ -37,6 +37,8 @@ public:
     // The byte at `offset` while it is still in the block at hand.
     bool ByteAt(std::int64_t offset, std::uint8_t& byte) const;
     bool ReadFailed() const { return Failed_; }
+    // The errno of the failed read, 0 when there was none.
+    int ReadError() const { return Error_; }
 
 private:
     // Only with every byte of the block consumed.
@@ -51,6 +53,7 @@ private:
     std::int64_t RebaseAfter_;
     bool Ended_ = false;
     bool Failed_ = false;
+    int Error_ = 0;
 };
 
 // Gathers what is written and hands it to `file` (not owned) a block at a
@@ -68,13 +71,18 @@ public:
     // Everything written so far to the file, and the file flushed. False
     // once the file has refused anything.
     bool Flush();
+    // The errno of the first refusal, 0 when there was none.
+    int WriteError() const { return Error_; }
 
 private:
+    void Refused();
+
     std::FILE* File_;
     std::vector<std::uint8_t> Block_;
     std::size_t Filled_ = 0;
     std::int64_t Written_ = 0;
     bool Failed_ = false;
+    int Error_ = 0;
 };
 
 }  // namespace wrenfold::conv

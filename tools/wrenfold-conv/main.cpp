@@ -1,10 +1,13 @@
 // wrenfold-conv: converts text between the library's registered charsets,
 // one code unit at a time through a reader and a writer from the registry.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +15,10 @@
 #include "base/exception.h"
 #include "block_streams.h"
 #include "charset/registry.h"
+#include "charset_names.h"
+#include "platform/files.h"
 #include "platform/platform.h"
-#include "plugin/sections.h"
+#include "plugin/library.h"
 
 namespace {
 
@@ -24,49 +29,63 @@ constexpr int kExitOk = 0;
 constexpr int kExitInputError = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsageLines =
-    "usage: wrenfold-conv -f FROM -t TO [--char-refs] [-c] [FILE...]\n"
-    "       wrenfold-conv -l\n"
-    "       wrenfold-conv -h\n";
-
 constexpr const char* kHelp =
+    "usage: wrenfold-conv -f FROM -t TO [-c] [--char-refs] [-o FILE] [FILE...]\n"
+    "       wrenfold-conv -l | -h | --version\n"
     "\n"
     "Converts each FILE in turn, or standard input when there is none (or for\n"
     "a FILE named -), from charset FROM to charset TO, and writes the result\n"
-    "to standard output. Charset names are matched with A-Z taken as a-z.\n"
+    "to standard output.\n"
     "\n"
     "  -f FROM      the charset of the input\n"
     "  -t TO        the charset of the output\n"
+    "  -c           report each place that cannot be converted, skip it and\n"
+    "               go on; a last line counts what was lost\n"
     "  --char-refs  write a character that TO cannot represent as &#xHHHH;\n"
-    "               (single-byte charsets), instead of failing on it\n"
-    "  -c           report every undecodable or unencodable place, skip it\n"
-    "               and go on, instead of stopping at the first\n"
-    "  -l           list the charset names, one a line\n"
-    "  -h           print this text\n"
+    "               (single-byte charsets) instead of failing on it\n"
+    "  -o FILE      write to FILE (- for standard output); when FILE is also\n"
+    "               an input, it is replaced only after a successful run\n"
+    "  -l           list the charsets, each with its aliases\n"
+    "  -h, --help   print this text\n"
+    "  --version    print the version\n"
     "\n"
-    "A failure is reported on standard error as\n"
+    "Charset names are compared without case and without '-', '_' and\n"
+    "spaces (UTF8 and utf_8 are utf-8), and the aliases that -l lists are\n"
+    "known. The empty name '' is the registry's own: iso-8859-1's table. A\n"
+    "name made only of '-', '_' or spaces names no charset.\n"
+    "\n"
+    "A failure is reported on standard error, one line each:\n"
     "  wrenfold-conv: NAME: byte OFFSET: MESSAGE\n"
-    "with NAME the file (- for standard input) and OFFSET counted from 0 where\n"
-    "the failing read began; what was converted before it has been written.\n"
+    "with NAME the file (- for standard input) and OFFSET counted from 0 in\n"
+    "that file; what was converted before it has been written.\n"
     "\n"
-    "Exit status: 0 on success, 1 when input could not be converted (or read),\n"
-    "2 on a usage error or an unknown charset.\n";
+    "Exit status: 0 success; 1 input that could not be converted or read, or\n"
+    "output that could not be written; 2 a usage error or an unknown charset.\n";
 
 struct Options {
     std::string From;
     std::string To;
+    std::string Output;
     bool HaveFrom = false;
     bool HaveTo = false;
+    bool HaveOutput = false;
     bool CharRefs = false;
     bool KeepGoing = false;
     bool List = false;
     bool Help = false;
+    bool Version = false;
     std::vector<std::string> Files;
 };
 
+// One line on standard error, after what standard output holds.
+void Complain(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wrenfold-conv: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "wrenfold-conv: %s\n", problem.c_str());
-    std::fputs(kUsageLines, stderr);
+    Complain(problem + " (see wrenfold-conv -h)");
     return kExitUsage;
 }
 
@@ -75,15 +94,24 @@ int UsageError(const std::string& problem) {
 int ParseOptions(int argc, char** argv, Options& options) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+        const std::string arg = argv[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.Files.emplace_back(arg);
+            options.Files.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "-f" || arg == "-t") {
-            if (i + 1 >= argc) return UsageError(std::string("option ") + argv[i] + " needs a charset name");
-            (arg == "-f" ? options.From : options.To) = argv[++i];
-            (arg == "-f" ? options.HaveFrom : options.HaveTo) = true;
+        } else if (arg == "-f" || arg == "-t" || arg == "-o") {
+            if (i + 1 >= argc) return UsageError(arg + ": needs " + (arg == "-o" ? "a file name" : "a charset name"));
+            const std::string value = argv[++i];
+            if (arg == "-f") {
+                options.From = value;
+                options.HaveFrom = true;
+            } else if (arg == "-t") {
+                options.To = value;
+                options.HaveTo = true;
+            } else {
+                options.Output = value;
+                options.HaveOutput = true;
+            }
         } else if (arg == "--char-refs") {
             options.CharRefs = true;
         } else if (arg == "-c") {
@@ -92,15 +120,17 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.List = true;
         } else if (arg == "-h" || arg == "--help") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else {
-            return UsageError("unknown option " + std::string(arg));
+            return UsageError(arg + ": unknown option");
         }
     }
-    if (options.Help || options.List) {
-        if (argc != 2) return UsageError(std::string(options.Help ? "-h" : "-l") + " takes no other arguments");
+    if (options.Help || options.List || options.Version) {
+        if (argc != 2) return UsageError(std::string(argv[1]) + ": takes no other arguments");
         return 0;
     }
-    if (!options.HaveFrom || !options.HaveTo) return UsageError("both -f FROM and -t TO are needed");
+    if (!options.HaveFrom || !options.HaveTo) return UsageError("-f FROM and -t TO are both needed");
     return 0;
 }
 
@@ -118,18 +148,19 @@ std::string HexUnit(char16_t unit) {
 
 class Converter {
 public:
-    Converter(const Options& options, wrenfold::TCharWriter& writer, TBlockOutputStream& output)
+    Converter(const Options& options, std::string fromKey, wrenfold::TCharWriter& writer,
+              TBlockOutputStream& output)
         : Options_(options),
-          FromKey_(wrenfold::CharsetKey(options.From)),
+          FromKey_(std::move(fromKey)),
           Writer_(writer),
           Output_(output),
-          ZeroIsNoUnit_(wrenfold::ReaderZeroIsNoUnit(options.From)) {}
+          ZeroIsNoUnit_(wrenfold::ReaderZeroIsNoUnit(FromKey_)) {}
 
     // False when conversion must stop: a failure without -c.
     bool ConvertInput(const std::string& displayName, std::FILE* file) {
         TBlockInputStream input(file);
         // A fresh reader per input: its run state starts anew.
-        std::unique_ptr<wrenfold::TCharReader> reader = wrenfold::NewCharReader(Options_.From);
+        std::unique_ptr<wrenfold::TCharReader> reader = wrenfold::NewCharReader(FromKey_);
         reader->AttachStream(&input, false);
         while (!reader->AtEnd()) {
             const std::int64_t offset = input.Offset();
@@ -138,6 +169,7 @@ public:
                 unit = reader->ReadChar();
             } catch (const wrenfold::Exception& e) {
                 Report(displayName, offset, DecodeMessage(e, input, offset));
+                ++Skipped_;
                 if (!Options_.KeepGoing) return false;
                 // A failure that consumed nothing would come back for ever.
                 if (input.Offset() == offset) break;
@@ -146,13 +178,14 @@ public:
             if (unit == 0 && ZeroIsNoUnit_) continue;
             if (!Options_.CharRefs && !Writer_.CanEncode(unit)) {
                 Report(displayName, offset, "cannot encode " + HexUnit(unit));
+                ++Dropped_;
                 if (!Options_.KeepGoing) return false;
                 continue;
             }
             Writer_.WriteChar(unit);
         }
         if (input.ReadFailed()) {
-            Report(displayName, input.Offset(), "read error");
+            Report(displayName, input.Offset(), std::string("cannot read: ") + std::strerror(input.ReadError()));
             return Options_.KeepGoing;
         }
         return true;
@@ -166,11 +199,12 @@ public:
     void ReportLine(const std::string& line) {
         Failed_ = true;
         Output_.Flush();
-        std::fprintf(stderr, "wrenfold-conv: %s\n", line.c_str());
-        std::fflush(stderr);
+        Complain(line);
     }
 
     bool Failed() const { return Failed_; }
+    long long Skipped() const { return Skipped_; }
+    long long Dropped() const { return Dropped_; }
 
 private:
     // The single-byte readers give no reason; say which byte it was.
@@ -187,6 +221,108 @@ private:
     TBlockOutputStream& Output_;
     const bool ZeroIsNoUnit_;
     bool Failed_ = false;
+    long long Skipped_ = 0;
+    long long Dropped_ = 0;
+};
+
+// Where the output goes: standard output; a file, written from its start;
+// or, when the file is also an input, a new file beside it that takes its
+// place only after a successful run, so that no input is cut short before
+// it has been read.
+class TOutputTarget {
+public:
+    ~TOutputTarget() {
+        if (File_ != nullptr && File_ != stdout) std::fclose(File_);
+        if (!Temporary_.empty()) std::remove(Temporary_.c_str());
+    }
+
+    // False, after the message, when the output cannot be opened.
+    bool Open(const Options& options) {
+        if (!options.HaveOutput || options.Output == "-") {
+            File_ = stdout;
+            Name_ = "standard output";
+            return true;
+        }
+        Name_ = options.Output;
+        if (!IsAnInput(options.Output, options.Files)) {
+            File_ = std::fopen(options.Output.c_str(), "wb");
+            if (File_ == nullptr) Complain(Name_ + ": cannot open for writing: " + std::strerror(errno));
+            return File_ != nullptr;
+        }
+        Target_ = wrenfold::platform::ResolvedPath(options.Output);
+        // Opening to append changes nothing, but fails where replacing the
+        // file would go against its permissions.
+        if (std::FILE* probe = std::fopen(Target_.c_str(), "ab")) {
+            std::fclose(probe);
+        } else {
+            Complain(Name_ + ": cannot open for writing: " + std::strerror(errno));
+            return false;
+        }
+        return CreateTemporary();
+    }
+
+    std::FILE* File() const { return File_; }
+    const std::string& Name() const { return Name_; }
+
+    // Closes the output; a temporary file replaces the target when the run
+    // `succeeded` and is removed otherwise. False, after the message, when
+    // the output could not be completed.
+    bool Finish(bool succeeded) {
+        if (File_ == stdout) return true;
+        const bool closed = std::fclose(File_) == 0;
+        const int error = errno;
+        File_ = nullptr;
+        if (Temporary_.empty()) {
+            if (!closed) Complain(Name_ + ": cannot write: " + std::strerror(error));
+            return closed;
+        }
+        std::string reason = closed ? "" : std::strerror(error);
+        if (closed && succeeded && wrenfold::platform::MoveFileOver(Temporary_, Target_, reason)) {
+            Temporary_.clear();
+            return true;
+        }
+        std::remove(Temporary_.c_str());
+        Temporary_.clear();
+        if (!reason.empty()) {
+            Complain(Name_ + ": cannot replace: " + reason + "; left as it was");
+            return false;
+        }
+        Complain(Name_ + ": left as it was, since the run failed");
+        return true;
+    }
+
+private:
+    static bool IsAnInput(const std::string& path, const std::vector<std::string>& files) {
+        if (files.empty()) return wrenfold::platform::StandardInputIsFile(path);
+        for (const std::string& file : files) {
+            const bool same = file == "-" ? wrenfold::platform::StandardInputIsFile(path)
+                                          : wrenfold::platform::SameFile(file, path);
+            if (same) return true;
+        }
+        return false;
+    }
+
+    bool CreateTemporary() {
+        const auto slash = Target_.find_last_of(wrenfold::platform::IsWindows() ? "\\/" : "/");
+        const std::string folder = slash == std::string::npos ? "" : Target_.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? Target_ : Target_.substr(slash + 1);
+        std::string reason;
+        for (int n = 0; n < 100; ++n) {
+            const std::string candidate = folder + "." + base + ".wrenfold-conv-" + std::to_string(n);
+            File_ = wrenfold::platform::CreateNewFile(candidate, reason);
+            if (File_ != nullptr) {
+                Temporary_ = candidate;
+                return true;
+            }
+        }
+        Complain(Name_ + ": cannot make a temporary file beside it: " + reason);
+        return false;
+    }
+
+    std::FILE* File_ = nullptr;
+    std::string Name_;
+    std::string Target_;
+    std::string Temporary_;
 };
 
 int ListCharsets() {
@@ -194,40 +330,34 @@ int ListCharsets() {
     if (keys == nullptr) return kExitOk;
     for (std::int32_t i = 0; i < keys->Count(); ++i) {
         const std::string& key = keys->Strings(i);
-        std::fwrite(key.data(), 1, key.size(), stdout);
-        std::fputc('\n', stdout);
+        // The empty key as a shell takes it.
+        std::string line = key.empty() ? "''" : key;
+        const std::vector<std::string> aliases = wrenfold::conv::AliasesOf(key);
+        for (std::size_t a = 0; a < aliases.size(); ++a) {
+            if (a == 0) line.resize(std::max<std::size_t>(line.size() + 2, 14), ' ');
+            else line += ' ';
+            line += aliases[a];
+        }
+        std::printf("%s\n", line.c_str());
     }
     return kExitOk;
 }
 
-int Run(int argc, char** argv) {
-    Options options;
-    if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
-    if (options.Help) {
-        std::fputs(kUsageLines, stdout);
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    if (options.List) return ListCharsets();
+struct TRunResult {
+    bool Failed = false;
+    long long Skipped = 0;
+    long long Dropped = 0;
+};
 
-    // Declared first so that it outlives the writer, whose destructor may
-    // still write.
-    TBlockOutputStream output(stdout);
-    std::unique_ptr<wrenfold::TCharReader> probe = wrenfold::NewCharReader(options.From);
-    if (probe == nullptr) {
-        std::fprintf(stderr, "wrenfold-conv: unknown charset '%s'\n", options.From.c_str());
-        return kExitUsage;
-    }
-    std::unique_ptr<wrenfold::TCharWriter> writer = wrenfold::NewCharWriter(options.To);
-    if (writer == nullptr) {
-        std::fprintf(stderr, "wrenfold-conv: unknown charset '%s'\n", options.To.c_str());
-        return kExitUsage;
-    }
-    probe.reset();
-
+// Every input through one writer into the target's file; the streams and
+// the writer are gone before the target is finished.
+TRunResult ConvertAll(Options& options, const std::string& fromKey, const std::string& toKey,
+                      const TOutputTarget& target) {
+    TBlockOutputStream output(target.File());
+    std::unique_ptr<wrenfold::TCharWriter> writer = wrenfold::NewCharWriter(toKey);
     writer->AttachStream(&output, false);
     writer->SetUseCharRefs(options.CharRefs);
-    Converter converter(options, *writer, output);
+    Converter converter(options, fromKey, *writer, output);
 
     if (options.Files.empty()) options.Files.emplace_back("-");
     for (const std::string& name : options.Files) {
@@ -246,27 +376,67 @@ int Run(int argc, char** argv) {
 
     // Once, at the end, also after a failure: a writer may hold output back.
     writer->Flush();
+    writer.reset();
+    TRunResult result{converter.Failed(), converter.Skipped(), converter.Dropped()};
     if (!output.Flush()) {
-        std::fputs("wrenfold-conv: cannot write the output\n", stderr);
-        return kExitInputError;
+        Complain(target.Name() + ": cannot write: " + std::strerror(output.WriteError()));
+        result.Failed = true;
     }
-    return converter.Failed() ? kExitInputError : kExitOk;
+    return result;
+}
+
+std::optional<std::string> CharsetOrComplain(const std::string& name) {
+    std::optional<std::string> key = wrenfold::conv::ResolveCharsetName(name);
+    if (!key) Complain("unknown charset '" + name + "'");
+    return key;
+}
+
+int Run(int argc, char** argv) {
+    Options options;
+    if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
+    if (options.Help) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (options.Version) {
+        std::printf("wrenfold-conv %s\n", wrenfold::Version());
+        return kExitOk;
+    }
+    if (options.List) return ListCharsets();
+
+    const std::optional<std::string> fromKey = CharsetOrComplain(options.From);
+    if (!fromKey) return kExitUsage;
+    const std::optional<std::string> toKey = CharsetOrComplain(options.To);
+    if (!toKey) return kExitUsage;
+
+    TOutputTarget target;
+    if (!target.Open(options)) return kExitInputError;
+    TRunResult result = ConvertAll(options, *fromKey, *toKey, target);
+    int status = result.Failed ? kExitInputError : kExitOk;
+    if (!target.Finish(status == kExitOk)) status = kExitInputError;
+    if (options.KeepGoing) {
+        Complain("skipped " + std::to_string(result.Skipped) + " undecodable sequences, dropped " +
+                 std::to_string(result.Dropped) + " unencodable characters");
+    }
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     wrenfold::platform::UseBinaryStandardStreams();
-    wrenfold::RunLoadSections();
     int status = kExitOk;
     try {
+        wrenfold::Initialize();
         status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Complain("out of memory");
+        status = kExitInputError;
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "wrenfold-conv: %s\n", e.what());
+        Complain(e.what());
         status = kExitInputError;
     }
     std::fflush(stdout);
-    wrenfold::RunUnloadSections();
+    wrenfold::Finalize();
     return status;
 }

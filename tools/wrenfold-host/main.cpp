@@ -11,22 +11,37 @@
 
 #include "help_intercept.h"
 #include "host_record.h"
+#include "plugin/library.h"
+#include "util/syserror.h"
 
 namespace {
 
 using wrenfold::AdvancedEntryFn;
 using wrenfold::EntryPoint13Fn;
 
-const char kUsage[] =
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kHelp[] =
     "usage: wrenfold-host [options] [DLL]\n"
+    "       wrenfold-host -h | --version\n"
+    "\n"
     "Loads DLL (default: Wrenfold.dll beside this program), calls AdvancedEntry\n"
     "and then EntryPoint13, and prints each callback call and the variables.\n"
-    "  --cwd DIR            run in folder DIR\n"
-    "  --set NAME=VALUE     set an installer variable before the calls\n"
-    "  --between NAME=VALUE set a variable after AdvancedEntry, before EntryPoint13\n"
-    "  --window N           window handle for EntryPoint13 (default 0x00012345)\n"
-    "  --record-help        record the WinHelpA call instead of opening a viewer\n"
-    "  --help               this text\n";
+    "\n"
+    "  --cwd DIR             run in folder DIR\n"
+    "  --set NAME=VALUE      set an installer variable before the calls\n"
+    "  --between NAME=VALUE  set a variable after AdvancedEntry, before\n"
+    "                        EntryPoint13\n"
+    "  --window N            window handle for EntryPoint13 (default 0x00012345)\n"
+    "  --record-help         record the WinHelpA call instead of opening a viewer\n"
+    "  -h, --help            print this text\n"
+    "  --version             print the version\n"
+    "\n"
+    "Exit status: 0 when both calls were made; 1 when the DLL could not be\n"
+    "loaded, lacks an export or wrote into the callback record, or the folder\n"
+    "or the help interception failed; 2 on a usage error.\n";
 
 struct Options {
     std::string Dll;
@@ -37,9 +52,26 @@ struct Options {
     bool RecordHelp = false;
 };
 
+// One line on standard error, after what standard output holds.
+void Complain(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wrenfold-host: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "wrenfold-host: %s\n%s", problem.c_str(), kUsage);
-    return 2;
+    Complain(problem + " (see wrenfold-host -h)");
+    return kExitUsage;
+}
+
+// The system's text for the last error, with its number.
+std::string DescribeLastError() {
+    const DWORD code = GetLastError();
+    std::string text = wrenfold::SysErrorText(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+        text.pop_back();
+    }
+    return (text.empty() ? "error" : text) + " (error " + std::to_string(code) + ")";
 }
 
 bool SplitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
@@ -68,68 +100,65 @@ int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)what;
-            return argv[++i];
-        };
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "-h" || arg == "--help" || arg == "--version") {
+            if (argc != 2) return Usage(arg + ": takes no other arguments");
+            if (arg == "--version") {
+                std::printf("wrenfold-host %s\n", wrenfold::Version());
+            } else {
+                std::fputs(kHelp, stdout);
+            }
+            return kExitOk;
         } else if (arg == "--cwd") {
-            const char* v = value("DIR");
-            if (v == nullptr) return Usage("--cwd needs a folder");
+            const char* v = value();
+            if (v == nullptr) return Usage("--cwd: needs a folder");
             options.Cwd = v;
         } else if (arg == "--set" || arg == "--between") {
-            const char* v = value("NAME=VALUE");
+            const char* v = value();
             std::pair<std::string, std::string> assignment;
-            if (v == nullptr || !SplitAssignment(v, assignment)) return Usage(arg + " needs NAME=VALUE");
+            if (v == nullptr || !SplitAssignment(v, assignment)) return Usage(arg + ": needs NAME=VALUE");
             (arg == "--set" ? options.Before : options.Between).push_back(assignment);
         } else if (arg == "--window") {
-            const char* v = value("N");
+            const char* v = value();
             char* end = nullptr;
-            if (v == nullptr) return Usage("--window needs a number");
+            if (v == nullptr) return Usage("--window: needs a number");
             options.Window = static_cast<std::uintptr_t>(std::strtoul(v, &end, 0));
-            if (end == v || *end != '\0') return Usage("--window needs a number");
+            if (end == v || *end != '\0') return Usage(std::string("--window: '") + v + "' is not a number");
         } else if (arg == "--record-help") {
             options.RecordHelp = true;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return Usage("unknown option " + arg);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Usage(arg + ": unknown option");
         } else if (options.Dll.empty()) {
             options.Dll = arg;
         } else {
-            return Usage("more than one DLL given");
+            return Usage(arg + ": only one DLL can be given");
         }
     }
     if (options.Dll.empty()) options.Dll = BesideProgram("Wrenfold.dll");
 
-    if (!options.Cwd.empty()) {
-        if (!SetCurrentDirectoryA(options.Cwd.c_str())) {
-            std::fprintf(stderr, "wrenfold-host: cannot change to folder %s (error %lu)\n", options.Cwd.c_str(),
-                         GetLastError());
-            return 3;
-        }
+    if (!options.Cwd.empty() && !SetCurrentDirectoryA(options.Cwd.c_str())) {
+        Complain(options.Cwd + ": cannot change to this folder: " + DescribeLastError());
+        return kExitFailed;
     }
     if (options.RecordHelp) {
         std::string error;
         if (!wrenfold::host::InterceptWinHelp(error)) {
-            std::fprintf(stderr, "wrenfold-host: cannot record help calls: %s\n", error.c_str());
-            return 3;
+            Complain("WinHelpA: cannot record its calls: " + error);
+            return kExitFailed;
         }
     }
 
     HMODULE dll = LoadLibraryA(options.Dll.c_str());
     if (dll == nullptr) {
-        std::fprintf(stderr, "wrenfold-host: cannot load %s (error %lu)\n", options.Dll.c_str(), GetLastError());
-        return 3;
+        Complain(options.Dll + ": cannot load: " + DescribeLastError());
+        return kExitFailed;
     }
     const auto advancedEntry = reinterpret_cast<AdvancedEntryFn>(reinterpret_cast<void*>(GetProcAddress(dll, "AdvancedEntry")));
     const auto entryPoint13 = reinterpret_cast<EntryPoint13Fn>(reinterpret_cast<void*>(GetProcAddress(dll, "EntryPoint13")));
     if (advancedEntry == nullptr || entryPoint13 == nullptr) {
-        std::fprintf(stderr, "wrenfold-host: %s does not export %s\n", options.Dll.c_str(),
-                     advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13");
+        Complain(options.Dll + ": does not export " + (advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13"));
         FreeLibrary(dll);
-        return 4;
+        return kExitFailed;
     }
     std::printf("host: loaded %s\n", options.Dll.c_str());
 
@@ -161,8 +190,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, val] : host.Variables()) {
         std::printf("  %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
     }
-    if (!host.RecordUntouched()) std::printf("host: the module wrote into the callback record\n");
-    std::fflush(stdout);
+    const bool untouched = host.RecordUntouched();
     FreeLibrary(dll);
-    return host.RecordUntouched() ? 0 : 5;
+    if (!untouched) {
+        Complain(options.Dll + ": wrote into the callback record");
+        return kExitFailed;
+    }
+    return kExitOk;
 }

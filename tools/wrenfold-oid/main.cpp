@@ -1,12 +1,13 @@
 // wrenfold-oid: looks up the library's OID names from the command line.
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "oid/oid_names.h"
-#include "plugin/sections.h"
+#include "plugin/library.h"
 
 namespace {
 
@@ -14,26 +15,29 @@ constexpr int kExitOk = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
+constexpr const char* kHelp =
     "usage: wrenfold-oid [--oid | --name | --] ARG...\n"
-    "       wrenfold-oid --list | --names\n"
-    "       wrenfold-oid --help\n"
+    "       wrenfold-oid --list | --names | -h | --version\n"
     "\n"
     "Prints, one line per ARG, the name of a dotted OID or the dotted OID of a\n"
     "name. Names are matched without regard to ASCII letter case.\n"
     "\n"
-    "  (default)  an ARG made only of digits and full stops is an OID,\n"
-    "             any other ARG is a name\n"
-    "  --oid      the ARGs after it are OIDs: print their names\n"
-    "  --name     the ARGs after it are names: print their OIDs\n"
-    "  --         the ARGs after it are not options (read as the mode in force)\n"
-    "  --list     print every OID=name entry, in the table's order\n"
-    "  --names    print every name=OID entry, in the table's order\n"
-    "  --help     print this text\n"
+    "  (default)   an ARG made only of digits and full stops is an OID,\n"
+    "              any other ARG is a name\n"
+    "  --oid       the ARGs after it are OIDs: print their names\n"
+    "  --name      the ARGs after it are names: print their OIDs\n"
+    "  --          the ARGs after it are not options (read as the mode in force)\n"
+    "  --list      print every OID=name entry, in the table's order\n"
+    "  --names     print every name=OID entry, in the table's order\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n"
     "\n"
-    "Exit status: 0 when everything was found, 1 when an ARG was not found\n"
-    "(reported on stderr; the other ARGs are still looked up), 2 on a usage\n"
-    "error.\n";
+    "An ARG that is not in the table is reported on standard error as\n"
+    "  wrenfold-oid: ARG: unknown OID   (or: unknown name)\n"
+    "and the other ARGs are still looked up.\n"
+    "\n"
+    "Exit status: 0 when everything was found, 1 when an ARG was not found,\n"
+    "2 on a usage error.\n";
 
 enum class Reading { Guess, Oid, Name };
 
@@ -53,6 +57,18 @@ bool LooksLikeOid(std::string_view text) {
     return true;
 }
 
+// One line on standard error, after what standard output holds.
+void Complain(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wrenfold-oid: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+int UsageError(const std::string& problem) {
+    Complain(problem + " (see wrenfold-oid -h)");
+    return kExitUsage;
+}
+
 void PrintLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
@@ -69,7 +85,7 @@ bool Lookup(const Action& action) {
     const std::optional<std::string> found =
         isOid ? wrenfold::NameForOid(action.Text) : wrenfold::OidForName(action.Text);
     if (!found) {
-        std::fprintf(stderr, "wrenfold-oid: not found: %s\n", action.Text.c_str());
+        Complain(action.Text + (isOid ? ": unknown OID" : ": unknown name"));
         return false;
     }
     PrintLine(*found);
@@ -85,8 +101,13 @@ int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--help") {
-                std::fputs(kUsage, stdout);
+            if (arg == "-h" || arg == "--help" || arg == "--version") {
+                if (argc != 2) return UsageError(std::string(arg) + ": takes no other arguments");
+                if (arg == "--version") {
+                    std::printf("wrenfold-oid %s\n", wrenfold::Version());
+                } else {
+                    std::fputs(kHelp, stdout);
+                }
                 return kExitOk;
             } else if (arg == "--oid") {
                 reading = Reading::Oid;
@@ -99,18 +120,13 @@ int Run(int argc, char** argv) {
             } else if (arg == "--names") {
                 actions.push_back({ActionKind::ListNames, reading, {}});
             } else {
-                std::fprintf(stderr, "wrenfold-oid: unknown option: %s\n", argv[i]);
-                std::fputs(kUsage, stderr);
-                return kExitUsage;
+                return UsageError(std::string(arg) + ": unknown option");
             }
             continue;
         }
         actions.push_back({ActionKind::Lookup, reading, std::string(arg)});
     }
-    if (actions.empty()) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (actions.empty()) return UsageError("nothing to look up");
 
     int status = kExitOk;
     for (const Action& action : actions) {
@@ -132,9 +148,15 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wrenfold::RunLoadSections();
-    const int status = Run(argc, argv);
+    int status = kExitOk;
+    try {
+        wrenfold::Initialize();
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Complain("out of memory");
+        status = kExitNotFound;
+    }
     std::fflush(stdout);
-    wrenfold::RunUnloadSections();
+    wrenfold::Finalize();
     return status;
 }

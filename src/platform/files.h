@@ -1,0 +1,31 @@
+#pragma once
+
+// Files as the tools need them beyond the C library: whether two names
+// reach one file, and a file that takes another's place in one step. Kept
+// apart from platform.h so that the DLL, which uses none of it, links none
+// of it.
+
+#include <cstdio>
+#include <string>
+
+namespace wrenfold::platform {
+
+// Whether the two paths name one file, links followed; false when either
+// cannot be reached.
+bool SameFile(const std::string& a, const std::string& b);
+// Whether standard input reads the file at `path` (redirected from it).
+// Where the system cannot tell for sure, a match of the file's index alone
+// counts: a false "same" costs a temporary file, a false "different" the
+// input.
+bool StandardInputIsFile(const std::string& path);
+// The path with its symbolic links resolved where the platform has them;
+// the path itself when it cannot be resolved.
+std::string ResolvedPath(const std::string& path);
+// Creates `path` for writing bytes; null, with the system's reason, when it
+// exists already or cannot be made.
+std::FILE* CreateNewFile(const std::string& path, std::string& reason);
+// Puts the file `from` in the place of the file `to` in one step, with
+// `to`'s permissions; false, with the system's reason, when it cannot.
+bool MoveFileOver(const std::string& from, const std::string& to, std::string& reason);
+
+}  // namespace wrenfold::platform

@@ -1,0 +1,101 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace wrenfold::platform {
+
+namespace {
+
+struct TFileId {
+    std::uint64_t Volume = 0;  // 0: not known
+    std::uint8_t Index[16] = {};
+};
+
+// FILE_ID_INFO where the system gives it; Wine gives it for an inherited
+// standard handle (without the volume), where GetFileInformationByHandle
+// fails.
+bool FileIdOf(HANDLE handle, TFileId& id) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    FILE_ID_INFO info{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+        id.Volume = info.VolumeSerialNumber;
+        std::memcpy(id.Index, info.FileId.Identifier, sizeof id.Index);
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION old{};
+    if (!::GetFileInformationByHandle(handle, &old)) return false;
+    id.Volume = old.dwVolumeSerialNumber;
+    const std::uint64_t index = (std::uint64_t{old.nFileIndexHigh} << 32) | old.nFileIndexLow;
+    std::memcpy(id.Index, &index, sizeof index);
+    return true;
+}
+
+bool FileIdOf(const std::string& path, TFileId& id) {
+    const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool found = FileIdOf(file, id);
+    ::CloseHandle(file);
+    return found;
+}
+
+bool SameId(const TFileId& a, const TFileId& b) {
+    const bool volumes = a.Volume == b.Volume || a.Volume == 0 || b.Volume == 0;
+    return volumes && std::memcmp(a.Index, b.Index, sizeof a.Index) == 0;
+}
+
+std::string LastErrorText() {
+    const DWORD code = ::GetLastError();
+    char* text = nullptr;
+    const DWORD n =
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = n > 0 ? std::string(text, n) : "error " + std::to_string(code);
+    if (text != nullptr) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    TFileId first;
+    TFileId second;
+    return FileIdOf(a, first) && FileIdOf(b, second) && SameId(first, second);
+}
+
+bool StandardInputIsFile(const std::string& path) {
+    TFileId input;
+    TFileId file;
+    return FileIdOf(::GetStdHandle(STD_INPUT_HANDLE), input) && FileIdOf(path, file) && SameId(input, file);
+}
+
+std::string ResolvedPath(const std::string& path) { return path; }
+
+std::FILE* CreateNewFile(const std::string& path, std::string& reason) {
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE* file = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        if (fd >= 0) ::_close(fd);
+    }
+    return file;
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to, std::string& reason) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    reason = LastErrorText();
+    return false;
+}
+
+}  // namespace wrenfold::platform

@@ -1,0 +1,91 @@
+// Initialize and Finalize, the calls a program that links the static
+// library makes: nesting, an unmatched Finalize, and a load that runs out
+// of memory part-way.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+#include "charset/registry.h"
+#include "oid/oid_names.h"
+#include "platform/test_hooks.h"
+#include "plugin/library.h"
+#include "plugin/sections.h"
+#include "util/library_state.h"
+
+namespace wrenfold {
+namespace {
+
+constexpr Section kAllSections[] = {Section::LoaderComponent, Section::OidNames, Section::UtilityLibrary,
+                                    Section::EntryPoints};
+
+void ExpectEveryLoadCount(std::int32_t expected) {
+    for (const Section section : kAllSections) {
+        EXPECT_EQ(LoadCount(section), expected) << "section " << static_cast<int>(section);
+    }
+}
+
+void ExpectUnloaded() {
+    ExpectEveryLoadCount(0);
+    EXPECT_EQ(CharReaders, nullptr);
+    EXPECT_EQ(CharWriters, nullptr);
+    EXPECT_EQ(OidToName, nullptr);
+    EXPECT_EQ(SharedStringList, nullptr);
+    EXPECT_EQ(Kernel32Lib, nullptr);
+}
+
+void ExpectLoaded() {
+    ASSERT_NE(CharReaders, nullptr);
+    EXPECT_NE(NewCharReader("utf-8"), nullptr);
+    EXPECT_EQ(NameForOid("1.2.840.113549.1.1.1"), std::optional<std::string>("rsaEncryption"));
+    EXPECT_NE(SharedStringList, nullptr);
+}
+
+// main() has loaded the library once, as a program's Initialize would.
+TEST(Library, InitializeNestsUntilTheBalancingFinalize) {
+    Initialize();
+    ExpectEveryLoadCount(-2);
+    Finalize();
+    ExpectEveryLoadCount(-1);
+    ExpectLoaded();
+    Finalize();
+    ExpectUnloaded();
+    Initialize();
+    ExpectEveryLoadCount(-1);
+    ExpectLoaded();
+}
+
+TEST(Library, FinalizeWithoutInitializeDoesNothing) {
+    Finalize();
+    ExpectUnloaded();
+    Finalize();
+    ExpectUnloaded();
+    // So the next Initialize loads, where the sections' own counters would
+    // have stood at 1 and made it do nothing.
+    Initialize();
+    ExpectEveryLoadCount(-1);
+    ExpectLoaded();
+}
+
+platform::LibHandle RunOutOfMemory(const std::string&) { throw std::bad_alloc(); }
+void* NoProc(platform::LibHandle, const std::string&) { return nullptr; }
+bool NoFree(platform::LibHandle) { return true; }
+const platform::testing::LibraryCalls kLoadRunsOutOfMemory = {RunOutOfMemory, NoProc, NoFree};
+
+// The kernel32 load is the tenth step of the utility library's section,
+// after the OID lists, the tables, the registry and two lists were made.
+TEST(Library, InitializeThatRunsOutOfMemoryReleasesWhatItMade) {
+    Finalize();
+    platform::testing::SetLibraryCalls(&kLoadRunsOutOfMemory);
+    EXPECT_THROW(Initialize(), std::bad_alloc);
+    platform::testing::SetLibraryCalls(nullptr);
+    ExpectUnloaded();
+    EXPECT_EQ(ProblemLog, nullptr);
+    EXPECT_EQ(ScratchBlocks, nullptr);
+    Initialize();
+    ExpectEveryLoadCount(-1);
+    ExpectLoaded();
+}
+
+}  // namespace
+}  // namespace wrenfold

@@ -1,0 +1,36 @@
+#pragma once
+
+// Charset names as people write them, for the converter: the registry's
+// own look-up takes a key with only A-Z lowered; the tool also compares
+// names without case and without '-', '_' and spaces, as ICU compares
+// charset names, and knows a short table of aliases.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wrenfold::conv {
+
+struct TCharsetAlias {
+    const char* Alias;
+    const char* Key;
+};
+
+// The documented aliases, in the order -l shows them.
+std::span<const TCharsetAlias> CharsetAliases();
+
+// ASCII letters lowered, '-', '_' and spaces dropped.
+std::string FoldCharsetName(std::string_view name);
+
+// The registry key that a name stands for: the name's own key when the
+// registry holds it (so the empty name is the empty key), otherwise the
+// key or alias that folds to the same text. A name that folds to nothing
+// ("-", " ") stands for no charset. Needs the library loaded.
+std::optional<std::string> ResolveCharsetName(std::string_view name);
+
+// The aliases that stand for `key`, in table order.
+std::vector<std::string> AliasesOf(std::string_view key);
+
+}  // namespace wrenfold::conv
