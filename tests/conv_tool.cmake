@@ -412,7 +412,8 @@ wrenfold_conv_test(utf-7-keep-going ARGS -c -f utf-7 -t utf-8
   INPUT 612B21622B41472D632B414745415951412D64 STATUS 1 STDOUT 6162636164
   STDERR "wrenfold-conv: -: byte 1: Invalid utf7 sequence"
          "wrenfold-conv: -: byte 4: Invalid utf7 sequence"
-         "wrenfold-conv: -: byte 14: Invalid utf7 sequence")
+         "wrenfold-conv: -: byte 14: Invalid utf7 sequence"
+         "wrenfold-conv: skipped 3 undecodable sequences, dropped 0 unencodable characters")
 wrenfold_conv_test(utf-7-odd-run-at-the-end ARGS -f utf-7 -t utf-8
   INPUT 782B4147 STATUS 1 STDOUT 78
   STDERR "wrenfold-conv: -: byte 1: Invalid utf7 sequence")
