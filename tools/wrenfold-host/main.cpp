@@ -11,6 +11,7 @@
 
 #include "help_intercept.h"
 #include "host_record.h"
+#include "plugin_dll.h"
 #include "plugin/library.h"
 #include "util/syserror.h"
 
@@ -65,14 +66,15 @@ int Usage(const std::string& problem) {
 }
 
 // The system's text for the last error, with its number.
-std::string DescribeLastError() {
-    const DWORD code = GetLastError();
+std::string DescribeError(DWORD code) {
     std::string text = wrenfold::SysErrorText(code);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
         text.pop_back();
     }
     return (text.empty() ? "error" : text) + " (error " + std::to_string(code) + ")";
 }
+
+std::string DescribeLastError() { return DescribeError(GetLastError()); }
 
 bool SplitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
     const auto eq = text.find('=');
@@ -148,16 +150,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    HMODULE dll = LoadLibraryA(options.Dll.c_str());
-    if (dll == nullptr) {
-        Complain(options.Dll + ": cannot load: " + DescribeLastError());
+    wrenfold::host::PluginDll dll(options.Dll);
+    if (!dll.Loaded()) {
+        Complain(options.Dll + ": cannot load: " + DescribeError(dll.LoadError()));
         return kExitFailed;
     }
-    const auto advancedEntry = reinterpret_cast<AdvancedEntryFn>(reinterpret_cast<void*>(GetProcAddress(dll, "AdvancedEntry")));
-    const auto entryPoint13 = reinterpret_cast<EntryPoint13Fn>(reinterpret_cast<void*>(GetProcAddress(dll, "EntryPoint13")));
+    const AdvancedEntryFn advancedEntry = dll.Advanced;
+    const EntryPoint13Fn entryPoint13 = dll.Entry13;
     if (advancedEntry == nullptr || entryPoint13 == nullptr) {
         Complain(options.Dll + ": does not export " + (advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13"));
-        FreeLibrary(dll);
         return kExitFailed;
     }
     std::printf("host: loaded %s\n", options.Dll.c_str());
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
         std::printf("  %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
     }
     const bool untouched = host.RecordUntouched();
-    FreeLibrary(dll);
+    dll.Release();
     if (!untouched) {
         Complain(options.Dll + ": wrote into the callback record");
         return kExitFailed;
