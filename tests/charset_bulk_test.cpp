@@ -219,6 +219,29 @@ std::vector<Input> InputsFor(const std::string& from) {
     }
     inputs.push_back({"text with stray bytes", spoilt});
     inputs.push_back({"empty", ""});
+    if (CharsetKey(from) == "utf-7") {
+        // Runs of every length, ended by every kind of byte: a complete or
+        // unfinished group, an odd or even byte count, "-" absorbed or not.
+        static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        static const std::string kEnds[] = {"-", ".", "a", "+", std::string(1, '\0'), "\xE9", "-+", ""};
+        std::string runs;
+        for (int length = 0; length <= 13; ++length) {
+            for (const std::string& ending : kEnds) {
+                runs += "x+";
+                for (int i = 0; i < length; ++i) runs += kBase64[random() % 64];
+                runs += ending;
+            }
+        }
+        inputs.push_back({"runs of every length", runs});
+        // Units in runs of every length, as the writer ends them.
+        std::u16string units;
+        for (int length = 1; length <= 13; ++length) {
+            for (int i = 0; i < length; ++i) units += static_cast<char16_t>(0x100 + random() % 0xFF00);
+            units += (length % 3 == 0) ? u'-' : (length % 3 == 1) ? u'.' : u'z';
+        }
+        inputs.push_back({"written runs", Encoded(from, units)});
+        inputs.push_back({"a plus at the end", "ab+"});
+    }
     return inputs;
 }
 
@@ -227,7 +250,7 @@ std::vector<std::string> RegistryKeys() {
     return {"",           "cp-1250",     "iso-8859-1",  "iso-8859-10", "iso-8859-11", "iso-8859-13",
             "iso-8859-14", "iso-8859-15", "iso-8859-16", "iso-8859-2",  "iso-8859-3",  "iso-8859-4",
             "iso-8859-5",  "iso-8859-6",  "iso-8859-7",  "iso-8859-8",  "iso-8859-9",  "us-ascii",
-            "utf-8",       "widestring",  "windows-1250"};
+            "utf-7",       "utf-8",       "widestring",  "windows-1250"};
 }
 
 // --- Every pair --------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "charset/bulk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 #include "base/exception.h"
@@ -11,6 +13,7 @@
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 
@@ -18,7 +21,7 @@ namespace wrenfold {
 
 namespace {
 
-enum class TCodecKind : std::uint8_t { SingleByte, Utf8, Widestring, Classes };
+enum class TCodecKind : std::uint8_t { SingleByte, Utf8, Widestring, Utf7, Classes };
 
 // --- Decoders: one read of the reader class, over bytes ----------------------
 //
@@ -106,12 +109,58 @@ struct TWidestringEncoder {
     }
 };
 
+// Outside a run, the units that the writer writes as their own byte, with
+// no run to close: both direct classes.
+constexpr std::array<bool, 128> kUtf7Direct = [] {
+    std::array<bool, 128> direct{};
+    for (std::size_t unit = 0; unit < direct.size(); ++unit) {
+        direct[unit] = kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectNoDash ||
+                       kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectWithDash;
+    }
+    return direct;
+}();
+
+struct TUtf7Encoder {
+    static constexpr std::size_t kOutWidth = 1;
+    static constexpr std::size_t kMaxUnitBytes = kUtf7MaxUnitLength;
+    // Not all of ASCII is direct: the runs go through DirectRun instead.
+    std::uint8_t AsciiFloor = 0x80;
+    TUtf7WriteState State;
+    std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
+        return static_cast<std::ptrdiff_t>(EncodeUtf7(State, unit, out));
+    }
+    // Leading units (of `width` bytes each) that are direct while no run is
+    // open, written as their bytes; the count taken.
+    template <std::size_t Width>
+    std::size_t DirectRun(const std::uint8_t* in, std::size_t units, std::uint8_t* out) const {
+        if (State.InBase64) return 0;
+        std::size_t i = 0;
+        for (; i < units; ++i) {
+            const std::uint8_t low = in[Width * i];
+            if constexpr (Width == 2) {
+                if (in[2 * i + 1] != 0) break;
+            }
+            if (low >= 0x80 || !kUtf7Direct[low]) break;
+            out[i] = low;
+        }
+        return i;
+    }
+};
+
 // What a call carries to the next for one input.
 struct TInputState {
     std::int64_t Offset = 0;  // of the next byte a call is given
     std::uint8_t Carry[4] = {};
     std::size_t CarryLength = 0;  // bytes of a read cut short, before Offset
     TConversionFailure Failure;
+    // UTF-7: the run state, a read that a piece ended in the middle of, and
+    // a second unit of a read, returned by the read after it.
+    TUtf7ReadState Utf7;
+    TUtf7Delivery Delivery;
+    bool InRead = false;
+    std::int64_t ReadStart = 0;
+    char16_t Pending = 0;
+    std::int64_t PendingOffset = 0;
 };
 
 TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& step) {
@@ -154,7 +203,7 @@ constexpr std::size_t kReadBurst = 16;
 // The reads of one call, for decoders whose reads are self-contained byte
 // steps.
 template <class Dec, class Enc>
-TBulkStep RunReads(TInputState& state, const Dec& dec, const Enc& enc, std::span<const std::uint8_t> input,
+TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
                    std::span<std::uint8_t> output, bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
@@ -221,6 +270,16 @@ TBulkStep RunReads(TInputState& state, const Dec& dec, const Enc& enc, std::span
             o += moved * Enc::kOutWidth;
             if (p == end) break;
         }
+        if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
+            if (dec.AsciiFloor < 0x80) {
+                const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
+                                                   static_cast<std::size_t>(outEnd - o));
+                const std::size_t moved = enc.template DirectRun<Dec::kInWidth>(p, units, o);
+                p += moved * Dec::kInWidth;
+                o += moved;
+                if (p == end) break;
+            }
+        }
         std::size_t reads = std::min(kReadBurst, static_cast<std::size_t>(outEnd - o) / Enc::kMaxUnitBytes);
         if (reads == 0) return finish(TBulkStatus::OutputFull);
         for (; reads > 0 && p < end; --reads) {
@@ -236,6 +295,128 @@ TBulkStep RunReads(TInputState& state, const Dec& dec, const Enc& enc, std::span
             p += step.Used;
             if (outcome == TOutcome::Failed) return finish(TBulkStatus::Failed);
         }
+    }
+    return finish(TBulkStatus::Done);
+}
+
+// The bytes of UTF-7 base64 characters as their 6-bit values, 0xFF for
+// every other byte; filled from the reader's own test of the character
+// ranges and the decode table, as each converter is made.
+using TUtf7Values = std::array<std::uint8_t, 256>;
+
+// The reads of one call for the UTF-7 reader, whose reads run over any
+// number of bytes and may give two units: byte by byte through its step,
+// with whole groups of four characters taken at once inside a run.
+template <class Enc>
+TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
+                       std::span<std::uint8_t> output, bool last) {
+    const std::uint8_t* const begin = input.data();
+    const std::uint8_t* const end = begin + input.size();
+    const std::uint8_t* p = begin;
+    std::uint8_t* const outBegin = output.data();
+    std::uint8_t* const outEnd = outBegin + output.size();
+    std::uint8_t* o = outBegin;
+    TUtf7ReadState& run = state.Utf7;
+
+    auto finish = [&](TBulkStatus status) {
+        const auto consumed = static_cast<std::size_t>(p - begin);
+        state.Offset += static_cast<std::int64_t>(consumed);
+        return TBulkStep{consumed, static_cast<std::size_t>(o - outBegin), status};
+    };
+    auto offsetOf = [&](const std::uint8_t* at) { return state.Offset + (at - begin); };
+    // A unit that a read returned at `offset`; false when it is reported.
+    auto put = [&](char16_t unit, std::int64_t offset) {
+        const std::ptrdiff_t written = enc.TryPut(unit, o);
+        if (written < 0) {
+            state.Failure = EncodeFailure(offset, unit);
+            return false;
+        }
+        o += written;
+        return true;
+    };
+    // The end of a read: its unit, then its second one, which the next read
+    // returns without a byte, from where this one ended.
+    auto deliver = [&](std::int64_t nextOffset) {
+        const TUtf7Delivery delivery = state.Delivery;
+        state.Delivery = {};
+        state.InRead = false;
+        if (delivery.Pending != 0) {
+            state.Pending = delivery.Pending;
+            state.PendingOffset = nextOffset;
+        }
+        return delivery.Result == 0 || put(delivery.Result, state.ReadStart);
+    };
+    auto invalid = [&]() {
+        TConversionFailure failure;
+        failure.Offset = state.ReadStart;
+        failure.Message = kInvalidUtf7Message;
+        state.Failure = failure;
+        state.Delivery = {};
+        state.InRead = false;
+    };
+    constexpr std::size_t kRoomPerByte = 2 * Enc::kMaxUnitBytes;
+
+    for (;;) {
+        if (static_cast<std::size_t>(outEnd - o) < kRoomPerByte) return finish(TBulkStatus::OutputFull);
+        if (state.Pending != 0) {
+            const char16_t unit = state.Pending;
+            state.Pending = 0;
+            if (!put(unit, state.PendingOffset)) return finish(TBulkStatus::Failed);
+            continue;
+        }
+        if (p == end) break;
+        if (!state.InRead && !run.InBase64) {
+            // Outside a run every byte but "+" is a read of its own value.
+            const std::uint8_t* plus =
+                static_cast<const std::uint8_t*>(std::memchr(p, '+', static_cast<std::size_t>(end - p)));
+            const std::uint8_t* stop = plus == nullptr ? end : plus;
+            const std::size_t room = static_cast<std::size_t>(outEnd - o) / Enc::kOutWidth;
+            const std::size_t units = std::min(static_cast<std::size_t>(stop - p), room);
+            std::size_t moved = 0;
+            if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
+                moved = enc.template DirectRun<1>(p, units, o);
+            } else if (enc.AsciiFloor < 0x80) {
+                // Byte 0 gives no unit, so it ends the run.
+                moved = AsciiRun<TUtf8Decoder, Enc>(p, units, o, 1);
+            }
+            p += moved;
+            o += moved * Enc::kOutWidth;
+            if (moved > 0) continue;
+        }
+        if (!state.InRead) {
+            state.InRead = true;
+            state.ReadStart = offsetOf(p);
+        }
+        if (run.InBase64 && run.CharCount % 4 == 0 && end - p >= 4) {
+            // A whole group: the step's four characters at once.
+            const std::uint8_t v0 = values[p[0]], v1 = values[p[1]], v2 = values[p[2]], v3 = values[p[3]];
+            if ((v0 | v1 | v2 | v3) < 64) {
+                run.CharCount += 4;
+                if (run.CharCount > utf7::kCountFold) run.CharCount -= utf7::kCountFold;
+                run.GroupFill = 4;
+                run.Group = {v0, v1, v2, v3};
+                utf7::FlushGroup(run, state.Delivery);
+                p += 4;
+                if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
+                continue;
+            }
+        }
+        const TUtf7Step step = DecodeUtf7Byte(run, *p++, state.Delivery);
+        if (step == TUtf7Step::ReadOn) continue;
+        if (step == TUtf7Step::Invalid) {
+            invalid();
+            return finish(TBulkStatus::Failed);
+        }
+        if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
+    }
+    if (last && state.InRead) {
+        if (DecodeUtf7End(run, state.Delivery) == TUtf7Step::Invalid) {
+            invalid();
+            return finish(TBulkStatus::Failed);
+        }
+        if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
+        // Its second unit, if any, still needs room.
+        if (state.Pending != 0) return finish(TBulkStatus::OutputFull);
     }
     return finish(TBulkStatus::Done);
 }
@@ -263,6 +444,7 @@ TCodecKind KindOf(const TCharRWBase& codec) {
     if (type == typeid(T8bitReader) || type == typeid(T8bitWriter)) return TCodecKind::SingleByte;
     if (type == typeid(TUTF8Reader) || type == typeid(TUTF8Writer)) return TCodecKind::Utf8;
     if (type == typeid(TWidestringReader) || type == typeid(TWidestringWriter)) return TCodecKind::Widestring;
+    if (type == typeid(TUTF7Reader) || type == typeid(TUTF7Writer)) return TCodecKind::Utf7;
     return TCodecKind::Classes;
 }
 
@@ -304,6 +486,12 @@ public:
             SingleByteEncoder_.Inverse = Inverse_.get();
             SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
         }
+        if (ReaderKind_ == TCodecKind::Utf7) {
+            for (std::size_t byte = 0; byte < Utf7Values_.size(); ++byte) {
+                const auto b = static_cast<std::uint8_t>(byte);
+                Utf7Values_[byte] = IsUtf7Base64Char(b) ? Base64DecodeTable[byte] : 0xFF;
+            }
+        }
         ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();
     }
@@ -338,6 +526,7 @@ public:
     std::int64_t InputOffset() const { return Input_.Offset; }
 
     std::size_t Flush(std::span<std::uint8_t> output) {
+        if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
         if (WriterKind_ != TCodecKind::Classes) return 0;
         Writer_->Flush();
         return Drain(output.data(), output.size());
@@ -351,16 +540,21 @@ private:
         if constexpr (Kind == TCodecKind::Widestring) return WidestringDecoder_;
     }
     template <TCodecKind Kind>
-    const auto& Encoder() const {
+    auto& Encoder() {
         if constexpr (Kind == TCodecKind::SingleByte) return SingleByteEncoder_;
         if constexpr (Kind == TCodecKind::Utf8) return Utf8Encoder_;
         if constexpr (Kind == TCodecKind::Widestring) return WidestringEncoder_;
+        if constexpr (Kind == TCodecKind::Utf7) return Utf7Encoder_;
     }
 
     template <TCodecKind From, TCodecKind To>
     static TBulkStep RunPair(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                              bool last) {
-        return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
+        if constexpr (From == TCodecKind::Utf7) {
+            return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+        } else {
+            return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
+        }
     }
 
     template <TCodecKind From>
@@ -368,7 +562,8 @@ private:
         switch (to) {
         case TCodecKind::SingleByte: return &RunPair<From, TCodecKind::SingleByte>;
         case TCodecKind::Utf8: return &RunPair<From, TCodecKind::Utf8>;
-        default: return &RunPair<From, TCodecKind::Widestring>;
+        case TCodecKind::Widestring: return &RunPair<From, TCodecKind::Widestring>;
+        default: return &RunPair<From, TCodecKind::Utf7>;
         }
     }
 
@@ -376,7 +571,8 @@ private:
         switch (from) {
         case TCodecKind::SingleByte: return PickTo<TCodecKind::SingleByte>(to);
         case TCodecKind::Utf8: return PickTo<TCodecKind::Utf8>(to);
-        default: return PickTo<TCodecKind::Widestring>(to);
+        case TCodecKind::Widestring: return PickTo<TCodecKind::Widestring>(to);
+        default: return PickTo<TCodecKind::Utf7>(to);
         }
     }
 
@@ -464,6 +660,8 @@ private:
     TSingleByteEncoder SingleByteEncoder_;
     TUtf8Encoder Utf8Encoder_;
     TWidestringEncoder WidestringEncoder_;
+    TUtf7Values Utf7Values_{};
+    TUtf7Encoder Utf7Encoder_;
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;
