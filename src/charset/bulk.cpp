@@ -18,11 +18,7 @@
 #include "charset/widestring.h"
 
 // The loops take the codecs' steps in whole, so that a step is not a call.
-#if defined(__GNUC__)
-#define WRENFOLD_LOOP_BODY __attribute__((flatten))
-#else
-#define WRENFOLD_LOOP_BODY
-#endif
+#define WRENFOLD_LOOP_BODY [[gnu::flatten]]
 
 namespace wrenfold {
 
