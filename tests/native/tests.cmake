@@ -1,11 +1,15 @@
 # Tests of the native build only.
 target_sources(wrenfold-tests PRIVATE
+  native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
   native/env_posix.cpp
   native/plugin_entry_native_test.cpp
   native/regfile_test.cpp
   native/stray_threads_posix.cpp
   native/utf7_iconv_test.cpp)
+
+# The benchmark's implementations and their output check.
+target_link_libraries(wrenfold-tests PRIVATE wrenfold-bench-rows)
 
 # Arguments that are not UTF-8 still arrive, every bad byte as U+FFFD.
 add_test(NAME native.CommandArgs.NotUtf8
