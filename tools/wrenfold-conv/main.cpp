@@ -1,5 +1,6 @@
-// wrenfold-conv: converts text between the library's registered charsets,
-// one code unit at a time through a reader and a writer from the registry.
+// wrenfold-conv: converts text between the library's registered charsets
+// through the bulk path, which gives exactly what a reader and a writer from
+// the registry give one code unit at a time.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "base/exception.h"
 #include "block_streams.h"
+#include "charset/bulk.h"
 #include "charset/registry.h"
 #include "charset_names.h"
 #include "platform/files.h"
@@ -134,56 +136,25 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return 0;
 }
 
-std::string HexByte(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
-    return text;
-}
-
-std::string HexUnit(char16_t unit) {
-    char text[8];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(unit));
-    return text;
-}
-
 class Converter {
 public:
-    Converter(const Options& options, std::string fromKey, wrenfold::TCharWriter& writer,
+    Converter(const Options& options, std::string fromKey, wrenfold::TBulkConverter& converter,
               TBlockOutputStream& output)
-        : Options_(options),
-          FromKey_(std::move(fromKey)),
-          Writer_(writer),
-          Output_(output),
-          ZeroIsNoUnit_(wrenfold::ReaderZeroIsNoUnit(FromKey_)) {}
+        : Options_(options), FromKey_(std::move(fromKey)), Converter_(converter), Output_(output) {}
 
     // False when conversion must stop: a failure without -c.
     bool ConvertInput(const std::string& displayName, std::FILE* file) {
         TBlockInputStream input(file);
-        // A fresh reader per input: its run state starts anew.
-        std::unique_ptr<wrenfold::TCharReader> reader = wrenfold::NewCharReader(FromKey_);
-        reader->AttachStream(&input, false);
-        while (!reader->AtEnd()) {
-            const std::int64_t offset = input.Offset();
-            char16_t unit = 0;
-            try {
-                unit = reader->ReadChar();
-            } catch (const wrenfold::Exception& e) {
-                Report(displayName, offset, DecodeMessage(e, input, offset));
-                ++Skipped_;
-                if (!Options_.KeepGoing) return false;
-                // A failure that consumed nothing would come back for ever.
-                if (input.Offset() == offset) break;
-                continue;
-            }
-            if (unit == 0 && ZeroIsNoUnit_) continue;
-            if (!Options_.CharRefs && !Writer_.CanEncode(unit)) {
-                Report(displayName, offset, "cannot encode " + HexUnit(unit));
-                ++Dropped_;
-                if (!Options_.KeepGoing) return false;
-                continue;
-            }
-            Writer_.WriteChar(unit);
-        }
+        // Each input starts the reader's run state anew; the writer's
+        // carries on into the next input.
+        const bool finished =
+            Converter_.ConvertStream(input, Output_, [&](const wrenfold::TConversionFailure& failure) {
+                Report(displayName, failure.Offset, wrenfold::FailureText(failure, FromKey_));
+                if (failure.Kind == wrenfold::TConversionFailure::TKind::Undecodable) ++Skipped_;
+                else ++Dropped_;
+                return Options_.KeepGoing;
+            });
+        if (!finished) return false;
         if (input.ReadFailed()) {
             Report(displayName, input.Offset(), std::string("cannot read: ") + std::strerror(input.ReadError()));
             return Options_.KeepGoing;
@@ -207,19 +178,10 @@ public:
     long long Dropped() const { return Dropped_; }
 
 private:
-    // The single-byte readers give no reason; say which byte it was.
-    std::string DecodeMessage(const wrenfold::Exception& e, const TBlockInputStream& input, std::int64_t offset) {
-        if (!e.Message().empty()) return e.Message();
-        std::uint8_t byte = 0;
-        if (!input.ByteAt(offset, byte)) return "no character in " + FromKey_;
-        return "byte " + HexByte(byte) + " has no character in " + FromKey_;
-    }
-
     const Options& Options_;
     const std::string FromKey_;
-    wrenfold::TCharWriter& Writer_;
+    wrenfold::TBulkConverter& Converter_;
     TBlockOutputStream& Output_;
-    const bool ZeroIsNoUnit_;
     bool Failed_ = false;
     long long Skipped_ = 0;
     long long Dropped_ = 0;
@@ -349,15 +311,14 @@ struct TRunResult {
     long long Dropped = 0;
 };
 
-// Every input through one writer into the target's file; the streams and
-// the writer are gone before the target is finished.
+// Every input through one converter into the target's file; the streams and
+// the converter are gone before the target is finished.
 TRunResult ConvertAll(Options& options, const std::string& fromKey, const std::string& toKey,
                       const TOutputTarget& target) {
     TBlockOutputStream output(target.File());
-    std::unique_ptr<wrenfold::TCharWriter> writer = wrenfold::NewCharWriter(toKey);
-    writer->AttachStream(&output, false);
-    writer->SetUseCharRefs(options.CharRefs);
-    Converter converter(options, fromKey, *writer, output);
+    std::unique_ptr<wrenfold::TBulkConverter> bulk = wrenfold::TBulkConverter::Create(fromKey, toKey);
+    bulk->SetUseCharRefs(options.CharRefs);
+    Converter converter(options, fromKey, *bulk, output);
 
     if (options.Files.empty()) options.Files.emplace_back("-");
     for (const std::string& name : options.Files) {
@@ -375,8 +336,9 @@ TRunResult ConvertAll(Options& options, const std::string& fromKey, const std::s
     }
 
     // Once, at the end, also after a failure: a writer may hold output back.
-    writer->Flush();
-    writer.reset();
+    std::uint8_t held[wrenfold::TBulkConverter::kMinOutput];
+    output.Write(held, static_cast<std::int32_t>(bulk->Flush(held)));
+    bulk.reset();
     TRunResult result{converter.Failed(), converter.Skipped(), converter.Dropped()};
     if (!output.Flush()) {
         Complain(target.Name() + ": cannot write: " + std::strerror(output.WriteError()));
