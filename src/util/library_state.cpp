@@ -9,7 +9,13 @@
 namespace wrenfold {
 
 // Constant-initialised: no constructor runs before the load sections.
+#if defined(__clang__)
+// clang 14 (the fuzz build) cannot evaluate libstdc++'s constexpr string
+// constructor; the g++ builds prove the constant initialisation.
+std::string ModuleFileName;
+#else
 constinit std::string ModuleFileName;
+#endif
 constinit TList* ScratchBlocks = nullptr;
 constinit TStringListX* SharedStringList = nullptr;
 constinit TProblemLog* ProblemLog = nullptr;
