@@ -12,6 +12,7 @@
 #include "charset/charrw.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 #include "charset_test_support.h"
@@ -48,6 +49,9 @@ const ClassCase kClasses[] = {
     {"TUTF8Writer", &Make<TUTF8Writer>, "UTF-8", true},
     {"TWidestringReader", &Make<TWidestringReader>, "widestring", true},
     {"TWidestringWriter", &Make<TWidestringWriter>, "widestring", true},
+    // Nor does the UTF-7 reader.
+    {"TUTF7Reader", &Make<TUTF7Reader>, "UTF-7", false},
+    {"TUTF7Writer", &Make<TUTF7Writer>, "UTF-7", true},
 };
 
 class CharRWClass : public ::testing::TestWithParam<ClassCase> {};
@@ -215,12 +219,14 @@ TEST(ReaderAtEndWithoutStream, IsTrue) {
 
 // --- CanEncode --------------------------------------------------------------
 
-TEST(WriterCanEncode, EveryUnitForUtf8AndWidestring) {
+TEST(WriterCanEncode, EveryUnitForUtf8WidestringAndUtf7) {
     const TUTF8Writer utf8;
     const TWidestringWriter wide;
+    const TUTF7Writer utf7;
     for (std::uint32_t u = 0; u <= 0xFFFF; ++u) {
         ASSERT_TRUE(utf8.CanEncode(static_cast<char16_t>(u))) << u;
         ASSERT_TRUE(wide.CanEncode(static_cast<char16_t>(u))) << u;
+        ASSERT_TRUE(utf7.CanEncode(static_cast<char16_t>(u))) << u;
     }
 }
 

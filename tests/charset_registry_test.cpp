@@ -12,6 +12,7 @@
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset/tables/code_tables.h"
+#include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 #include "charset_test_support.h"
@@ -52,11 +53,12 @@ const RegistryEntry kExpectedEntries[] = {
     {"iso-8859-8", "iso-8859-8", typeid(T8bitReader), typeid(T8bitWriter), &Iso8859_8Table},
     {"iso-8859-9", "iso-8859-9", typeid(T8bitReader), typeid(T8bitWriter), &Iso8859_9Table},
     {"us-ascii", "us-ascii", typeid(T8bitReader), typeid(T8bitWriter), &Iso8859_1Table},
+    {"utf-7", "UTF-7", typeid(TUTF7Reader), typeid(TUTF7Writer), nullptr},
     {"utf-8", "UTF-8", typeid(TUTF8Reader), typeid(TUTF8Writer), nullptr},
     {"widestring", "widestring", typeid(TWidestringReader), typeid(TWidestringWriter), nullptr},
     {"windows-1250", "windows-1250", typeid(T8bitReader), typeid(T8bitWriter), &Cp1250Table},
 };
-constexpr std::int32_t kExpectedCount = 21;
+constexpr std::int32_t kExpectedCount = 22;
 
 std::string KeysOf(const TStringList& list) {
     std::string keys;
@@ -98,7 +100,7 @@ void ExpectRegistryContents(const TStringList* readers, const TStringList* write
 }
 
 // main() has loaded the module.
-TEST(CharRegistry, HoldsTwentyOneKeysInOrderAfterLoading) { ExpectRegistryContents(CharReaders, CharWriters); }
+TEST(CharRegistry, HoldsTwentyTwoKeysInOrderAfterLoading) { ExpectRegistryContents(CharReaders, CharWriters); }
 
 // Records every codec object that dies while it is installed.
 struct DestroyedObject {
@@ -149,7 +151,7 @@ TEST_F(CharRegistryLifecycle, SequenceDestroysTheFirstWindows1250PairOnly) {
     CreateCharRegistry();
     ExpectRegistryContents(CharReaders, CharWriters);
 
-    // 22 pairs were made; the registry keeps 21. The pair kept under
+    // 23 pairs were made; the registry keeps 22. The pair kept under
     // "windows-1250" was made before the first one died, so it cannot sit
     // at a dead one's address: it is the second pair.
     ASSERT_EQ(Log.size(), 2u);
@@ -262,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"EmptyName", "", true, &typeid(T8bitReader), "", true},
                       // Found under "utf-8", named by its Create, and not owning its stream.
                       LookupCase{"Utf8", "Utf-8", true, &typeid(TUTF8Reader), "UTF-8", false},
+                      // Likewise for UTF-7; its writer owns its stream.
+                      LookupCase{"Utf7", "UTF-7", true, &typeid(TUTF7Reader), "UTF-7", false},
                       LookupCase{"Widestring", "WideString", true, &typeid(TWidestringReader), "widestring", true},
                       LookupCase{"SecondWindows1250", "windows-1250", true, &typeid(T8bitReader), "windows-1250", true},
                       LookupCase{"Unknown", "latin-1", false, nullptr, "", false},
@@ -289,7 +293,10 @@ TEST(CharCodecLookupUse, ACloneConvertsThroughItsOwnStream) {
 TEST(CharCodecLookupUse, OnlyUtf7SaysZeroIsNoUnit) {
     EXPECT_TRUE(ReaderZeroIsNoUnit("utf-7"));
     EXPECT_TRUE(ReaderZeroIsNoUnit("UTF-7"));
-    for (const RegistryEntry& e : kExpectedEntries) EXPECT_FALSE(ReaderZeroIsNoUnit(e.Key)) << e.Key;
+    for (const RegistryEntry& e : kExpectedEntries) {
+        if (std::string(e.Key) == "utf-7") continue;
+        EXPECT_FALSE(ReaderZeroIsNoUnit(e.Key)) << e.Key;
+    }
 }
 
 }  // namespace

@@ -288,15 +288,15 @@ wrenfold_conv_test(no-target ARGS -f utf-8
 wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x
   STATUS 2 STDOUT "" STDERR_MATCH "unknown option -x\nusage: ")
 wrenfold_conv_test(no-arguments STATUS 2 STDOUT "" STDERR_MATCH "usage: wrenfold-conv")
-# 21 keys in key order, one a line, the empty one first.
+# 22 keys in key order, one a line, the empty one first.
 set(key_lines "0A")
 foreach(key cp-1250 iso-8859-1 iso-8859-10 iso-8859-11 iso-8859-13 iso-8859-14 iso-8859-15
             iso-8859-16 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5 iso-8859-6 iso-8859-7
-            iso-8859-8 iso-8859-9 us-ascii utf-8 widestring windows-1250)
+            iso-8859-8 iso-8859-9 us-ascii utf-7 utf-8 widestring windows-1250)
   string(HEX "${key}" key_hex)
   string(APPEND key_lines "${key_hex}0A")
 endforeach()
-wrenfold_conv_test(list ARGS -l STATUS 0 LINES 21 STDERR STDOUT ${key_lines})
+wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${key_lines})
 wrenfold_conv_test(help ARGS -h STATUS 0 STDERR)
 
 # Larger than the block size, through a real pipe, and checked against iconv.

@@ -2,6 +2,7 @@
 
 #include "charset/single_byte.h"
 #include "charset/tables/code_tables.h"
+#include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 #include "text/ascii.h"
@@ -46,6 +47,7 @@ constexpr TCharsetRow kCharsetRows[] = {
     {"windows-1250", &Cp1250Table, nullptr, nullptr},
     {"windows-1250", &Cp1250Table, nullptr, nullptr},
     {"utf-8", nullptr, &CharReaderClass<TUTF8Reader>, &CharWriterClass<TUTF8Writer>},
+    {"utf-7", nullptr, &CharReaderClass<TUTF7Reader>, &CharWriterClass<TUTF7Writer>},
     {"widestring", nullptr, &CharReaderClass<TWidestringReader>, &CharWriterClass<TWidestringWriter>},
 };
 
