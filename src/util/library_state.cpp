@@ -9,13 +9,10 @@
 namespace wrenfold {
 
 // Constant-initialised: no constructor runs before the load sections.
-#if defined(__clang__)
-// clang 14 (the fuzz build) cannot evaluate libstdc++'s constexpr string
-// constructor; the g++ builds prove the constant initialisation.
+// Not constinit: clang 14 (the fuzz build) cannot evaluate libstdc++'s
+// constexpr string constructor. g++ initialises it as a constant; under
+// clang its constructor only points the text at its own empty buffer.
 std::string ModuleFileName;
-#else
-constinit std::string ModuleFileName;
-#endif
 constinit TList* ScratchBlocks = nullptr;
 constinit TStringListX* SharedStringList = nullptr;
 constinit TProblemLog* ProblemLog = nullptr;

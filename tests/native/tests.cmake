@@ -3,7 +3,8 @@ target_sources(wrenfold-tests PRIVATE
   native/code_tables_iconv_test.cpp
   native/env_posix.cpp
   native/plugin_entry_native_test.cpp
-  native/regfile_test.cpp)
+  native/regfile_test.cpp
+  native/tool_run_posix.cpp)
 
 # Arguments that are not UTF-8 still arrive, every bad byte as U+FFFD.
 add_test(NAME native.CommandArgs.NotUtf8

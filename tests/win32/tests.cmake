@@ -5,6 +5,7 @@ target_sources(wrenfold-tests PRIVATE
   win32/env_win32.cpp
   win32/process_probe.cpp
   win32/registry_win32_test.cpp
+  win32/tool_run_win32.cpp
   win32/util_dll_win32_test.cpp
   win32/util_paths_win32_test.cpp
   win32/util_syserror_win32_test.cpp)

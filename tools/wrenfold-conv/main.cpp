@@ -64,6 +64,23 @@ struct Options {
     std::vector<std::string> Files;
 };
 
+// A name from the command line as it goes into a message: control bytes
+// as \xNN, so that no name can end a line of the report or steer a terminal.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+        out += escaped;
+    }
+    return out;
+}
+
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "wrenfold-conv: %s\n", problem.c_str());
     std::fputs(kUsageLines, stderr);
@@ -93,7 +110,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "-h" || arg == "--help") {
             options.Help = true;
         } else {
-            return UsageError("unknown option " + std::string(arg));
+            return UsageError("unknown option " + Printable(arg));
         }
     }
     if (options.Help || options.List) {
@@ -215,12 +232,12 @@ int Run(int argc, char** argv) {
     TBlockOutputStream output(stdout);
     std::unique_ptr<wrenfold::TCharReader> probe = wrenfold::NewCharReader(options.From);
     if (probe == nullptr) {
-        std::fprintf(stderr, "wrenfold-conv: unknown charset '%s'\n", options.From.c_str());
+        std::fprintf(stderr, "wrenfold-conv: unknown charset '%s'\n", Printable(options.From).c_str());
         return kExitUsage;
     }
     std::unique_ptr<wrenfold::TCharWriter> writer = wrenfold::NewCharWriter(options.To);
     if (writer == nullptr) {
-        std::fprintf(stderr, "wrenfold-conv: unknown charset '%s'\n", options.To.c_str());
+        std::fprintf(stderr, "wrenfold-conv: unknown charset '%s'\n", Printable(options.To).c_str());
         return kExitUsage;
     }
     probe.reset();
@@ -235,10 +252,10 @@ int Run(int argc, char** argv) {
         if (name == "-") {
             goOn = converter.ConvertInput("-", stdin);
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-            goOn = converter.ConvertInput(name, file);
+            goOn = converter.ConvertInput(Printable(name), file);
             std::fclose(file);
         } else {
-            converter.ReportLine(name + ": cannot open: " + std::strerror(errno));
+            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(errno));
             goOn = options.KeepGoing;
         }
         if (!goOn) break;
