@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,9 @@ struct HostileCase {
     std::string Input;  // standard input
     int Status;
     std::string Out;
-    std::string Err;  // a regular expression for the whole of standard error
+    // The whole of standard error: one of these, where "*" stands for any
+    // text within a line (the system's words for a failed open).
+    std::vector<std::string> Err;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -41,13 +42,19 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
     *os << " input [" << Hex(c.Input) << "]";
 }
 
-std::string Escaped(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(text, special, R"(\$&)");
+bool Matches(const char* text, const char* pattern) {
+    if (*pattern == '\0') return *text == '\0';
+    if (*pattern == '*') {
+        for (const char* t = text;; ++t) {
+            if (Matches(t, pattern + 1)) return true;
+            if (*t == '\0' || *t == '\n') return false;
+        }
+    }
+    return *text == *pattern && Matches(text + 1, pattern + 1);
 }
 
-std::string Unknown(const std::string& shown) { return Escaped("wrenfold-conv: unknown charset '" + shown + "'\n"); }
-std::string Usage(const std::string& problem) { return Escaped("wrenfold-conv: " + problem + "\n" + kUsage); }
+std::vector<std::string> Unknown(const std::string& shown) { return {"wrenfold-conv: unknown charset '" + shown + "'\n"}; }
+std::vector<std::string> Usage(const std::string& problem) { return {"wrenfold-conv: " + problem + "\n" + kUsage}; }
 
 const std::string kLongName(20000, 'x');
 
@@ -55,14 +62,14 @@ const HostileCase kCases[] = {
     {"unknown name", {"-f", "latin1", "-t", "utf-8"}, "A", 2, "", Unknown("latin1")},
     {"unknown target", {"-f", "utf-8", "-t", "utf-16"}, "A", 2, "", Unknown("utf-16")},
     // The empty name is a key like any other: iso-8859-1.
-    {"empty source name", {"-f", "", "-t", "utf-8"}, "A\xE9", 0, "A\xC3\xA9", ""},
-    {"empty target name", {"-f", "utf-8", "-t", ""}, "A\xC3\xA9", 0, "A\xE9", ""},
+    {"empty source name", {"-f", "", "-t", "utf-8"}, "A\xE9", 0, "A\xC3\xA9", {""}},
+    {"empty target name", {"-f", "utf-8", "-t", ""}, "A\xC3\xA9", 0, "A\xE9", {""}},
     {"name with a trailing space", {"-f", "utf-8 ", "-t", "utf-8"}, "A", 2, "", Unknown("utf-8 ")},
     {"very long name", {"-f", "utf-8", "-t", kLongName}, "A", 2, "", Unknown(kLongName)},
     // Only A-Z are lowered: a non-ASCII capital stays, in UTF-8 or ANSI.
     {"non-ASCII name in UTF-8", {"-f", "\xC3\x9CTF-8", "-t", "utf-8"}, "A", 2, "", Unknown("\xC3\x9CTF-8")},
     {"non-ASCII name in ANSI", {"-f", "utf-8", "-t", "\xC9SO-8859-2"}, "A", 2, "", Unknown("\xC9SO-8859-2")},
-    {"capitals are lowered", {"-f", "UTF-8", "-t", "ISO-8859-2"}, "\xC5\xBD", 0, "\xAE", ""},
+    {"capitals are lowered", {"-f", "UTF-8", "-t", "ISO-8859-2"}, "\xC5\xBD", 0, "\xAE", {""}},
     {"line end in a name", {"-f", "utf-8\nwrenfold-conv: ok", "-t", "utf-8"}, "A", 2, "",
      Unknown("utf-8\\x0Awrenfold-conv: ok")},
     {"terminal escape in a name", {"-f", "utf-8", "-t", "\x1B[2J\x7F"}, "A", 2, "", Unknown("\\x1B[2J\\x7F")},
@@ -76,16 +83,16 @@ const HostileCase kCases[] = {
     {"no target", {"-f", "utf-8", "file"}, "", 2, "", Usage("both -f FROM and -t TO are needed")},
     // After "--" a name that looks like an option is a file.
     {"file named like an option", {"-f", "utf-8", "-t", "utf-8", "--", "-c"}, "", 1, "",
-     "wrenfold-conv: -c: cannot open: .*\n"},
-    {"empty file name", {"-f", "utf-8", "-t", "utf-8", ""}, "", 1, "", "wrenfold-conv: : cannot open: .*\n"},
+     {"wrenfold-conv: -c: cannot open: *\n"}},
+    {"empty file name", {"-f", "utf-8", "-t", "utf-8", ""}, "", 1, "", {"wrenfold-conv: : cannot open: *\n"}},
     {"file name with a line end", {"-f", "utf-8", "-t", "utf-8", "no\nfile"}, "", 1, "",
-     "wrenfold-conv: no\\\\x0Afile: cannot open: .*\n"},
+     {"wrenfold-conv: no\\x0Afile: cannot open: *\n"}},
     // A folder opens on POSIX and fails at the first read; Windows refuses
     // to open it.
     {"folder as input", {"-f", "utf-8", "-t", "utf-8", "folder"}, "", 1, "",
-     "wrenfold-conv: folder: (byte 0: read error|cannot open: .*)\n"},
+     {"wrenfold-conv: folder: byte 0: read error\n", "wrenfold-conv: folder: cannot open: *\n"}},
     {"missing file, then one that converts", {"-c", "-f", "iso-8859-1", "-t", "utf-8", "gone.txt", "-"}, "\xE9", 1,
-     "\xC3\xA9", "wrenfold-conv: gone\\.txt: cannot open: .*\n"},
+     "\xC3\xA9", {"wrenfold-conv: gone.txt: cannot open: *\n"}},
 };
 
 class ConvHostile : public ::testing::TestWithParam<HostileCase> {};
@@ -97,8 +104,9 @@ TEST_P(ConvHostile, GivesTheStatusAndMessage) {
     const ToolResult result = RunTool("wrenfold-conv", c.Args, c.Input, dir.Path());
     EXPECT_EQ(result.Status, c.Status) << result.Err;
     EXPECT_EQ(Hex(result.Out), Hex(c.Out));
-    EXPECT_TRUE(std::regex_match(result.Err, std::regex(c.Err))) << "standard error:\n"
-                                                                  << result.Err << "expected /" << c.Err << "/";
+    bool matched = false;
+    for (const std::string& pattern : c.Err) matched = matched || Matches(result.Err.c_str(), pattern.c_str());
+    EXPECT_TRUE(matched) << "standard error:\n" << result.Err << "expected:\n" << c.Err.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvHostile, ::testing::ValuesIn(kCases),
