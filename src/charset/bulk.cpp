@@ -1,0 +1,778 @@
+#include "charset/bulk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+#include <typeinfo>
+
+#include "base/exception.h"
+#include "charset/ascii_runs.h"
+#include "charset/charrw.h"
+#include "charset/decode_step.h"
+#include "charset/inverse_table.h"
+#include "charset/registry.h"
+#include "charset/single_byte.h"
+#include "charset/utf7.h"
+#include "charset/utf8.h"
+#include "charset/widestring.h"
+
+namespace wrenfold {
+
+namespace {
+
+enum class TCodecKind : std::uint8_t { SingleByte, Utf8, Widestring, Utf7, Classes };
+
+// --- Decoders: one read of the reader class, over bytes ----------------------
+//
+// kInWidth: input bytes of an ASCII unit. AsciiFloor: from which of 0 and 1
+// every unit up to 0x7F is read, one read each, as the bytes of its own
+// value (0x80: none). ReadLength: the bytes a read that begins with `lead`
+// asks for.
+
+struct TSingleByteDecoder {
+    static constexpr std::size_t kInWidth = 1;
+    static constexpr std::size_t kMaxRead = 1;
+    const TCodeTable* Table = nullptr;
+    std::uint8_t AsciiFloor = 0x80;
+    TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) const {
+        return DecodeSingleByte(*Table, bytes, available);
+    }
+    static std::size_t ReadLength(std::uint8_t /*lead*/) { return 1; }
+};
+
+struct TUtf8Decoder {
+    static constexpr std::size_t kInWidth = 1;
+    static constexpr std::size_t kMaxRead = kUtf8MaxUnitLength;
+    std::uint8_t AsciiFloor = 0;
+    static TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) { return DecodeUtf8(bytes, available); }
+    static std::size_t ReadLength(std::uint8_t lead) { return Utf8ReadLength(lead); }
+};
+
+struct TWidestringDecoder {
+    static constexpr std::size_t kInWidth = 2;
+    static constexpr std::size_t kMaxRead = 2;
+    std::uint8_t AsciiFloor = 0;
+    static TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) {
+        return DecodeWidestring(bytes, available);
+    }
+    static std::size_t ReadLength(std::uint8_t /*lead*/) { return 2; }
+};
+
+// --- Encoders: one WriteChar of the writer class, into bytes -------------------
+//
+// TryPut writes the unit and returns the bytes written, or -1 where the
+// unit is to be reported: CanEncode False while character references are
+// off. kOutWidth and AsciiFloor as for the decoders, on the output side.
+
+struct TSingleByteEncoder {
+    static constexpr std::size_t kOutWidth = 1;
+    static constexpr std::size_t kMaxUnitBytes = kCharRefLength;
+    const TInverseTable* Inverse = nullptr;
+    bool CharRefs = false;
+    std::uint8_t AsciiFloor = 0x80;
+    std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) const {
+        std::uint8_t byte = 0;
+        if (Inverse->Find(unit, byte)) {
+            *out = byte;
+            return 1;
+        }
+        if (!CharRefs) return -1;
+        char reference[kCharRefLength];
+        FormatCharRef(unit, reference);
+        std::memcpy(out, reference, kCharRefLength);
+        return static_cast<std::ptrdiff_t>(kCharRefLength);
+    }
+};
+
+struct TUtf8Encoder {
+    static constexpr std::size_t kOutWidth = 1;
+    static constexpr std::size_t kMaxUnitBytes = kUtf8MaxUnitLength;
+    std::uint8_t AsciiFloor = 0;
+    static std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
+        std::uint8_t bytes[kUtf8MaxUnitLength];
+        const std::size_t length = EncodeUtf8(unit, bytes);
+        std::memcpy(out, bytes, length);
+        return static_cast<std::ptrdiff_t>(length);
+    }
+};
+
+struct TWidestringEncoder {
+    static constexpr std::size_t kOutWidth = 2;
+    static constexpr std::size_t kMaxUnitBytes = 2;
+    std::uint8_t AsciiFloor = 0;
+    static std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
+        std::uint8_t bytes[2];
+        EncodeWidestring(unit, bytes);
+        std::memcpy(out, bytes, 2);
+        return 2;
+    }
+};
+
+// Outside a run, the units that the writer writes as their own byte, with
+// no run to close: both direct classes.
+constexpr std::array<bool, 128> kUtf7Direct = [] {
+    std::array<bool, 128> direct{};
+    for (std::size_t unit = 0; unit < direct.size(); ++unit) {
+        direct[unit] = kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectNoDash ||
+                       kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectWithDash;
+    }
+    return direct;
+}();
+
+struct TUtf7Encoder {
+    static constexpr std::size_t kOutWidth = 1;
+    static constexpr std::size_t kMaxUnitBytes = kUtf7MaxUnitLength;
+    // Not all of ASCII is direct: the runs go through DirectRun instead.
+    std::uint8_t AsciiFloor = 0x80;
+    TUtf7WriteState State;
+    std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
+        return static_cast<std::ptrdiff_t>(EncodeUtf7(State, unit, out));
+    }
+    // Leading units (of `width` bytes each) that are direct while no run is
+    // open, written as their bytes; the count taken.
+    template <std::size_t Width>
+    std::size_t DirectRun(const std::uint8_t* in, std::size_t units, std::uint8_t* out) const {
+        if (State.InBase64) return 0;
+        std::size_t i = 0;
+        for (; i < units; ++i) {
+            const std::uint8_t low = in[Width * i];
+            if constexpr (Width == 2) {
+                if (in[2 * i + 1] != 0) break;
+            }
+            if (low >= 0x80 || !kUtf7Direct[low]) break;
+            out[i] = low;
+        }
+        return i;
+    }
+};
+
+// What a call carries to the next for one input.
+struct TInputState {
+    std::int64_t Offset = 0;  // of the next byte a call is given
+    std::uint8_t Carry[4] = {};
+    std::size_t CarryLength = 0;  // bytes of a read cut short, before Offset
+    TConversionFailure Failure;
+    // UTF-7: the run state, a read that a piece ended in the middle of, and
+    // a second unit of a read, returned by the read after it.
+    TUtf7ReadState Utf7;
+    TUtf7Delivery Delivery;
+    bool InRead = false;
+    std::int64_t ReadStart = 0;
+    char16_t Pending = 0;
+    std::int64_t PendingOffset = 0;
+};
+
+TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& step) {
+    TConversionFailure failure;
+    failure.Kind = TConversionFailure::TKind::Undecodable;
+    failure.Offset = offset;
+    failure.Message = DecodeErrorMessage(step);
+    failure.Byte = step.Lead;
+    return failure;
+}
+
+TConversionFailure EncodeFailure(std::int64_t offset, char16_t unit) {
+    TConversionFailure failure;
+    failure.Kind = TConversionFailure::TKind::Unencodable;
+    failure.Offset = offset;
+    failure.Unit = unit;
+    return failure;
+}
+
+// Units of an ASCII run moved at once, for a pair whose both sides pass
+// [floor, 0x7F] straight through; the count taken.
+template <class Dec, class Enc>
+std::size_t AsciiRun(const std::uint8_t* in, std::size_t units, std::uint8_t* out, std::uint8_t floor) {
+    if constexpr (Dec::kInWidth == 1 && Enc::kOutWidth == 1) {
+        return ascii_runs::Copy(in, units, out, floor);
+    } else if constexpr (Dec::kInWidth == 1) {
+        return ascii_runs::Widen(in, units, out, floor);
+    } else if constexpr (Enc::kOutWidth == 1) {
+        return ascii_runs::Narrow(in, units, out, floor);
+    } else {
+        // UTF-16LE to UTF-16LE passes every unit.
+        std::memcpy(out, in, 2 * units);
+        return units;
+    }
+}
+
+// Reads taken one by one between two ASCII runs.
+constexpr std::size_t kReadBurst = 16;
+
+// The reads of one call, for decoders whose reads are self-contained byte
+// steps.
+template <class Dec, class Enc>
+TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
+                   std::span<std::uint8_t> output, bool last) {
+    const std::uint8_t* const begin = input.data();
+    const std::uint8_t* const end = begin + input.size();
+    const std::uint8_t* p = begin;
+    std::uint8_t* const outBegin = output.data();
+    std::uint8_t* const outEnd = outBegin + output.size();
+    std::uint8_t* o = outBegin;
+
+    auto finish = [&](TBulkStatus status) {
+        const auto consumed = static_cast<std::size_t>(p - begin);
+        state.Offset += static_cast<std::int64_t>(consumed);
+        return TBulkStep{consumed, static_cast<std::size_t>(o - outBegin), status};
+    };
+
+    enum class TOutcome { Written, Held, Failed };
+    // One read from `at` (`available` bytes there) that began at `offset`.
+    auto read = [&](const std::uint8_t* at, std::size_t available, std::int64_t offset, TDecodeStep& step) {
+        step = dec.Step(at, available);
+        if (step.Error == TDecodeError::Truncated && !last) return TOutcome::Held;
+        if (step.Error != TDecodeError::None) {
+            state.Failure = DecodeFailure(offset, step);
+            return TOutcome::Failed;
+        }
+        const std::ptrdiff_t written = enc.TryPut(step.Unit, o);
+        if (written < 0) {
+            state.Failure = EncodeFailure(offset, step.Unit);
+            return TOutcome::Failed;
+        }
+        o += written;
+        return TOutcome::Written;
+    };
+
+    if (state.CarryLength > 0) {
+        // The read that the last piece cut short, completed from this one.
+        if (static_cast<std::size_t>(outEnd - o) < Enc::kMaxUnitBytes) return finish(TBulkStatus::OutputFull);
+        std::uint8_t bytes[sizeof state.Carry + Dec::kMaxRead];
+        std::memcpy(bytes, state.Carry, state.CarryLength);
+        const std::size_t wanted = Dec::ReadLength(bytes[0]) - state.CarryLength;
+        const std::size_t taken = std::min(wanted, input.size());
+        std::memcpy(bytes + state.CarryLength, p, taken);
+        const std::size_t held = state.CarryLength;
+        TDecodeStep step;
+        const TOutcome outcome =
+            read(bytes, held + taken, state.Offset - static_cast<std::int64_t>(held), step);
+        if (outcome == TOutcome::Held) {
+            std::memcpy(state.Carry + held, p, taken);
+            state.CarryLength = held + taken;
+            p += taken;
+            return finish(TBulkStatus::Done);
+        }
+        state.CarryLength = 0;
+        // A read that began in the carry used at least the carried bytes.
+        p += step.Used - held;
+        if (outcome == TOutcome::Failed) return finish(TBulkStatus::Failed);
+    }
+
+    const std::uint8_t floor = std::max(dec.AsciiFloor, enc.AsciiFloor);
+    while (p < end) {
+        if (floor < 0x80) {
+            const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
+                                               static_cast<std::size_t>(outEnd - o) / Enc::kOutWidth);
+            const std::size_t moved = AsciiRun<Dec, Enc>(p, units, o, floor);
+            p += moved * Dec::kInWidth;
+            o += moved * Enc::kOutWidth;
+            if (p == end) break;
+        }
+        if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
+            if (dec.AsciiFloor < 0x80) {
+                const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
+                                                   static_cast<std::size_t>(outEnd - o));
+                const std::size_t moved = enc.template DirectRun<Dec::kInWidth>(p, units, o);
+                p += moved * Dec::kInWidth;
+                o += moved;
+                if (p == end) break;
+            }
+        }
+        std::size_t reads = std::min(kReadBurst, static_cast<std::size_t>(outEnd - o) / Enc::kMaxUnitBytes);
+        if (reads == 0) return finish(TBulkStatus::OutputFull);
+        for (; reads > 0 && p < end; --reads) {
+            TDecodeStep step;
+            const auto available = static_cast<std::size_t>(end - p);
+            const TOutcome outcome = read(p, available, state.Offset + (p - begin), step);
+            if (outcome == TOutcome::Held) {
+                std::memcpy(state.Carry, p, available);
+                state.CarryLength = available;
+                p = end;
+                break;
+            }
+            p += step.Used;
+            if (outcome == TOutcome::Failed) return finish(TBulkStatus::Failed);
+        }
+    }
+    return finish(TBulkStatus::Done);
+}
+
+// The bytes of UTF-7 base64 characters as their 6-bit values, 0xFF for
+// every other byte; filled from the reader's own test of the character
+// ranges and the decode table, as each converter is made.
+using TUtf7Values = std::array<std::uint8_t, 256>;
+
+// The reads of one call for the UTF-7 reader, whose reads run over any
+// number of bytes and may give two units: byte by byte through its step,
+// with whole groups of four characters taken at once inside a run.
+template <class Enc>
+TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
+                       std::span<std::uint8_t> output, bool last) {
+    const std::uint8_t* const begin = input.data();
+    const std::uint8_t* const end = begin + input.size();
+    const std::uint8_t* p = begin;
+    std::uint8_t* const outBegin = output.data();
+    std::uint8_t* const outEnd = outBegin + output.size();
+    std::uint8_t* o = outBegin;
+    TUtf7ReadState& run = state.Utf7;
+
+    auto finish = [&](TBulkStatus status) {
+        const auto consumed = static_cast<std::size_t>(p - begin);
+        state.Offset += static_cast<std::int64_t>(consumed);
+        return TBulkStep{consumed, static_cast<std::size_t>(o - outBegin), status};
+    };
+    auto offsetOf = [&](const std::uint8_t* at) { return state.Offset + (at - begin); };
+    // A unit that a read returned at `offset`; false when it is reported.
+    auto put = [&](char16_t unit, std::int64_t offset) {
+        const std::ptrdiff_t written = enc.TryPut(unit, o);
+        if (written < 0) {
+            state.Failure = EncodeFailure(offset, unit);
+            return false;
+        }
+        o += written;
+        return true;
+    };
+    // The end of a read: its unit, then its second one, which the next read
+    // returns without a byte, from where this one ended.
+    auto deliver = [&](std::int64_t nextOffset) {
+        const TUtf7Delivery delivery = state.Delivery;
+        state.Delivery = {};
+        state.InRead = false;
+        if (delivery.Pending != 0) {
+            state.Pending = delivery.Pending;
+            state.PendingOffset = nextOffset;
+        }
+        return delivery.Result == 0 || put(delivery.Result, state.ReadStart);
+    };
+    auto invalid = [&]() {
+        TConversionFailure failure;
+        failure.Offset = state.ReadStart;
+        failure.Message = kInvalidUtf7Message;
+        state.Failure = failure;
+        state.Delivery = {};
+        state.InRead = false;
+    };
+    constexpr std::size_t kRoomPerByte = 2 * Enc::kMaxUnitBytes;
+
+    for (;;) {
+        if (static_cast<std::size_t>(outEnd - o) < kRoomPerByte) return finish(TBulkStatus::OutputFull);
+        if (state.Pending != 0) {
+            const char16_t unit = state.Pending;
+            state.Pending = 0;
+            if (!put(unit, state.PendingOffset)) return finish(TBulkStatus::Failed);
+            continue;
+        }
+        if (p == end) break;
+        if (!state.InRead && !run.InBase64) {
+            // Outside a run every byte but "+" is a read of its own value.
+            const std::uint8_t* plus =
+                static_cast<const std::uint8_t*>(std::memchr(p, '+', static_cast<std::size_t>(end - p)));
+            const std::uint8_t* stop = plus == nullptr ? end : plus;
+            const std::size_t room = static_cast<std::size_t>(outEnd - o) / Enc::kOutWidth;
+            const std::size_t units = std::min(static_cast<std::size_t>(stop - p), room);
+            std::size_t moved = 0;
+            if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
+                moved = enc.template DirectRun<1>(p, units, o);
+            } else if (enc.AsciiFloor < 0x80) {
+                // Byte 0 gives no unit, so it ends the run.
+                moved = AsciiRun<TUtf8Decoder, Enc>(p, units, o, 1);
+            }
+            p += moved;
+            o += moved * Enc::kOutWidth;
+            if (moved > 0) continue;
+        }
+        if (!state.InRead) {
+            state.InRead = true;
+            state.ReadStart = offsetOf(p);
+        }
+        if (run.InBase64 && run.CharCount % 4 == 0 && end - p >= 4) {
+            // A whole group: the step's four characters at once.
+            const std::uint8_t v0 = values[p[0]], v1 = values[p[1]], v2 = values[p[2]], v3 = values[p[3]];
+            if ((v0 | v1 | v2 | v3) < 64) {
+                run.CharCount += 4;
+                if (run.CharCount > utf7::kCountFold) run.CharCount -= utf7::kCountFold;
+                run.GroupFill = 4;
+                run.Group = {v0, v1, v2, v3};
+                utf7::FlushGroup(run, state.Delivery);
+                p += 4;
+                if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
+                continue;
+            }
+        }
+        const TUtf7Step step = DecodeUtf7Byte(run, *p++, state.Delivery);
+        if (step == TUtf7Step::ReadOn) continue;
+        if (step == TUtf7Step::Invalid) {
+            invalid();
+            return finish(TBulkStatus::Failed);
+        }
+        if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
+    }
+    if (last && state.InRead) {
+        if (DecodeUtf7End(run, state.Delivery) == TUtf7Step::Invalid) {
+            invalid();
+            return finish(TBulkStatus::Failed);
+        }
+        if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
+        // Its second unit, if any, still needs room.
+        if (state.Pending != 0) return finish(TBulkStatus::OutputFull);
+    }
+    return finish(TBulkStatus::Done);
+}
+
+// A stream that appends what is written to a text; reads deliver nothing.
+class TAppendStream : public TStream {
+public:
+    explicit TAppendStream(std::string& sink) : Sink_(sink) {}
+    std::int32_t Read(void* /*buffer*/, std::int32_t /*count*/) override { return 0; }
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
+        if (count <= 0) return 0;
+        Sink_.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+        return count;
+    }
+    std::int32_t Seek(std::int32_t /*offset*/, TSeekOrigin /*origin*/) override {
+        return static_cast<std::int32_t>(std::min<std::size_t>(Sink_.size(), INT32_MAX));
+    }
+
+private:
+    std::string& Sink_;
+};
+
+TCodecKind KindOf(const TCharRWBase& codec) {
+    const std::type_info& type = typeid(codec);
+    if (type == typeid(T8bitReader) || type == typeid(T8bitWriter)) return TCodecKind::SingleByte;
+    if (type == typeid(TUTF8Reader) || type == typeid(TUTF8Writer)) return TCodecKind::Utf8;
+    if (type == typeid(TWidestringReader) || type == typeid(TWidestringWriter)) return TCodecKind::Widestring;
+    if (type == typeid(TUTF7Reader) || type == typeid(TUTF7Writer)) return TCodecKind::Utf7;
+    return TCodecKind::Classes;
+}
+
+// The lowest of 0 and 1 from which the table reads every byte up to 0x7F
+// as itself; 0x80 when it does not.
+std::uint8_t AsciiFloorOf(const TCodeTable& table) {
+    for (std::size_t byte = 1; byte < 0x80; ++byte) {
+        if (table[byte] != byte) return 0x80;
+    }
+    return 1;  // byte 0 has no character in any table
+}
+
+}  // namespace
+
+// --- The converter ---------------------------------------------------------------
+
+class TBulkConverter::TImpl {
+public:
+    using TRun = TBulkStep (*)(TImpl&, std::span<const std::uint8_t>, std::span<std::uint8_t>, bool);
+
+    TImpl(std::unique_ptr<TCharReader> reader, std::unique_ptr<TCharWriter> writer)
+        : ReaderPrototype_(std::move(reader)), Writer_(std::move(writer)) {
+        ReaderKind_ = KindOf(*ReaderPrototype_);
+        WriterKind_ = KindOf(*Writer_);
+        if (ReaderKind_ == TCodecKind::Classes || WriterKind_ == TCodecKind::Classes) {
+            ReaderKind_ = WriterKind_ = TCodecKind::Classes;
+            Run_ = &RunClasses;
+            Writer_->AttachStream(&Spill_, false);
+        } else {
+            Run_ = PickRun(ReaderKind_, WriterKind_);
+        }
+        if (ReaderKind_ == TCodecKind::SingleByte) {
+            Table_ = static_cast<const T8bitReader&>(*ReaderPrototype_).Table();
+            SingleByteDecoder_.Table = &Table_;
+            SingleByteDecoder_.AsciiFloor = AsciiFloorOf(Table_);
+        }
+        if (WriterKind_ == TCodecKind::SingleByte) {
+            Inverse_ = std::make_unique<TInverseTable>(static_cast<const T8bitWriter&>(*Writer_).ReverseIndex());
+            SingleByteEncoder_.Inverse = Inverse_.get();
+            SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
+        }
+        if (ReaderKind_ == TCodecKind::Utf7) {
+            for (std::size_t byte = 0; byte < Utf7Values_.size(); ++byte) {
+                const auto b = static_cast<std::uint8_t>(byte);
+                Utf7Values_[byte] = IsUtf7Base64Char(b) ? Base64DecodeTable[byte] : 0xFF;
+            }
+        }
+        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
+        BeginInput();
+    }
+
+    ~TImpl() {
+        Reader_.reset();
+        Writer_->AttachStream(nullptr, false);
+    }
+
+    bool UseCharRefs() const { return Writer_->UseCharRefs(); }
+    void SetUseCharRefs(bool useCharRefs) {
+        Writer_->SetUseCharRefs(useCharRefs);
+        SingleByteEncoder_.CharRefs = useCharRefs;
+    }
+
+    void BeginInput() {
+        Input_ = TInputState{};
+        if (ReaderKind_ == TCodecKind::Classes) {
+            Reader_ = ReaderPrototype_->CloneReader();
+            Held_ = std::make_unique<TMemoryStream>();
+            Reader_->AttachStream(Held_.get(), false);
+            HeldStarted_ = false;
+            ReaderStopped_ = false;
+        }
+    }
+
+    TBulkStep Convert(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, bool last) {
+        return Run_(*this, input, output, last);
+    }
+
+    const TConversionFailure& Failure() const { return Input_.Failure; }
+    std::int64_t InputOffset() const { return Input_.Offset; }
+
+    std::size_t Flush(std::span<std::uint8_t> output) {
+        if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
+        if (WriterKind_ != TCodecKind::Classes) return 0;
+        Writer_->Flush();
+        return Drain(output.data(), output.size());
+    }
+
+private:
+    template <TCodecKind Kind>
+    const auto& Decoder() const {
+        if constexpr (Kind == TCodecKind::SingleByte) return SingleByteDecoder_;
+        if constexpr (Kind == TCodecKind::Utf8) return Utf8Decoder_;
+        if constexpr (Kind == TCodecKind::Widestring) return WidestringDecoder_;
+    }
+    template <TCodecKind Kind>
+    auto& Encoder() {
+        if constexpr (Kind == TCodecKind::SingleByte) return SingleByteEncoder_;
+        if constexpr (Kind == TCodecKind::Utf8) return Utf8Encoder_;
+        if constexpr (Kind == TCodecKind::Widestring) return WidestringEncoder_;
+        if constexpr (Kind == TCodecKind::Utf7) return Utf7Encoder_;
+    }
+
+    template <TCodecKind From, TCodecKind To>
+    static TBulkStep RunPair(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                             bool last) {
+        if constexpr (From == TCodecKind::Utf7) {
+            return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+        } else {
+            return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
+        }
+    }
+
+    template <TCodecKind From>
+    static TRun PickTo(TCodecKind to) {
+        switch (to) {
+        case TCodecKind::SingleByte: return &RunPair<From, TCodecKind::SingleByte>;
+        case TCodecKind::Utf8: return &RunPair<From, TCodecKind::Utf8>;
+        case TCodecKind::Widestring: return &RunPair<From, TCodecKind::Widestring>;
+        default: return &RunPair<From, TCodecKind::Utf7>;
+        }
+    }
+
+    static TRun PickRun(TCodecKind from, TCodecKind to) {
+        switch (from) {
+        case TCodecKind::SingleByte: return PickTo<TCodecKind::SingleByte>(to);
+        case TCodecKind::Utf8: return PickTo<TCodecKind::Utf8>(to);
+        case TCodecKind::Widestring: return PickTo<TCodecKind::Widestring>(to);
+        default: return PickTo<TCodecKind::Utf7>(to);
+        }
+    }
+
+    // The classes themselves, for a codec of another class: the input is
+    // held until its end, then read through a fresh reader, and the writer's
+    // bytes pass through a spill that the output drains.
+    static TBulkStep RunClasses(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                bool last) {
+        TBulkStep result;
+        if (!input.empty()) {
+            self.Held_->Write(input.data(), static_cast<std::int32_t>(input.size()));
+            self.Input_.Offset += static_cast<std::int64_t>(input.size());
+        }
+        result.Consumed = input.size();
+        std::uint8_t* const out = output.data();
+        result.Produced = self.Drain(out, output.size());
+        if (self.SpillNext_ < self.SpillText_.size()) {
+            result.Status = TBulkStatus::OutputFull;
+            return result;
+        }
+        if (!last) return result;
+        if (!self.HeldStarted_) {
+            self.Held_->SetPosition(0);
+            self.HeldStarted_ = true;
+        }
+        TCharReader& reader = *self.Reader_;
+        while (!self.ReaderStopped_ && !reader.AtEnd()) {
+            const std::int32_t offset = self.Held_->Position();
+            char16_t unit = 0;
+            try {
+                unit = reader.ReadChar();
+            } catch (const Exception& e) {
+                TConversionFailure& failure = self.Input_.Failure;
+                failure = TConversionFailure{};
+                failure.Offset = offset;
+                failure.Message = e.Message();
+                if (offset < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(offset)];
+                // A failure that consumed nothing would come back for ever.
+                if (self.Held_->Position() == offset) self.ReaderStopped_ = true;
+                result.Status = TBulkStatus::Failed;
+                return result;
+            }
+            if (unit == 0 && self.ZeroIsNoUnit_) continue;
+            if (!self.Writer_->UseCharRefs() && !self.Writer_->CanEncode(unit)) {
+                self.Input_.Failure = EncodeFailure(offset, unit);
+                result.Status = TBulkStatus::Failed;
+                return result;
+            }
+            self.Writer_->WriteChar(unit);
+            result.Produced += self.Drain(out + result.Produced, output.size() - result.Produced);
+            if (self.SpillNext_ < self.SpillText_.size()) {
+                result.Status = TBulkStatus::OutputFull;
+                return result;
+            }
+        }
+        return result;
+    }
+
+    // What the spill holds, as far as `room` allows; the bytes moved.
+    std::size_t Drain(std::uint8_t* out, std::size_t room) {
+        const std::size_t n = std::min(room, SpillText_.size() - SpillNext_);
+        std::memcpy(out, SpillText_.data() + SpillNext_, n);
+        SpillNext_ += n;
+        if (SpillNext_ == SpillText_.size()) {
+            SpillText_.clear();
+            SpillNext_ = 0;
+        }
+        return n;
+    }
+
+    std::unique_ptr<TCharReader> ReaderPrototype_;
+    std::unique_ptr<TCharWriter> Writer_;
+    TCodecKind ReaderKind_ = TCodecKind::Classes;
+    TCodecKind WriterKind_ = TCodecKind::Classes;
+    TRun Run_ = nullptr;
+    bool ZeroIsNoUnit_ = false;
+
+    TInputState Input_;
+
+    TCodeTable Table_{};
+    TSingleByteDecoder SingleByteDecoder_;
+    TUtf8Decoder Utf8Decoder_;
+    TWidestringDecoder WidestringDecoder_;
+    std::unique_ptr<TInverseTable> Inverse_;
+    TSingleByteEncoder SingleByteEncoder_;
+    TUtf8Encoder Utf8Encoder_;
+    TWidestringEncoder WidestringEncoder_;
+    TUtf7Values Utf7Values_{};
+    TUtf7Encoder Utf7Encoder_;
+
+    // The classes' path.
+    std::unique_ptr<TCharReader> Reader_;
+    std::unique_ptr<TMemoryStream> Held_;
+    bool HeldStarted_ = false;
+    bool ReaderStopped_ = false;
+    std::string SpillText_;
+    std::size_t SpillNext_ = 0;
+    TAppendStream Spill_{SpillText_};
+};
+
+std::string FailureText(const TConversionFailure& failure, std::string_view fromKey) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (failure.Kind == TConversionFailure::TKind::Unencodable) {
+        std::string text = "cannot encode U+";
+        for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
+        return text;
+    }
+    if (!failure.Message.empty()) return failure.Message;
+    std::string text = "byte 0x";
+    text += kDigits[failure.Byte >> 4];
+    text += kDigits[failure.Byte & 0x0F];
+    text += " has no character in ";
+    text.append(fromKey);
+    return text;
+}
+
+TBulkConverter::TBulkConverter(std::unique_ptr<TImpl> impl) : Impl_(std::move(impl)) {}
+TBulkConverter::~TBulkConverter() = default;
+
+std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to) {
+    std::unique_ptr<TCharReader> reader = NewCharReader(from);
+    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
+    if (reader == nullptr || writer == nullptr) return nullptr;
+    return std::unique_ptr<TBulkConverter>(
+        new TBulkConverter(std::make_unique<TImpl>(std::move(reader), std::move(writer))));
+}
+
+bool TBulkConverter::UseCharRefs() const { return Impl_->UseCharRefs(); }
+void TBulkConverter::SetUseCharRefs(bool useCharRefs) { Impl_->SetUseCharRefs(useCharRefs); }
+void TBulkConverter::BeginInput() { Impl_->BeginInput(); }
+
+TBulkStep TBulkConverter::Convert(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, bool last) {
+    return Impl_->Convert(input, output, last);
+}
+
+const TConversionFailure& TBulkConverter::Failure() const { return Impl_->Failure(); }
+std::int64_t TBulkConverter::InputOffset() const { return Impl_->InputOffset(); }
+std::size_t TBulkConverter::Flush(std::span<std::uint8_t> output) { return Impl_->Flush(output); }
+
+bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailureHandler& onFailure) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::uint8_t> in(kBlock);
+    std::vector<std::uint8_t> out(2 * kBlock);
+    BeginInput();
+    bool last = false;
+    while (!last) {
+        const std::int32_t got = input.Read(in.data(), static_cast<std::int32_t>(kBlock));
+        last = got <= 0;
+        std::span<const std::uint8_t> rest(in.data(), last ? 0 : static_cast<std::size_t>(got));
+        for (;;) {
+            const TBulkStep step = Convert(rest, out, last);
+            if (step.Produced > 0) output.Write(out.data(), static_cast<std::int32_t>(step.Produced));
+            rest = rest.subspan(step.Consumed);
+            if (step.Status == TBulkStatus::Failed) {
+                if (!onFailure(Failure())) return false;
+                continue;
+            }
+            if (step.Status == TBulkStatus::Done) break;
+        }
+    }
+    return true;
+}
+
+TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
+                          const TBulkOptions& options) {
+    TBulkResult result;
+    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+    if (converter == nullptr) return result;
+    result.Known = true;
+    converter->SetUseCharRefs(options.UseCharRefs);
+    // Room for the usual growth of the pair's widest case, grown when short.
+    std::string& out = result.Output;
+    out.resize(2 * input.size() + TBulkConverter::kMinOutput);
+    std::size_t produced = 0;
+    auto room = [&]() {
+        if (out.size() - produced < TBulkConverter::kMinOutput) out.resize(2 * out.size());
+        return std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()) + produced, out.size() - produced);
+    };
+    std::span<const std::uint8_t> rest = input;
+    for (;;) {
+        const TBulkStep step = converter->Convert(rest, room(), true);
+        produced += step.Produced;
+        rest = rest.subspan(step.Consumed);
+        if (step.Status == TBulkStatus::Failed) {
+            result.Failures.push_back(converter->Failure());
+            if (!options.KeepGoing) break;
+            continue;
+        }
+        if (step.Status == TBulkStatus::Done) break;
+    }
+    produced += converter->Flush(room());
+    out.resize(produced);
+    return result;
+}
+
+TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::string_view input,
+                          const TBulkOptions& options) {
+    return ConvertBuffer(from, to,
+                         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+                         options);
+}
+
+}  // namespace wrenfold

@@ -1,0 +1,473 @@
+// The bulk conversion path against the reader and writer classes, driven as
+// wrenfold-conv drives them, for every pair of registered charsets on
+// generated inputs fed in pieces of several sizes into small and large
+// output; the inverse table's winners; the ASCII runs in both their forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/stream.h"
+#include "charset/ascii_runs.h"
+#include "charset/bulk.h"
+#include "charset/registry.h"
+#include "test_support.h"
+
+namespace wrenfold {
+namespace {
+
+using testing_support::Hex;
+
+// --- The reference: the classes, one code unit at a time ------------------------
+
+struct Outcome {
+    std::string Output;
+    std::vector<std::string> Failures;  // "OFFSET: TEXT"
+};
+
+std::string OffsetLine(std::int64_t offset, const std::string& text) { return std::to_string(offset) + ": " + text; }
+
+std::string HexByteText(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    return text;
+}
+
+std::string UnitText(char16_t unit) {
+    char text[8];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(unit));
+    return text;
+}
+
+// The converter's loop: AtEnd before every ReadChar, the UTF-7 reader's 0
+// passed over, CanEncode asked while character references are off, and the
+// writer flushed once at the end.
+Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
+                   bool keepGoing) {
+    Outcome outcome;
+    TMemoryStream in;
+    in.Write(input.data(), static_cast<std::int32_t>(input.size()));
+    in.SetPosition(0);
+    TMemoryStream out;
+    std::unique_ptr<TCharReader> reader = NewCharReader(from);
+    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
+    reader->AttachStream(&in, false);
+    writer->AttachStream(&out, false);
+    writer->SetUseCharRefs(charRefs);
+    const std::string key = CharsetKey(from);
+    const bool zeroIsNoUnit = key == "utf-7";
+    while (!reader->AtEnd()) {
+        const std::int32_t offset = in.Position();
+        char16_t unit = 0;
+        try {
+            unit = reader->ReadChar();
+        } catch (const Exception& e) {
+            std::string text = e.Message();
+            if (text.empty()) {
+                text = "byte " + HexByteText(static_cast<std::uint8_t>(input[static_cast<std::size_t>(offset)])) +
+                       " has no character in " + key;
+            }
+            outcome.Failures.push_back(OffsetLine(offset, text));
+            if (!keepGoing || in.Position() == offset) break;
+            continue;
+        }
+        if (unit == 0 && zeroIsNoUnit) continue;
+        if (!charRefs && !writer->CanEncode(unit)) {
+            outcome.Failures.push_back(OffsetLine(offset, "cannot encode " + UnitText(unit)));
+            if (!keepGoing) break;
+            continue;
+        }
+        writer->WriteChar(unit);
+    }
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    outcome.Output.assign(out.Data().begin(), out.Data().end());
+    return outcome;
+}
+
+// The bulk converter fed `piece` bytes at a time into `room` bytes of
+// output.
+Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
+                bool keepGoing, std::size_t piece, std::size_t room) {
+    Outcome outcome;
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+    converter->SetUseCharRefs(charRefs);
+    std::vector<std::uint8_t> out(room);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
+    std::size_t position = 0;
+    bool stopped = false;
+    const std::string key = CharsetKey(from);
+    do {
+        const std::size_t n = std::min(piece, input.size() - position);
+        const bool last = position + n == input.size();
+        std::span<const std::uint8_t> rest(bytes + position, n);
+        for (;;) {
+            const TBulkStep step = converter->Convert(rest, out, last);
+            outcome.Output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
+            rest = rest.subspan(step.Consumed);
+            if (step.Status == TBulkStatus::Failed) {
+                const TConversionFailure& failure = converter->Failure();
+                outcome.Failures.push_back(OffsetLine(failure.Offset, FailureText(failure, key)));
+                if (!keepGoing) {
+                    stopped = true;
+                    break;
+                }
+                continue;
+            }
+            if (step.Status == TBulkStatus::Done) break;
+        }
+        position += n;
+    } while (!stopped && position < input.size());
+    if (!stopped && input.empty()) {
+        const TBulkStep step = converter->Convert({}, out, true);
+        outcome.Output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
+    }
+    const std::size_t flushed = converter->Flush(out);
+    outcome.Output.append(reinterpret_cast<const char*>(out.data()), flushed);
+    return outcome;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Where two outputs part, with some bytes of each around it.
+std::string Difference(const std::string& expected, const std::string& actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    const std::size_t from = at < 8 ? 0 : at - 8;
+    return "outputs differ at byte " + std::to_string(at) + " (of " + std::to_string(expected.size()) + " and " +
+           std::to_string(actual.size()) + "): expected ..." + Hex(expected.substr(from, 24)) + "..., got ..." +
+           Hex(actual.substr(from, 24)) + "...";
+}
+
+// --- Generated inputs ------------------------------------------------------------------
+
+// Code units of every kind the codecs treat apart: ASCII (NUL, "+" and "-"
+// among them), Latin, Cyrillic and Greek, CJK, surrogate halves, the top.
+std::u16string RandomUnits(std::mt19937& random, std::size_t count) {
+    static constexpr char16_t kSpecial[] = {0x0000, 0x002B, 0x002D, 0x0020, 0x002C, 0x0041, 0x007F, 0x0080,
+                                            0x00D7, 0x00E9, 0x00FF, 0x0100, 0x010D, 0x0142, 0x017E, 0x03A9,
+                                            0x0416, 0x07FF, 0x0800, 0x20AC, 0x4E2D, 0xD800, 0xDBFF, 0xDC00,
+                                            0xDFFF, 0xFEFF, 0xFFFF};
+    std::u16string units;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned pick = random() % 16;
+        char16_t unit = 0;
+        if (pick < 7) {
+            unit = static_cast<char16_t>(0x20 + random() % 0x5F);  // printable ASCII
+        } else if (pick < 9) {
+            unit = static_cast<char16_t>(random() % 0x80);
+        } else if (pick < 11) {
+            unit = kSpecial[random() % std::size(kSpecial)];
+        } else if (pick < 13) {
+            unit = static_cast<char16_t>(0xA0 + random() % 0x1E0);
+        } else if (pick < 14) {
+            unit = static_cast<char16_t>(0x0391 + random() % 0xC0);
+        } else {
+            unit = static_cast<char16_t>(random() % 0x10000);
+        }
+        units += unit;
+    }
+    return units;
+}
+
+// The units through the charset's own writer (a unit it cannot encode is
+// dropped), flushed.
+std::string Encoded(const std::string& charset, const std::u16string& units) {
+    TMemoryStream out;
+    std::unique_ptr<TCharWriter> writer = NewCharWriter(charset);
+    writer->AttachStream(&out, false);
+    for (const char16_t unit : units) writer->WriteChar(unit);
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    return std::string(out.Data().begin(), out.Data().end());
+}
+
+struct Input {
+    std::string Name;
+    std::string Bytes;
+};
+
+std::vector<Input> InputsFor(const std::string& from) {
+    std::vector<Input> inputs;
+    std::mt19937 random(0x5EED + static_cast<unsigned>(from.size()));
+    std::string every;
+    for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+    for (int b = 255; b >= 0; --b) every += static_cast<char>(b);
+    inputs.push_back({"every byte up and down", every});
+    std::string noise;
+    for (int i = 0; i < 1500; ++i) noise += static_cast<char>(random() % 256);
+    inputs.push_back({"random bytes", noise});
+    const std::string text = Encoded(from, RandomUnits(random, 1500));
+    inputs.push_back({"text", text});
+    inputs.push_back({"text cut by one byte", text.substr(0, text.size() - 1)});
+    // Bad bytes now and then, at places that fall on every piece boundary
+    // in turn.
+    std::string spoilt = text;
+    for (std::size_t at = 7; at < spoilt.size(); at += 61 + random() % 67) {
+        spoilt[at] = static_cast<char>(random() % 256);
+    }
+    inputs.push_back({"text with stray bytes", spoilt});
+    inputs.push_back({"empty", ""});
+    if (CharsetKey(from) == "utf-7") {
+        // Runs of every length, ended by every kind of byte: a complete or
+        // unfinished group, an odd or even byte count, "-" absorbed or not.
+        static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        static const std::string kEnds[] = {"-", ".", "a", "+", std::string(1, '\0'), "\xE9", "-+", ""};
+        std::string runs;
+        for (int length = 0; length <= 13; ++length) {
+            for (const std::string& ending : kEnds) {
+                runs += "x+";
+                for (int i = 0; i < length; ++i) runs += kBase64[random() % 64];
+                runs += ending;
+            }
+        }
+        inputs.push_back({"runs of every length", runs});
+        // Units in runs of every length, as the writer ends them.
+        std::u16string units;
+        for (int length = 1; length <= 13; ++length) {
+            for (int i = 0; i < length; ++i) units += static_cast<char16_t>(0x100 + random() % 0xFF00);
+            units += (length % 3 == 0) ? u'-' : (length % 3 == 1) ? u'.' : u'z';
+        }
+        inputs.push_back({"written runs", Encoded(from, units)});
+        inputs.push_back({"a plus at the end", "ab+"});
+    }
+    return inputs;
+}
+
+// Every registered key.
+std::vector<std::string> RegistryKeys() {
+    return {"",           "cp-1250",     "iso-8859-1",  "iso-8859-10", "iso-8859-11", "iso-8859-13",
+            "iso-8859-14", "iso-8859-15", "iso-8859-16", "iso-8859-2",  "iso-8859-3",  "iso-8859-4",
+            "iso-8859-5",  "iso-8859-6",  "iso-8859-7",  "iso-8859-8",  "iso-8859-9",  "us-ascii",
+            "utf-7",       "utf-8",       "widestring",  "windows-1250"};
+}
+
+// --- Every pair --------------------------------------------------------------------------
+
+class BulkAgreesWithClasses : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BulkAgreesWithClasses, ForEveryTargetInputAndPieceSize) {
+    const std::string& from = GetParam();
+    struct Feeding {
+        std::size_t Piece;
+        std::size_t Room;
+    };
+    const Feeding feedings[] = {{1, 1 << 16}, {3, TBulkConverter::kMinOutput}, {64, TBulkConverter::kMinOutput},
+                                {4093, 1 << 16}, {1 << 20, TBulkConverter::kMinOutput + 5}};
+    for (const Input& input : InputsFor(from)) {
+        for (const std::string& to : RegistryKeys()) {
+            for (const bool charRefs : {false, true}) {
+                for (const bool keepGoing : {false, true}) {
+                    const Outcome expected = ViaClasses(from, to, input.Bytes, charRefs, keepGoing);
+                    for (const Feeding& feeding : feedings) {
+                        const Outcome actual =
+                            ViaBulk(from, to, input.Bytes, charRefs, keepGoing, feeding.Piece, feeding.Room);
+                        const std::string where = "'" + from + "' -> '" + to + "', " + input.Name +
+                                                  (charRefs ? ", char refs" : "") + (keepGoing ? ", going on" : "") +
+                                                  ", pieces of " + std::to_string(feeding.Piece) + ", room " +
+                                                  std::to_string(feeding.Room);
+                        ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
+                        ASSERT_TRUE(actual.Output == expected.Output)
+                            << where << ": " << Difference(expected.Output, actual.Output);
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string KeyCaseName(const ::testing::TestParamInfo<std::string>& info) {
+    return testing_support::CaseName(info.index, info.param.empty() ? "empty key" : info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachCharset, BulkAgreesWithClasses, ::testing::ValuesIn(RegistryKeys()), KeyCaseName);
+
+// --- Literal cases -------------------------------------------------------------------------
+
+struct LiteralCase {
+    std::string Name;
+    std::string From;
+    std::string To;
+    std::string Input;
+    bool CharRefs;
+    std::string Output;
+    std::string Failures;  // "OFFSET: TEXT\n" each
+};
+
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+    *os << c.Name << ": " << c.From << " -> " << c.To << ": " << Hex(c.Input);
+}
+
+class BulkLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(BulkLiteral, GivesTheBytesAndFailures) {
+    const LiteralCase& c = GetParam();
+    TBulkOptions options;
+    options.UseCharRefs = c.CharRefs;
+    options.KeepGoing = true;
+    const TBulkResult result = ConvertBuffer(c.From, c.To, c.Input, options);
+    ASSERT_TRUE(result.Known);
+    std::string failures;
+    for (const TConversionFailure& f : result.Failures) {
+        failures += OffsetLine(f.Offset, FailureText(f, CharsetKey(c.From))) + "\n";
+    }
+    EXPECT_EQ(Hex(result.Output), Hex(c.Output)) << Hex(c.Input);
+    EXPECT_EQ(failures, c.Failures) << Hex(c.Input);
+}
+
+std::string LiteralName(const ::testing::TestParamInfo<LiteralCase>& info) { return info.param.Name; }
+
+using std::string_literals::operator""s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BulkLiteral,
+    ::testing::Values(
+        // Where several bytes share a code point, the bisection's winner.
+        LiteralCase{"Cp1250NulIs88", "utf-8", "cp-1250", "a\0b"s, false, "a\x88"
+                                                                         "b",
+                    ""},
+        LiteralCase{"Iso8859_8TimesIsAA", "widestring", "iso-8859-8", "\xD7\x00"s, false, "\xAA", ""},
+        LiteralCase{"Iso8859_8ReadsD7AsTimes", "iso-8859-8", "widestring", "\xD7\xAA", false, "\xD7\x00\xD7\x00"s,
+                    ""},
+        // Byte 0 has no character in a single-byte charset.
+        LiteralCase{"SingleByteNul", "iso-8859-2", "utf-8", "A\0B"s, false, "AB",
+                    "1: byte 0x00 has no character in iso-8859-2\n"},
+        LiteralCase{"Iso8859_2ToUtf16", "ISO-8859-2", "widestring", "\xA9\xB9z", false,
+                    "\x60\x01\x61\x01z\x00"s, ""},
+        LiteralCase{"CannotEncode", "utf-8", "iso-8859-1", "x\xE2\x82\xACy", false, "xy",
+                    "1: cannot encode U+20AC\n"},
+        LiteralCase{"CharRef", "utf-8", "iso-8859-1", "x\xE2\x82\xACy", true, "x&#x20AC;y", ""},
+        LiteralCase{"SurrogateToUtf8", "widestring", "utf-8", "\x3D\xD8\x00\xDE"s, false,
+                    "\xED\xA0\xBD\xED\xB8\x80", ""},
+        LiteralCase{"Utf8CutShort", "utf-8", "widestring", "A\xE2\x82", false, "A\x00"s,
+                    "1: Unexpected end of input\n"},
+        LiteralCase{"WidestringOddByte", "widestring", "utf-8", "A\0B"s, false, "A",
+                    "2: Unexpected end of input\n"},
+        LiteralCase{"Utf8FourBytes", "utf-8", "utf-8", "\xF0\x9F\x98\x80!", false, "!",
+                    "0: Illegal character\n1: Illegar UTF-8 character beginning with #x9F\n"
+                    "2: Illegar UTF-8 character beginning with #x98\n"
+                    "3: Illegar UTF-8 character beginning with #x80\n"}),
+    LiteralName);
+
+TEST(BulkConverter, IsNullForAnUnknownCharset) {
+    EXPECT_EQ(TBulkConverter::Create("latin1", "utf-8"), nullptr);
+    EXPECT_EQ(TBulkConverter::Create("utf-8", "UTF-16"), nullptr);
+    EXPECT_NE(TBulkConverter::Create("UTF-8", "ISO-8859-2"), nullptr);
+    EXPECT_FALSE(ConvertBuffer("latin1", "utf-8", std::string_view("a")).Known);
+}
+
+TEST(BulkConverter, CountsOffsetsOfEachInputFromZero) {
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create("utf-8", "utf-8");
+    std::vector<std::uint8_t> out(TBulkConverter::kMinOutput);
+    const std::uint8_t first[] = {'a', 0xC3};
+    EXPECT_EQ(converter->Convert(first, out, false).Status, TBulkStatus::Done);
+    EXPECT_EQ(converter->InputOffset(), 2);
+    const TBulkStep cut = converter->Convert({}, out, true);
+    EXPECT_EQ(cut.Status, TBulkStatus::Failed);
+    EXPECT_EQ(converter->Failure().Offset, 1);
+    converter->BeginInput();
+    const std::uint8_t second[] = {0xA9, 'b'};
+    const TBulkStep bad = converter->Convert(second, out, true);
+    EXPECT_EQ(bad.Status, TBulkStatus::Failed);
+    EXPECT_EQ(bad.Consumed, 1u);
+    EXPECT_EQ(converter->Failure().Offset, 0);
+    EXPECT_EQ(converter->Failure().Message, "Illegar UTF-8 character beginning with #xA9");
+}
+
+// --- The ASCII runs: scalar and vector forms against a plain loop --------------------------
+
+struct RunCase {
+    std::string Name;
+    std::string Bytes;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.Name << ": " << Hex(c.Bytes); }
+
+// How many leading bytes lie in [floor, 0x7F].
+std::size_t PlainByteRun(const std::string& bytes, std::uint8_t floor) {
+    std::size_t n = 0;
+    while (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= floor &&
+           static_cast<std::uint8_t>(bytes[n]) < 0x80) {
+        ++n;
+    }
+    return n;
+}
+
+std::vector<RunCase> RunCases() {
+    std::vector<RunCase> cases;
+    std::string letters;
+    for (int i = 0; i < 70; ++i) letters += static_cast<char>('A' + i % 26);
+    cases.push_back({"AllAscii", letters});
+    cases.push_back({"Empty", ""});
+    for (const std::size_t at : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 47u, 69u}) {
+        for (const char bad : {'\0', '\x80', '\xFF', '\x7F', '\x01'}) {
+            std::string bytes = letters;
+            bytes[at] = bad;
+            cases.push_back({"At" + std::to_string(at) + "Byte" + HexByteText(static_cast<std::uint8_t>(bad)), bytes});
+        }
+    }
+    return cases;
+}
+
+class AsciiRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(AsciiRuns, TakeTheSameUnitsInBothForms) {
+    const std::string& bytes = GetParam().Bytes;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (const std::uint8_t floor : {std::uint8_t{0}, std::uint8_t{1}}) {
+        const std::size_t expected = PlainByteRun(bytes, floor);
+        std::vector<std::uint8_t> out(2 * bytes.size() + 32, 0xEE);
+        std::string wide;
+        for (const char c : bytes) wide += std::string{c, '\0'};
+        const auto* wideIn = reinterpret_cast<const std::uint8_t*>(wide.data());
+
+        ASSERT_EQ(ascii_runs::CopyScalar(in, bytes.size(), out.data(), floor), expected) << "floor " << int{floor};
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
+                  bytes.substr(0, expected));
+        ASSERT_EQ(ascii_runs::WidenScalar(in, bytes.size(), out.data(), floor), expected);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * expected)),
+                  wide.substr(0, 2 * expected));
+        ASSERT_EQ(ascii_runs::NarrowScalar(wideIn, bytes.size(), out.data(), floor), expected);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
+                  bytes.substr(0, expected));
+#if defined(__SSE2__)
+        ASSERT_EQ(ascii_runs::CopySse2(in, bytes.size(), out.data(), floor), expected);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
+                  bytes.substr(0, expected));
+        ASSERT_EQ(ascii_runs::WidenSse2(in, bytes.size(), out.data(), floor), expected);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * expected)),
+                  wide.substr(0, 2 * expected));
+        ASSERT_EQ(ascii_runs::NarrowSse2(wideIn, bytes.size(), out.data(), floor), expected);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
+                  bytes.substr(0, expected));
+#endif
+    }
+}
+
+TEST(AsciiRuns, NarrowStopsAtAUnitWithAHighByte) {
+    // 'A' then U+0141, whose low byte alone would pass.
+    const std::uint8_t wide[] = {'A', 0, 0x41, 0x01, 'B', 0};
+    std::uint8_t out[4] = {};
+    EXPECT_EQ(ascii_runs::NarrowScalar(wide, 3, out, 0), 1u);
+#if defined(__SSE2__)
+    EXPECT_EQ(ascii_runs::NarrowSse2(wide, 3, out, 0), 1u);
+#endif
+}
+
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AsciiRuns, ::testing::ValuesIn(RunCases()), RunCaseName);
+
+}  // namespace
+}  // namespace wrenfold
