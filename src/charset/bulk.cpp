@@ -159,6 +159,7 @@ struct TInputState {
     TUtf7Delivery Delivery;
     bool InRead = false;
     std::int64_t ReadStart = 0;
+    std::uint8_t ReadLead = 0;  // the read's first byte, for its failure
     char16_t Pending = 0;
     std::int64_t PendingOffset = 0;
 };
@@ -350,6 +351,7 @@ TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, 
         TConversionFailure failure;
         failure.Offset = state.ReadStart;
         failure.Message = kInvalidUtf7Message;
+        failure.Byte = state.ReadLead;
         state.Failure = failure;
         state.Delivery = {};
         state.InRead = false;
@@ -386,6 +388,7 @@ TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, 
         if (!state.InRead) {
             state.InRead = true;
             state.ReadStart = offsetOf(p);
+            state.ReadLead = *p;
         }
         if (run.InBase64 && run.CharCount % 4 == 0 && end - p >= 4) {
             // A whole group: the step's four characters at once.
