@@ -4,6 +4,7 @@ target_sources(wrenfold-tests PRIVATE
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/plugin_entry_native_test.cpp
+  native/plugin_hostile_native_test.cpp
   native/regfile_test.cpp
   native/tool_run_posix.cpp)
 

@@ -28,6 +28,7 @@ add_executable(wrenfold-dll-tests
   win32/dll/advanced_entry_test.cpp
   win32/dll/entry_point13_test.cpp
   win32/dll/pe_file_test.cpp
+  win32/dll/hostile_host_test.cpp
   test_support.cpp)
 target_include_directories(wrenfold-dll-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} win32/dll)
 target_link_libraries(wrenfold-dll-tests PRIVATE wrenfold-hostkit GTest::gtest wrenfold_warnings)
