@@ -17,6 +17,13 @@
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 
+// The loops take the codecs' steps in whole, so that a step is not a call.
+#if defined(__GNUC__)
+#define WRENFOLD_LOOP_BODY __attribute__((flatten))
+#else
+#define WRENFOLD_LOOP_BODY
+#endif
+
 namespace wrenfold {
 
 namespace {
@@ -204,7 +211,7 @@ constexpr std::size_t kReadBurst = 16;
 // The reads of one call, for decoders whose reads are self-contained byte
 // steps.
 template <class Dec, class Enc>
-TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
+WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
                    std::span<std::uint8_t> output, bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
@@ -309,7 +316,7 @@ using TUtf7Values = std::array<std::uint8_t, 256>;
 // number of bytes and may give two units: byte by byte through its step,
 // with whole groups of four characters taken at once inside a run.
 template <class Enc>
-TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
                        std::span<std::uint8_t> output, bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();

@@ -1,0 +1,88 @@
+// wrenfold-bench: the library's classes and its bulk path side by side with
+// glibc's iconv and ICU, on the same inputs in the same run, and the cost of
+// the module's load and unload sections. Every implementation's output is
+// checked against the classes' before it is timed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench_rows.h"
+#include "plugin/sections.h"
+
+namespace {
+
+using wrenfold::bench::TImplementation;
+using wrenfold::bench::TRow;
+
+constexpr std::size_t kInputSize = 1 << 20;
+
+// Prepared implementations live for the whole run.
+std::vector<std::unique_ptr<TImplementation>>& Keep() {
+    static std::vector<std::unique_ptr<TImplementation>> kept;
+    return kept;
+}
+
+void RegisterRow(const TRow& row) {
+    const std::string input = wrenfold::bench::InputFor(row, kInputSize);
+    auto classes = wrenfold::bench::NewImplementation("classes");
+    std::string problem;
+    std::string expected;
+    if (classes->Prepare(row, input, problem) && classes->Run()) expected = classes->Output();
+    for (const std::string& name : wrenfold::bench::ImplementationNames()) {
+        const std::string title = name + "/" + row.Conversion + "/" + row.Text;
+        std::unique_ptr<TImplementation> impl = wrenfold::bench::NewImplementation(name);
+        problem.clear();
+        bool ready = impl->Prepare(row, input, problem);
+        if (ready && !impl->Run()) {
+            problem = "the conversion failed";
+            ready = false;
+        }
+        if (ready) ready = wrenfold::bench::OutputAgrees(row, name, impl->Output(), expected, problem);
+        TImplementation* raw = impl.get();
+        const std::string variant = raw->Variant();
+        Keep().push_back(std::move(impl));
+        benchmark::RegisterBenchmark(title.c_str(), [raw, ready, problem, variant, size = input.size()](
+                                                        benchmark::State& state) {
+            if (!ready) {
+                state.SkipWithError(problem.c_str());
+                return;
+            }
+            for (auto _ : state) {
+                if (!raw->Run()) {
+                    state.SkipWithError("the conversion failed");
+                    return;
+                }
+            }
+            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+            if (!variant.empty()) state.SetLabel(variant);
+        })->Unit(benchmark::kMillisecond);
+    }
+}
+
+// The module's whole load and unload sequence.
+void LoadSections(benchmark::State& state) {
+    wrenfold::RunUnloadSections();
+    for (auto _ : state) {
+        wrenfold::RunLoadSections();
+        wrenfold::RunUnloadSections();
+    }
+    wrenfold::RunLoadSections();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wrenfold::RunLoadSections();
+    for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
+    benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Keep().clear();
+    wrenfold::RunUnloadSections();
+    return 0;
+}
