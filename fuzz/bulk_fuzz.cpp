@@ -3,9 +3,10 @@
 // registered charsets (from widestring, any code units reach every writer),
 // with and without char refs and -c, the same bytes and the same failures
 // at the same offsets; and the same again when the input comes in pieces of
-// any size and the output has little room. Bytes: FROM, TO, flags (bit 0
-// char refs, bit 1 go on after failures), a seed for the piece sizes; the
-// rest is the input.
+// any size and the output has little room, the last one marked or followed
+// by a call without input (as ConvertStream ends). Bytes: FROM, TO, flags
+// (bit 0 char refs, bit 1 go on after failures, bit 2 end with a call
+// without input), a seed for the piece sizes; the rest is the input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,7 +74,7 @@ Outcome WithClasses(const std::string& from, const std::string& to, std::string_
 }
 
 Outcome InPieces(const std::string& from, const std::string& to, std::string_view input, bool charRefs,
-                 bool keepGoing, std::uint32_t seed) {
+                 bool keepGoing, bool emptyLast, std::uint32_t seed) {
     Outcome outcome;
     std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
     converter->SetUseCharRefs(charRefs);
@@ -86,9 +87,11 @@ Outcome InPieces(const std::string& from, const std::string& to, std::string_vie
     const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
     std::size_t position = 0;
     bool stopped = false;
-    while (!stopped) {
+    bool ended = false;
+    while (!stopped && !ended) {
         const std::size_t count = std::min<std::size_t>(1 + next(17), input.size() - position);
-        const bool last = position + count == input.size();
+        ended = position + count == input.size();
+        const bool last = ended && !emptyLast;
         std::span<const std::uint8_t> rest(data + position, count);
         for (;;) {
             const std::span<std::uint8_t> out(room.data(), TBulkConverter::kMinOutput + next(64));
@@ -106,7 +109,17 @@ Outcome InPieces(const std::string& from, const std::string& to, std::string_vie
             if (step.Status == TBulkStatus::Done) break;
         }
         position += count;
-        if (last) break;
+    }
+    while (!stopped && emptyLast) {
+        const std::span<std::uint8_t> out(room.data(), TBulkConverter::kMinOutput + next(64));
+        const TBulkStep step = converter->Convert({}, out, true);
+        outcome.Output.append(reinterpret_cast<const char*>(room.data()), step.Produced);
+        if (step.Status == TBulkStatus::Failed) {
+            outcome.Failures.push_back(converter->Failure());
+            if (!keepGoing) break;
+            continue;
+        }
+        if (step.Status == TBulkStatus::Done) break;
     }
     const std::size_t flushed = converter->Flush(std::span<std::uint8_t>(room.data(), TBulkConverter::kMinOutput));
     outcome.Output.append(reinterpret_cast<const char*>(room.data()), flushed);
@@ -149,12 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = input.Byte();
     const bool charRefs = (flags & 1) != 0;
     const bool keepGoing = (flags & 2) != 0;
+    const bool emptyLast = (flags & 4) != 0;
     const std::uint32_t seed = input.Byte();
     const std::string_view bytes = input.Rest();
 
     const Outcome expected = WithClasses(from, to, bytes, charRefs, keepGoing);
     const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") +
-                               (keepGoing ? " -c" : "") + " on " + fuzz::Hex(bytes) + "\nclasses: " +
+                               (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " + fuzz::Hex(bytes) + "\nclasses: " +
                                Describe(expected, from);
 
     TBulkOptions options;
@@ -165,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome bulk{whole.Output, whole.Failures};
     FUZZ_CHECK(Same(bulk, expected), detail + "bulk:    " + Describe(bulk, from));
 
-    const Outcome pieces = InPieces(from, to, bytes, charRefs, keepGoing, seed);
+    const Outcome pieces = InPieces(from, to, bytes, charRefs, keepGoing, emptyLast, seed);
     FUZZ_CHECK(Same(pieces, expected), detail + "pieces:  " + Describe(pieces, from));
     return 0;
 }

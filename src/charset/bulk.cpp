@@ -251,13 +251,14 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         std::memcpy(bytes, state.Carry, state.CarryLength);
         const std::size_t wanted = Dec::ReadLength(bytes[0]) - state.CarryLength;
         const std::size_t taken = std::min(wanted, input.size());
-        std::memcpy(bytes + state.CarryLength, p, taken);
+        // The last call may come with no input at all, and no address.
+        if (taken > 0) std::memcpy(bytes + state.CarryLength, p, taken);
         const std::size_t held = state.CarryLength;
         TDecodeStep step;
         const TOutcome outcome =
             read(bytes, held + taken, state.Offset - static_cast<std::int64_t>(held), step);
         if (outcome == TOutcome::Held) {
-            std::memcpy(state.Carry + held, p, taken);
+            if (taken > 0) std::memcpy(state.Carry + held, p, taken);
             state.CarryLength = held + taken;
             p += taken;
             return finish(TBulkStatus::Done);

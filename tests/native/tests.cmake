@@ -17,3 +17,6 @@ set_tests_properties(native.CommandArgs.NotUtf8 PROPERTIES
 # Each layer includes only the layers below it; only the platform layer and
 # the DLL's own files know the platform.
 add_test(NAME native.Layering COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/layering.cmake)
+
+# Every fuzz target's seed corpus, and the findings kept in it.
+add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
