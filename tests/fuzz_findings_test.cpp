@@ -73,5 +73,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, BulkUtf7Failure, ::testing::ValuesIn(kUtf7Failur
                              return testing_support::CaseName(info.index, info.param.Label);
                          });
 
+// The last call without input, after a piece that cut a read short, copied
+// from the null address of its empty input (the sanitizers' finding): it
+// now reports the read cut short, for every codec whose reads span bytes.
+struct CutShortCase {
+    std::string Label;
+    std::string From;
+    std::string Input;
+    std::int64_t Offset;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.Label << ": " << c.From << " [" << Hex(c.Input) << "]"; }
+
+const CutShortCase kCutShortCases[] = {
+    {"utf-8 two-byte read", "utf-8", "a\xC3", 1},
+    {"utf-8 three-byte read", "utf-8", "ab\xE2\x82", 2},
+    {"widestring odd byte", "widestring", std::string("a\0b", 3), 2},
+};
+
+class BulkEmptyLastCall : public ::testing::TestWithParam<CutShortCase> {};
+
+TEST_P(BulkEmptyLastCall, ReportsTheReadCutShort) {
+    const CutShortCase& c = GetParam();
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(c.From, "utf-8");
+    ASSERT_NE(converter, nullptr);
+    std::vector<std::uint8_t> room(TBulkConverter::kMinOutput);
+    const std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(c.Input.data()), c.Input.size());
+    ASSERT_EQ(converter->Convert(input, room, false).Status, TBulkStatus::Done);
+    const TBulkStep end = converter->Convert({}, room, true);
+    EXPECT_EQ(end.Status, TBulkStatus::Failed);
+    EXPECT_EQ(end.Consumed, 0u);
+    EXPECT_EQ(converter->Failure().Offset, c.Offset);
+    EXPECT_EQ(converter->Failure().Message, "Unexpected end of input");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BulkEmptyLastCall, ::testing::ValuesIn(kCutShortCases),
+                         [](const ::testing::TestParamInfo<CutShortCase>& info) {
+                             return testing_support::CaseName(info.index, info.param.Label);
+                         });
+
 }  // namespace
 }  // namespace wrenfold
