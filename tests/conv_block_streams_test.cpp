@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"WidestringSplit", "widestring", std::string("A\0B\0C\0", 6), 3, "U+0041 U+0042 U+0043"},
         BlockCase{"CutShortAtTheLastBlock", "utf-8", "abc\xE2\x82", 4,
                   "U+0061 U+0062 U+0063 !3:Unexpected end of input"},
-        BlockCase{"OddWidestringAtTheLastBlock", "widestring", "ABC", 2, "U+4241 !2:Unexpected end of input"}),
+        BlockCase{"OddWidestringAtTheLastBlock", "widestring", "ABC", 2, "U+4241 !2:Unexpected end of input"},
+        // A UTF-7 run goes on over the blocks; the end of a block is not the end of the input.
+        BlockCase{"Utf7RunOverBlocks", "utf-7", "+ZeVnLIqe-x", 3, "U+65E5 U+672C U+8A9E U+0078"},
+        BlockCase{"Utf7PendingAtTheLastBlock", "utf-7", "+AGEAYgBj", 3, "U+0061 U+0062 U+0063"},
+        BlockCase{"Utf7OddRunAtTheLastBlock", "utf-7", "ab+AG", 2, "U+0061 U+0062 !2:Invalid utf7 sequence"}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.Name); });
 
 TEST(BlockInputPositions, BaseMovesForwardAndOffsetCountsOn) {

@@ -288,6 +288,33 @@ wrenfold_conv_test(no-target ARGS -f utf-8
 wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x
   STATUS 2 STDOUT "" STDERR_MATCH "unknown option -x\nusage: ")
 wrenfold_conv_test(no-arguments STATUS 2 STDOUT "" STDERR_MATCH "usage: wrenfold-conv")
+# UTF-7: the run state across reads, its failures with the offset where the
+# failing read began, and reads that give no unit.
+wrenfold_conv_test(utf-7-hi-mom PIPE ARGS -f utf-7 -t utf-8
+  INPUT 4869204D6F6D202D2B4A6A6F2D2D21 STATUS 0 STDOUT 4869204D6F6D202DE298BA2D21 STDERR)
+wrenfold_conv_test(utf-8-to-utf-7 ARGS -f utf-8 -t UTF-7
+  INPUT C3A920612B62E697A5E69CACE8AA9E2C
+  STATUS 0 STDOUT 2B414F6B4120612B2D622B5A65566E4C497165414377412D STDERR)
+wrenfold_conv_test(utf-7-invalid ARGS -f utf-7 -t utf-8
+  INPUT 612B2162 STATUS 1 STDOUT 61
+  STDERR "wrenfold-conv: -: byte 1: Invalid utf7 sequence")
+wrenfold_conv_test(utf-7-keep-going ARGS -c -f utf-7 -t utf-8
+  INPUT 612B21622B41472D632B414745415951412D64 STATUS 1 STDOUT 6162636164
+  STDERR "wrenfold-conv: -: byte 1: Invalid utf7 sequence"
+         "wrenfold-conv: -: byte 4: Invalid utf7 sequence"
+         "wrenfold-conv: -: byte 14: Invalid utf7 sequence")
+wrenfold_conv_test(utf-7-odd-run-at-the-end ARGS -f utf-7 -t utf-8
+  INPUT 782B4147 STATUS 1 STDOUT 78
+  STDERR "wrenfold-conv: -: byte 1: Invalid utf7 sequence")
+wrenfold_conv_test(utf-7-bare-plus-at-the-end ARGS -f utf-7 -t utf-8
+  INPUT 782B STATUS 1 STDOUT 78
+  STDERR "wrenfold-conv: -: byte 1: Invalid utf7 sequence")
+# A decoded U+0000 and a byte 0 give no unit; nothing is written for them.
+wrenfold_conv_test(utf-7-nul-gives-nothing ARGS -f utf-7 -t widestring
+  INPUT 2B4141412D610062 STATUS 0 STDOUT 61006200 STDERR)
+wrenfold_conv_test(large-utf-7-round-trip LARGE_INPUT
+  STAGES "-f,utf-8,-t,utf-7" "-f,utf-7,-t,widestring" "-f,widestring,-t,utf-8"
+  SAME_AS_INPUT STDERR MIN_SIZE 300000)
 # 22 keys in key order, one a line, the empty one first.
 set(key_lines "0A")
 foreach(key cp-1250 iso-8859-1 iso-8859-10 iso-8859-11 iso-8859-13 iso-8859-14 iso-8859-15

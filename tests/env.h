@@ -15,12 +15,17 @@ namespace wrenfold::testing_support {
 void SetEnv(const std::string& name, const std::string& value);
 void UnsetEnv(const std::string& name);
 
-// Sets a variable for one scope and puts back what was there before.
+// Sets a variable (or, given no value, removes it) for one scope and puts
+// back what was there before.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, const std::string& value) : Name_(std::move(name)) {
+    ScopedEnv(std::string name, const std::optional<std::string>& value) : Name_(std::move(name)) {
         if (const char* old = std::getenv(Name_.c_str())) Saved_ = old;
-        SetEnv(Name_, value);
+        if (value) {
+            SetEnv(Name_, *value);
+        } else {
+            UnsetEnv(Name_);
+        }
     }
     ~ScopedEnv() {
         if (Saved_) {

@@ -3,13 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "plugin/sections.h"
+#include "stray_threads.h"
 #include "test_support.h"
 
-int main(int argc, char** argv) {
-    wrenfold::testing_support::SaveArguments(argc, argv);
+namespace {
+
+int RunTests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wrenfold::RunLoadSections();
     const int rc = RUN_ALL_TESTS();
     wrenfold::RunUnloadSections();
     return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wrenfold::testing_support::SaveArguments(argc, argv);
+    return wrenfold::testing_support::RunWithoutStrayThreads(&RunTests, argc, argv);
 }

@@ -42,8 +42,7 @@ TUTF7Writer::TUTF7Writer() {
 TUTF7Writer::~TUTF7Writer() {
     try {
         Flush();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::unique_ptr<TCharRWBase> TUTF7Writer::Create() const { return std::make_unique<TUTF7Writer>(); }

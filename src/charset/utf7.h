@@ -30,9 +30,9 @@ struct TUtf7ReadState {
     bool InBase64 = false;
     // The 6-bit values of the current group's characters; 0 where none came.
     std::array<std::uint8_t, 4> Group{};
-    // Base64 characters and bytes since the run was opened. Folded back by
-    // a multiple of 4 (2) before they could overflow: only their remainders
-    // and whether characters came at all are ever looked at.
+    // Base64 characters and bytes since the run was opened. Both are folded
+    // back by 2^30 before they could overflow, which keeps all that is ever
+    // looked at: their remainders by 4 and 2, and whether a character came.
     std::int32_t CharCount = 0;
     std::int32_t ByteCount = 0;
     // The high byte of a unit whose low byte has not come yet.

@@ -13,6 +13,8 @@
 #include "host_record.h"
 #include "platform/test_hooks.h"
 #include "plugin/host.h"
+#include "entry_point_cases.h"
+#include "env.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -36,13 +38,11 @@ protected:
     void SetUp() override {
         ASSERT_NE(getcwd(OldCwd_, sizeof OldCwd_), nullptr);
         ASSERT_EQ(chdir(Dir_.Path().c_str()), 0);
-        setenv("WRENFOLD_REGISTRY_FILE", Dir_.Join("registry.reg").c_str(), 1);
         platform::testing::SetHelpViewer(&RecordHelp);
         HelpCalls.clear();
     }
     void TearDown() override {
         platform::testing::SetHelpViewer(nullptr);
-        unsetenv("WRENFOLD_REGISTRY_FILE");
         EXPECT_EQ(chdir(OldCwd_), 0);
     }
 
@@ -67,23 +67,14 @@ protected:
 
     testing_support::TempDir Dir_;
     char OldCwd_[4096] = {};
+    testing_support::ScopedEnv Registry_{"WRENFOLD_REGISTRY_FILE", Dir_.Join("registry.reg")};
 };
 
+// The candidate is a relative name here: a folder of that name in the
+// current folder is what DirExists finds.
 TEST_F(EntryPointsNative, CandidateFolderByCommandLine) {
-    const struct {
-        std::optional<std::string> Current;
-        const char* Candidate;
-    } rows[] = {
-        {"C:\\Mail\\Client.exe /x", "C:\\Mail\\plugins"},
-        {"C:\\Client.exe", "C:\\\\plugins"},
-        {"   C:\\Mail\\Client.exe", "C:\\Mail\\plugins"},
-        {"C:\\Program Files\\Mail\\Client.exe", "C:\\\\plugins"},
-        {"Client.exe", "\\plugins"},
-        {"", "\\plugins"},
-        {std::nullopt, "\\plugins"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.Current.value_or("<no value>"));
+    for (const auto& row : testing_support::kCommandLineCases) {
+        SCOPED_TRACE(row.Label);
         SetCommandLine(row.Current);
         {
             host::InstallerHost absent;
@@ -121,7 +112,7 @@ TEST_F(EntryPointsNative, MalformedRegistryFileReachesNoHost) {
 }
 
 TEST_F(EntryPointsNative, HelpOpenedOnlyForExactlyOne) {
-    for (const char* guide : {"1", "0", "", "1 ", " 1", "11", "01"}) {
+    for (const auto& [guide, opensHelp] : testing_support::kGuideCases) {
         SCOPED_TRACE(std::string("guide \"") + guide + "\"");
         HelpCalls.clear();
         host::InstallerHost installer;
@@ -129,7 +120,7 @@ TEST_F(EntryPointsNative, HelpOpenedOnlyForExactlyOne) {
         installer.Set("<ViewGettingsStartedGuide>", guide);
         installer.Set("<InstallDir>", "C:\\Mail\\plugins");
         EXPECT_EQ(EntryPoint13(0x77), 1);
-        ASSERT_EQ(HelpCalls.size(), std::string(guide) == "1" ? 1u : 0u);
+        ASSERT_EQ(HelpCalls.size(), opensHelp ? 1u : 0u);
         if (!HelpCalls.empty()) {
             EXPECT_EQ(HelpCalls[0].File, "C:\\Mail\\plugins\\Quillmere.hlp");
             EXPECT_EQ(HelpCalls[0].Command, 0x103u);

@@ -12,6 +12,7 @@
 #include "base/exception.h"
 #include "platform/platform.h"
 #include "platform/regfile.h"
+#include "env.h"
 #include "test_support.h"
 #include "util/registry.h"
 
@@ -387,18 +388,8 @@ const struct {
 // Each test names its own registry file and puts the previous one back.
 class RegistryFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv(kVariable)) Saved_ = old;
-    }
-    void TearDown() override {
-        if (Saved_) {
-            ::setenv(kVariable, Saved_->c_str(), 1);
-        } else {
-            ::unsetenv(kVariable);
-        }
-    }
     static void Use(const std::string& fixture) {
-        ::setenv(kVariable, (testing_support::FixturesDir() + "/registry/" + fixture).c_str(), 1);
+        testing_support::SetEnv(kVariable, testing_support::FixturesDir() + "/registry/" + fixture);
     }
     static std::string Read(platform::RegKey root, const std::string& key, const std::string& name) {
         return ReadRegStringDef(root, key, name, kDefault);
@@ -406,7 +397,7 @@ protected:
     static constexpr const char* kVariable = "WRENFOLD_REGISTRY_FILE";
 
 private:
-    std::optional<std::string> Saved_;
+    testing_support::ScopedEnv Saved_{kVariable, std::nullopt};
 };
 
 class ReadRegStringDefFrom : public RegistryFile, public ::testing::WithParamInterface<const char*> {};
@@ -452,9 +443,9 @@ TEST_F(RegistryFile, WithoutAFileEveryKeyIsMissing) {
     for (const char* setting : {static_cast<const char*>(nullptr), "", "/nonexistent/registry.reg"}) {
         SCOPED_TRACE(setting != nullptr ? setting : "(unset)");
         if (setting != nullptr) {
-            ::setenv(kVariable, setting, 1);
+            ::setenv(kVariable, setting, 1);  // the empty value too, which SetEnv would not set
         } else {
-            ::unsetenv(kVariable);
+            testing_support::UnsetEnv(kVariable);
         }
         EXPECT_EQ(Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", "Greeting"), kDefault);
         EXPECT_EQ(Read(platform::kHKeyCurrentUser, "", ""), kDefault);

@@ -6,7 +6,9 @@ target_sources(wrenfold-tests PRIVATE
   native/plugin_entry_native_test.cpp
   native/plugin_hostile_native_test.cpp
   native/regfile_test.cpp
-  native/tool_run_posix.cpp)
+  native/stray_threads_posix.cpp
+  native/tool_run_posix.cpp
+  native/utf7_iconv_test.cpp)
 
 # Arguments that are not UTF-8 still arrive, every bad byte as U+FFFD.
 add_test(NAME native.CommandArgs.NotUtf8

@@ -12,6 +12,7 @@
 
 #include "help_intercept.h"
 #include "host_record.h"
+#include "plugin_dll.h"
 #include "plugin/host.h"
 #include "process_probe.h"
 #include "test_support.h"
@@ -74,14 +75,10 @@ struct CycleSetup {
 };
 
 void RunOneCycle(const CycleSetup& cycle, PrivateCurrentUser& registry) {
-    HMODULE dll = LoadLibraryA(cycle.DllPath.c_str());
-    ASSERT_NE(dll, nullptr) << cycle.DllPath << " error " << GetLastError();
-    const auto advanced =
-        reinterpret_cast<AdvancedEntryFn>(reinterpret_cast<void*>(GetProcAddress(dll, "AdvancedEntry")));
-    const auto entry13 =
-        reinterpret_cast<EntryPoint13Fn>(reinterpret_cast<void*>(GetProcAddress(dll, "EntryPoint13")));
-    ASSERT_NE(advanced, nullptr);
-    ASSERT_NE(entry13, nullptr);
+    host::PluginDll dll(cycle.DllPath);
+    ASSERT_TRUE(dll.Ok()) << cycle.DllPath << " error " << dll.LoadError();
+    const AdvancedEntryFn advanced = dll.Advanced;
+    const EntryPoint13Fn entry13 = dll.Entry13;
     {
         ASSERT_TRUE(registry.SetText(cycle.Program + " /nosplash"));
         host::InstallerHost installer;
@@ -104,7 +101,7 @@ void RunOneCycle(const CycleSetup& cycle, PrivateCurrentUser& registry) {
         EXPECT_EQ(host::RecordedHelpCalls().size(), 1u);
     }
     host::ClearRecordedHelpCalls();
-    ASSERT_TRUE(FreeLibrary(dll));
+    ASSERT_TRUE(dll.Release());
 }
 
 double PerCycle(std::int64_t before, std::int64_t after, int cycles) {

@@ -5,6 +5,7 @@ target_sources(wrenfold-tests PRIVATE
   win32/env_win32.cpp
   win32/process_probe.cpp
   win32/registry_win32_test.cpp
+  win32/stray_threads_win32.cpp
   win32/tool_run_win32.cpp
   win32/util_dll_win32_test.cpp
   win32/util_paths_win32_test.cpp
@@ -29,6 +30,8 @@ add_executable(wrenfold-dll-tests
   win32/dll/entry_point13_test.cpp
   win32/dll/pe_file_test.cpp
   win32/dll/hostile_host_test.cpp
+  win32/dll/record_layout_test.cpp
+  win32/stray_threads_win32.cpp
   test_support.cpp)
 target_include_directories(wrenfold-dll-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} win32/dll)
 target_link_libraries(wrenfold-dll-tests PRIVATE wrenfold-hostkit GTest::gtest wrenfold_warnings)

@@ -34,8 +34,8 @@ InstallerHost::InstallerHost() {
     std::memset(Record_, kFiller, sizeof Record_);
     const GetVariableFn get = GetCallbacks[Slot_];
     const SetVariableFn set = SetCallbacks[Slot_];
-    std::memcpy(Record_ + kGetVariableOffset, &get, sizeof get);
-    std::memcpy(Record_ + kSetVariableOffset, &set, sizeof set);
+    std::memcpy(Record_ + kGetVariableAt, &get, sizeof get);
+    std::memcpy(Record_ + kSetVariableAt, &set, sizeof set);
     // Room enough that an answer is overwritten in place, never freed.
     for (auto& answer : Answers_) answer.reserve(1 << 16);
 }
@@ -45,14 +45,14 @@ InstallerHost::~InstallerHost() {
 }
 
 void InstallerHost::SetNullCallbacks() {
-    std::memset(Record_ + kGetVariableOffset, 0, sizeof(GetVariableFn));
-    std::memset(Record_ + kSetVariableOffset, 0, sizeof(SetVariableFn));
+    std::memset(Record_ + kGetVariableAt, 0, sizeof(GetVariableFn));
+    std::memset(Record_ + kSetVariableAt, 0, sizeof(SetVariableFn));
 }
 
 bool InstallerHost::RecordUntouched() const {
     for (std::size_t i = 0; i < sizeof Record_; ++i) {
-        const bool inGet = i >= kGetVariableOffset && i < kGetVariableOffset + sizeof(GetVariableFn);
-        const bool inSet = i >= kSetVariableOffset && i < kSetVariableOffset + sizeof(SetVariableFn);
+        const bool inGet = i >= kGetVariableAt && i < kGetVariableAt + sizeof(GetVariableFn);
+        const bool inSet = i >= kSetVariableAt && i < kSetVariableAt + sizeof(SetVariableFn);
         if (!inGet && !inSet && Record_[i] != kFiller) return false;
     }
     return true;

@@ -15,6 +15,11 @@ namespace wrenfold::host {
 
 class InstallerHost {
 public:
+    // The installer's own layout, written here rather than taken from the
+    // module's header: a module that reads its callbacks anywhere else fails
+    // against this host.
+    static constexpr std::size_t kGetVariableAt = 40;
+    static constexpr std::size_t kSetVariableAt = 48;
     // Bytes of the record outside the two callbacks are filled with this.
     static constexpr unsigned char kFiller = 0xA5;
     static constexpr std::size_t kRecordSize = 64;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dll_harness.h"
+#include "entry_point_cases.h"
 
 namespace wrenfold::dlltest {
 namespace {
@@ -39,29 +40,14 @@ protected:
     LoadedDll Dll;
 };
 
-struct Row {
-    const char* Label;
-    std::optional<std::string> Current;  // nullopt: no value at all
-    const char* Folder;                  // the folder the candidate names
-    const char* Candidate;               // exactly as handed to the host
-};
-
-const Row kRows[] = {
-    {"program with argument", "C:\\Mail\\Client.exe /x", "C:\\Mail\\plugins", "C:\\Mail\\plugins"},
-    {"program in a root", "C:\\Client.exe", "C:\\plugins", "C:\\\\plugins"},
-    {"leading spaces", "   C:\\Mail\\Client.exe", "C:\\Mail\\plugins", "C:\\Mail\\plugins"},
-    {"unquoted path with a space", "C:\\Program Files\\Mail\\Client.exe", "C:\\plugins", "C:\\\\plugins"},
-    {"no separator", "Client.exe", "C:\\plugins", "\\plugins"},
-    {"empty value", std::string(), "C:\\plugins", "\\plugins"},
-    {"no value", std::nullopt, "C:\\plugins", "\\plugins"},
-};
+using testing_support::kCommandLineCases;
 
 TEST_F(AdvancedEntryDll, EveryRowWithThePluginFolderPresent) {
-    for (const Row& row : kRows) {
+    for (const auto& row : kCommandLineCases) {
         SCOPED_TRACE(row.Label);
         Clean();
         if (row.Current.has_value()) SetCommandLine(row.Current);
-        MakeFolder(row.Folder);
+        MakeFolder(row.WindowsFolder);
         host::InstallerHost installer;
         EXPECT_EQ(RunAndGetInstallDir(installer), row.Candidate);
         EXPECT_EQ(installer.Calls().front(), "SetVariable(\"<ViewGettingsStartedGuide>\", \"1\")");
@@ -69,7 +55,7 @@ TEST_F(AdvancedEntryDll, EveryRowWithThePluginFolderPresent) {
 }
 
 TEST_F(AdvancedEntryDll, EveryRowWithThePluginFolderAbsent) {
-    for (const Row& row : kRows) {
+    for (const auto& row : kCommandLineCases) {
         SCOPED_TRACE(row.Label);
         Clean();
         if (row.Current.has_value()) SetCommandLine(row.Current);

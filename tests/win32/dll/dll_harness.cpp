@@ -31,17 +31,6 @@ constexpr const char* kCommandLineKey = "SOFTWARE\\Qualcomm\\Eudora\\CommandLine
 
 std::string DllPath() { return testing_support::BinDir() + "\\Wrenfold.dll"; }
 
-LoadedDll::LoadedDll() {
-    Module_ = LoadLibraryA(DllPath().c_str());
-    if (Module_ == nullptr) return;
-    Advanced = reinterpret_cast<AdvancedEntryFn>(reinterpret_cast<void*>(GetProcAddress(Module_, "AdvancedEntry")));
-    Entry13 = reinterpret_cast<EntryPoint13Fn>(reinterpret_cast<void*>(GetProcAddress(Module_, "EntryPoint13")));
-}
-
-LoadedDll::~LoadedDll() {
-    if (Module_ != nullptr) FreeLibrary(Module_);
-}
-
 void SetCommandLine(const std::optional<std::string>& value, DWORD type) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kCommandLineKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=

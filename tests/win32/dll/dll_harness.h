@@ -11,29 +11,20 @@
 
 #include "help_intercept.h"
 #include "host_record.h"
+#include "plugin_dll.h"
 
 namespace wrenfold::dlltest {
 
+std::string DllPath();
 
-class LoadedDll {
+// The DLL under test, loaded for one test.
+class LoadedDll : public host::PluginDll {
 public:
-    LoadedDll();
-    ~LoadedDll();
-    LoadedDll(const LoadedDll&) = delete;
-    LoadedDll& operator=(const LoadedDll&) = delete;
-
-    bool Ok() const { return Module_ != nullptr && Advanced != nullptr && Entry13 != nullptr; }
-    AdvancedEntryFn Advanced = nullptr;
-    EntryPoint13Fn Entry13 = nullptr;
-
-private:
-    HMODULE Module_ = nullptr;
+    LoadedDll() : PluginDll(DllPath()) {}
 };
 
 inline constexpr const char* kGuide = "<ViewGettingsStartedGuide>";
 inline constexpr const char* kInstallDir = "<InstallDir>";
-
-std::string DllPath();
 
 // The mail client's command line at its real key; nullopt removes the value.
 void SetCommandLine(const std::optional<std::string>& value, DWORD type = REG_SZ);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dll_harness.h"
+#include "entry_point_cases.h"
 
 namespace wrenfold::dlltest {
 namespace {
@@ -28,11 +29,7 @@ protected:
 };
 
 TEST_F(EntryPoint13Dll, OnlyExactlyOneOpensTheHelp) {
-    const struct {
-        const char* Guide;
-        bool Opens;
-    } cases[] = {{"1", true}, {"0", false}, {"", false}, {"1 ", false}, {" 1", false}, {"11", false}, {"01", false}};
-    for (const auto& c : cases) {
+    for (const auto& c : testing_support::kGuideCases) {
         SCOPED_TRACE(std::string("guide \"") + c.Guide + "\"");
         host::ClearRecordedHelpCalls();
         host::InstallerHost installer;
@@ -42,7 +39,7 @@ TEST_F(EntryPoint13Dll, OnlyExactlyOneOpensTheHelp) {
         ASSERT_EQ(installer.Calls().size(), 2u);
         EXPECT_EQ(installer.Calls()[0].rfind("GetVariable(\"<ViewGettingsStartedGuide>\")", 0), 0u);
         EXPECT_EQ(installer.Calls()[1].rfind("GetVariable(\"<InstallDir>\")", 0), 0u);
-        EXPECT_EQ(host::RecordedHelpCalls().size(), c.Opens ? 1u : 0u);
+        EXPECT_EQ(host::RecordedHelpCalls().size(), c.OpensHelp ? 1u : 0u);
     }
 }
 

@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "help_intercept.h"
+#include "stray_threads.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunTests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     std::string error;
     if (!wrenfold::host::InterceptWinHelp(error)) {
@@ -14,4 +17,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return wrenfold::testing_support::RunWithoutStrayThreads(&RunTests, argc, argv);
 }
