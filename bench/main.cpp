@@ -3,6 +3,7 @@
 // the module's load and unload sections. Every implementation's output is
 // checked against the classes' before it is timed.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -62,14 +63,18 @@ void RegisterRow(const TRow& row) {
     }
 }
 
-// The module's whole load and unload sequence.
+// The module's whole load and unload sequence, and the heap that loading
+// leaves in use (glibc's count of allocated bytes, before and after).
 void LoadSections(benchmark::State& state) {
     wrenfold::RunUnloadSections();
     for (auto _ : state) {
         wrenfold::RunLoadSections();
         wrenfold::RunUnloadSections();
     }
+    const std::size_t before = mallinfo2().uordblks;
     wrenfold::RunLoadSections();
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["heap_after_load_KiB"] = static_cast<double>(after - before) / 1024.0;
 }
 
 }  // namespace

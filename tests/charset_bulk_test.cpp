@@ -441,7 +441,7 @@ TEST_P(AsciiRuns, TakeTheSameUnitsInBothForms) {
         ASSERT_EQ(ascii_runs::NarrowScalar(wideIn, bytes.size(), out.data(), floor), expected);
         EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
                   bytes.substr(0, expected));
-#if defined(__SSE2__)
+        if (!ascii_runs::HaveSse2()) continue;
         ASSERT_EQ(ascii_runs::CopySse2(in, bytes.size(), out.data(), floor), expected);
         EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
                   bytes.substr(0, expected));
@@ -451,7 +451,6 @@ TEST_P(AsciiRuns, TakeTheSameUnitsInBothForms) {
         ASSERT_EQ(ascii_runs::NarrowSse2(wideIn, bytes.size(), out.data(), floor), expected);
         EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
                   bytes.substr(0, expected));
-#endif
     }
 }
 
@@ -460,9 +459,9 @@ TEST(AsciiRuns, NarrowStopsAtAUnitWithAHighByte) {
     const std::uint8_t wide[] = {'A', 0, 0x41, 0x01, 'B', 0};
     std::uint8_t out[4] = {};
     EXPECT_EQ(ascii_runs::NarrowScalar(wide, 3, out, 0), 1u);
-#if defined(__SSE2__)
-    EXPECT_EQ(ascii_runs::NarrowSse2(wide, 3, out, 0), 1u);
-#endif
+    if (ascii_runs::HaveSse2()) {
+        EXPECT_EQ(ascii_runs::NarrowSse2(wide, 3, out, 0), 1u);
+    }
 }
 
 std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) { return info.param.Name; }

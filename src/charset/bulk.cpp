@@ -18,11 +18,7 @@
 #include "charset/widestring.h"
 
 // The loops take the codecs' steps in whole, so that a step is not a call.
-#if defined(__GNUC__)
-#define WRENFOLD_LOOP_BODY __attribute__((flatten))
-#else
-#define WRENFOLD_LOOP_BODY
-#endif
+#define WRENFOLD_LOOP_BODY [[gnu::flatten]]
 
 namespace wrenfold {
 
@@ -70,9 +66,10 @@ struct TWidestringDecoder {
 //
 // TryPut writes the unit and returns the bytes written, or -1 where the
 // unit is to be reported: CanEncode False while character references are
-// off. kOutWidth and AsciiFloor as for the decoders, on the output side.
+// off (only where kMayRefuse says it can be). kOutWidth and AsciiFloor as for the decoders, on the output side.
 
 struct TSingleByteEncoder {
+    static constexpr bool kMayRefuse = true;
     static constexpr std::size_t kOutWidth = 1;
     static constexpr std::size_t kMaxUnitBytes = kCharRefLength;
     const TInverseTable* Inverse = nullptr;
@@ -85,33 +82,28 @@ struct TSingleByteEncoder {
             return 1;
         }
         if (!CharRefs) return -1;
-        char reference[kCharRefLength];
-        FormatCharRef(unit, reference);
-        std::memcpy(out, reference, kCharRefLength);
+        FormatCharRef(unit, *reinterpret_cast<char(*)[kCharRefLength]>(out));
         return static_cast<std::ptrdiff_t>(kCharRefLength);
     }
 };
 
 struct TUtf8Encoder {
+    static constexpr bool kMayRefuse = false;
     static constexpr std::size_t kOutWidth = 1;
     static constexpr std::size_t kMaxUnitBytes = kUtf8MaxUnitLength;
     std::uint8_t AsciiFloor = 0;
     static std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
-        std::uint8_t bytes[kUtf8MaxUnitLength];
-        const std::size_t length = EncodeUtf8(unit, bytes);
-        std::memcpy(out, bytes, length);
-        return static_cast<std::ptrdiff_t>(length);
+        return static_cast<std::ptrdiff_t>(EncodeUtf8(unit, *reinterpret_cast<std::uint8_t(*)[kUtf8MaxUnitLength]>(out)));
     }
 };
 
 struct TWidestringEncoder {
+    static constexpr bool kMayRefuse = false;
     static constexpr std::size_t kOutWidth = 2;
     static constexpr std::size_t kMaxUnitBytes = 2;
     std::uint8_t AsciiFloor = 0;
     static std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
-        std::uint8_t bytes[2];
-        EncodeWidestring(unit, bytes);
-        std::memcpy(out, bytes, 2);
+        EncodeWidestring(unit, *reinterpret_cast<std::uint8_t(*)[2]>(out));
         return 2;
     }
 };
@@ -128,6 +120,7 @@ constexpr std::array<bool, 128> kUtf7Direct = [] {
 }();
 
 struct TUtf7Encoder {
+    static constexpr bool kMayRefuse = false;
     static constexpr std::size_t kOutWidth = 1;
     static constexpr std::size_t kMaxUnitBytes = kUtf7MaxUnitLength;
     // Not all of ASCII is direct: the runs go through DirectRun instead.
@@ -206,7 +199,7 @@ std::size_t AsciiRun(const std::uint8_t* in, std::size_t units, std::uint8_t* ou
 }
 
 // Reads taken one by one between two ASCII runs.
-constexpr std::size_t kReadBurst = 16;
+constexpr std::size_t kReadBurst = 32;
 
 // The reads of one call, for decoders whose reads are self-contained byte
 // steps.
@@ -270,8 +263,13 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
     }
 
     const std::uint8_t floor = std::max(dec.AsciiFloor, enc.AsciiFloor);
+    // Where the next unit is no ASCII, a run would end at once.
+    auto asciiNext = [&]() {
+        if constexpr (Dec::kInWidth == 2) return end - p >= 2 && p[1] == 0 && p[0] < 0x80;
+        return *p < 0x80;
+    };
     while (p < end) {
-        if (floor < 0x80) {
+        if (floor < 0x80 && asciiNext()) {
             const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
                                                static_cast<std::size_t>(outEnd - o) / Enc::kOutWidth);
             const std::size_t moved = AsciiRun<Dec, Enc>(p, units, o, floor);
@@ -291,7 +289,21 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         }
         std::size_t reads = std::min(kReadBurst, static_cast<std::size_t>(outEnd - o) / Enc::kMaxUnitBytes);
         if (reads == 0) return finish(TBulkStatus::OutputFull);
-        for (; reads > 0 && p < end; --reads) {
+        // Reads with all their bytes at hand: the step sees as many bytes as
+        // a read can take, which it never passes, and nothing can be held.
+        const std::size_t whole = std::min(reads, static_cast<std::size_t>(end - p) / Dec::kMaxRead);
+        std::size_t done = 0;
+        for (; done < whole; ++done) {
+            const TDecodeStep step = dec.Step(p, Dec::kMaxRead);
+            if (step.Error != TDecodeError::None) break;
+            const std::ptrdiff_t written = enc.TryPut(step.Unit, o);
+            if (Enc::kMayRefuse && written < 0) break;
+            o += written;
+            p += step.Used;
+        }
+        if (done == whole && whole > 0) continue;
+        // A failure, or the last bytes of the piece: one read the careful way.
+        for (reads -= done; reads > 0 && p < end; --reads) {
             TDecodeStep step;
             const auto available = static_cast<std::size_t>(end - p);
             const TOutcome outcome = read(p, available, state.Offset + (p - begin), step);

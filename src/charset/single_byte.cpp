@@ -5,14 +5,12 @@
 namespace wrenfold {
 
 void MakeReverseIndex(const TCodeTable& table, TReverseIndex& index) {
-    for (std::size_t byte = 0; byte < index.size(); ++byte) {
-        index[byte] = {table[byte], static_cast<std::uint8_t>(byte)};
+    // The module's own tables come sorted; the sort is the same.
+    if (const TReverseIndex* prebuilt = PrebuiltReverseIndex(table)) {
+        index = *prebuilt;
+    } else {
+        index = SortedReverseIndex(table);
     }
-    // The byte breaks ties, so the order is total and needs no stable sort
-    // (which may allocate).
-    std::sort(index.begin(), index.end(), [](const TReverseIndexEntry& a, const TReverseIndexEntry& b) {
-        return a.CodePoint != b.CodePoint ? a.CodePoint < b.CodePoint : a.Byte < b.Byte;
-    });
 }
 
 void FormatCharRef(char16_t unit, char (&out)[kCharRefLength]) {
@@ -82,7 +80,7 @@ std::unique_ptr<TCharRWBase> T8bitWriter::Create() const { return std::make_uniq
 
 void T8bitWriter::BuildReverseIndex(const TCodeTable& table) {
     Table_ = table;
-    MakeReverseIndex(Table_, ReverseIndex_);
+    MakeReverseIndex(table, ReverseIndex_);
 }
 
 void T8bitWriter::WriteChar(char16_t unit) {

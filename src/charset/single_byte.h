@@ -14,14 +14,6 @@
 
 namespace wrenfold {
 
-struct TReverseIndexEntry {
-    std::uint16_t CodePoint = 0;
-    std::uint8_t Byte = 0;
-};
-
-// One entry per byte value, in ascending order of (code point, byte).
-using TReverseIndex = std::array<TReverseIndexEntry, 256>;
-
 // --- The steps, over bytes and code units ----------------------------------
 
 // One byte through the table; a byte whose value is 0 has no character.

@@ -1,10 +1,9 @@
 #include "oid/oid_names.h"
 
 #include <cstddef>
-#include <vector>
 
+#include "oid/oid_plan.h"
 #include "text/ascii.h"
-#include "util/strings.h"
 
 namespace wrenfold {
 
@@ -15,95 +14,28 @@ namespace {
 
 std::string_view KeyOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-// Positions of a list's name=value entries by name, without ASCII case: an
-// open-addressing table of positions only, the names stay in the list. So a
-// look-up costs one hash and a comparison or two, and building costs no
-// allocation per entry.
-class KeyIndex {
-public:
-    explicit KeyIndex(const TStringList& list) : List_(list) {}
+// The hash index of a list, worked out with the list when the module was
+// built: positions by hash of their key, so a look-up costs one hash and a
+// comparison or two.
+struct TKeyIndex {
+    const TStringList* List;
+    const TOidListPlan* Plan;
 
-    // The first entry with the name, or -1.
-    std::int32_t Find(std::string_view name) const {
-        if (Slots_.empty()) return -1;
-        for (std::size_t slot = Home(name);; slot = (slot + 1) & Mask()) {
-            const std::int32_t position = Slots_[slot];
+    // The first entry with the key, or -1.
+    std::int32_t Find(std::string_view key) const {
+        for (std::size_t slot = OidKeyHash(key) & (kOidIndexSlots - 1);; slot = (slot + 1) & (kOidIndexSlots - 1)) {
+            const std::int32_t position = Plan->Slots[slot];
             if (position < 0) return -1;
-            if (text::EqualAsciiNoCase(KeyOf(List_.Strings(position)), name)) return position;
+            if (text::EqualAsciiNoCase(KeyOf(List->Strings(position)), key)) return position;
         }
     }
-
-    // For a name that Find does not know.
-    void Add(std::string_view name, std::int32_t position) {
-        if (2 * (Used_ + 1) > Slots_.size()) Rebuild(2 * (Used_ + 1));
-        Place(name, position);
-    }
-
-    // After the list changed in other ways than Add reports.
-    void Rebuild(std::size_t atLeast) {
-        std::size_t size = 16;
-        while (size < 2 * atLeast) size *= 2;
-        Slots_.assign(size, -1);
-        Used_ = 0;
-        for (std::int32_t i = 0; i < List_.Count(); ++i) {
-            const std::string_view entry = List_.Strings(i);
-            if (entry.find('=') == std::string_view::npos) continue;  // IndexOfName would not find it either
-            if (Find(KeyOf(entry)) < 0) Place(KeyOf(entry), i);
-        }
-    }
-
-private:
-    std::size_t Mask() const { return Slots_.size() - 1; }
-    std::size_t Home(std::string_view name) const { return text::AsciiNoCaseHash{}(name) & Mask(); }
-
-    void Place(std::string_view name, std::int32_t position) {
-        std::size_t slot = Home(name);
-        while (Slots_[slot] >= 0) slot = (slot + 1) & Mask();
-        Slots_[slot] = position;
-        ++Used_;
-    }
-
-    const TStringList& List_;
-    std::vector<std::int32_t> Slots_;
-    std::size_t Used_ = 0;
 };
 
-// The table's keys are all ASCII, where the lists' comparison is exactly
-// ASCII case folding, so the index and IndexOfName find the same entry.
-struct OidNameIndexes {
-    OidNameIndexes(const TStringList& byOid, const TStringList& byName) : ByOid(byOid), ByName(byName) {}
-    KeyIndex ByOid;
-    KeyIndex ByName;
-};
-
-constinit OidNameIndexes* Indexes = nullptr;
-
-// The list's name=value setter, for a list whose names the index holds: the
-// first entry with the name is rewritten in the new letter case, or a new
-// one is appended. A hash probe instead of the setter's linear search, with
-// the same result. An empty value deletes, as the setter does; then the
-// index is rebuilt (the table has no empty value).
-void SetIndexedValue(TStringList& list, KeyIndex& index, std::string_view name, std::string_view value) {
-    if (value.empty()) {
-        list.SetValue(name, value);
-        index.Rebuild(static_cast<std::size_t>(list.Count()));
-        return;
-    }
-    std::string entry;
-    entry.reserve(name.size() + 1 + value.size());
-    entry.append(name).append("=").append(value);
-    if (const std::int32_t position = index.Find(name); position >= 0) {
-        list.SetStrings(position, std::move(entry));
-        return;
-    }
-    index.Add(name, list.Add(std::move(entry)));
-}
-
-std::optional<std::string> ValueOf(const TStringList* list, const KeyIndex* index, std::string_view key) {
-    if (list == nullptr || index == nullptr) return std::nullopt;
+std::optional<std::string> ValueOf(const TStringList* list, const TOidListPlan& plan, std::string_view key) {
+    if (list == nullptr) return std::nullopt;
     std::int32_t found = -1;
     if (text::IsAsciiText(key)) {
-        found = index->Find(key);
+        found = TKeyIndex{list, &plan}.Find(key);
     } else {
         // The locale decides how non-ASCII bytes compare; leave that to the list.
         found = list->IndexOfName(key);
@@ -112,31 +44,37 @@ std::optional<std::string> ValueOf(const TStringList* list, const KeyIndex* inde
     return list->ValueFromIndex(found);
 }
 
+// The entries as the name=value setter leaves them after every row: key,
+// "=", value, each as the last row with the key wrote them.
+void FillList(TStringList& list, const TOidListPlan& plan, bool byOid) {
+    list.SetCapacity(plan.Count);
+    for (std::int32_t i = 0; i < plan.Count; ++i) {
+        const std::size_t row = plan.Rows[static_cast<std::size_t>(i)];
+        const std::string_view dotted = OidListsPlan.DottedOf(row);
+        const std::string_view name = OidNameTable[row].Name;
+        const std::string_view key = byOid ? dotted : name;
+        const std::string_view value = byOid ? name : dotted;
+        std::string entry;
+        entry.reserve(key.size() + 1 + value.size());
+        entry.append(key).append(1, '=').append(value);
+        list.Add(std::move(entry));
+    }
+}
+
 }  // namespace
 
 void BuildOidLists() {
     auto* toName = new TStringList();
+    FillList(*toName, OidListsPlan.ByOid, true);
     OidToName = toName;
     auto* toOid = new TStringList();
+    FillList(*toOid, OidListsPlan.ByName, false);
     NameToOid = toOid;
-    toName->SetCapacity(OidNameTableCount);
-    toOid->SetCapacity(OidNameTableCount);
-    Indexes = new OidNameIndexes(*toName, *toOid);
-    Indexes->ByOid.Rebuild(static_cast<std::size_t>(OidNameTableCount));
-    Indexes->ByName.Rebuild(static_cast<std::size_t>(OidNameTableCount));
-    for (std::int32_t row = 0; row < OidNameTableCount; ++row) {
-        const OidNameRow& entry = OidNameTable[row];
-        const std::string dotted = ReplaceChar(entry.Oid, ' ', '.');
-        SetIndexedValue(*toName, Indexes->ByOid, dotted, entry.Name);
-        SetIndexedValue(*toOid, Indexes->ByName, entry.Name, dotted);
-    }
 }
 
 void FreeOidLists() {
     // Freed rather than left behind: a host may load and unload the DLL many
     // times in one process.
-    delete Indexes;
-    Indexes = nullptr;
     delete NameToOid;
     NameToOid = nullptr;
     delete OidToName;
@@ -144,11 +82,11 @@ void FreeOidLists() {
 }
 
 std::optional<std::string> NameForOid(std::string_view dottedOid) {
-    return ValueOf(OidToName, Indexes == nullptr ? nullptr : &Indexes->ByOid, dottedOid);
+    return ValueOf(OidToName, OidListsPlan.ByOid, dottedOid);
 }
 
 std::optional<std::string> OidForName(std::string_view name) {
-    return ValueOf(NameToOid, Indexes == nullptr ? nullptr : &Indexes->ByName, name);
+    return ValueOf(NameToOid, OidListsPlan.ByName, name);
 }
 
 }  // namespace wrenfold

@@ -1,10 +1,11 @@
 // Object identifiers with their names, in the stored order. Names are kept
 // exactly as shipped, misspellings included: they are the keys callers use.
 #include "oid/oid_names.h"
+#include "oid/oid_plan.h"
 
 namespace wrenfold {
 
-const OidNameRow OidNameTable[] = {
+constexpr OidNameRow OidNameTable[] = {
     {"0 9 2342 19200300 100 1 25", "domainComponent"},
     {"1 2 36 75878867 1 100 1 1", "Certificates Australia policyIdentifier"},
     {"1 2 36 68980861 1 1 2", "Signet personal"},
@@ -533,5 +534,7 @@ const OidNameRow OidNameTable[] = {
 
 const std::int32_t OidNameTableCount =
     static_cast<std::int32_t>(sizeof OidNameTable / sizeof OidNameTable[0]);
+
+constinit const TOidListsPlan OidListsPlan = MakeOidListsPlan(OidNameTable);
 
 }  // namespace wrenfold

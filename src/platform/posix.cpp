@@ -205,9 +205,13 @@ std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
 
 bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     arguments.clear();
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    if (!in) return false;
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A C stream: an iostream would build a locale at every load.
+    std::FILE* in = std::fopen("/proc/self/cmdline", "rb");
+    if (in == nullptr) return false;
+    std::string all;
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) all.append(block, got);
+    std::fclose(in);
     std::size_t start = 0;
     while (start < all.size()) {
         const auto end = all.find('\0', start);

@@ -1,5 +1,6 @@
 # Tests of the native build only.
 target_sources(wrenfold-tests PRIVATE
+  native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
@@ -9,6 +10,9 @@ target_sources(wrenfold-tests PRIVATE
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
   native/utf7_iconv_test.cpp)
+
+# The benchmark's implementations and their output check.
+target_link_libraries(wrenfold-tests PRIVATE wrenfold-bench-rows)
 
 # Arguments that are not UTF-8 still arrive, every bad byte as U+FFFD.
 add_test(NAME native.CommandArgs.NotUtf8

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The table and the picture of a wrenfold-bench run (its JSON output)."""
+import json
+import sys
+
+IMPLEMENTATIONS = ["classes", "bulk", "iconv", "icu"]
+COLOURS = {"classes": "#8c8c8c", "bulk": "#d62728", "iconv": "#1f77b4", "icu": "#2ca02c"}
+
+
+def main(results_path, picture_path):
+    with open(results_path) as f:
+        results = json.load(f)
+    rows = {}  # "conversion/text" -> {implementation: MB/s}
+    load = None
+    for b in results["benchmarks"]:
+        name = b["name"]
+        if name.startswith("load/sections"):
+            load = b
+            continue
+        impl, row = name.split("/", 1)
+        if b.get("error_occurred"):
+            rows.setdefault(row, {})[impl] = None
+            continue
+        rows.setdefault(row, {})[impl] = b["bytes_per_second"] / 1e6
+
+    def ratio(a, b):
+        return "-" if a is None or b is None else "%.2f" % (a / b)
+
+    header = "%-30s" % "row" + "".join("%10s" % i for i in IMPLEMENTATIONS) + "%11s%12s%15s" % (
+        "bulk/icu", "bulk/iconv", "classes/iconv")
+    print()
+    print("MB/s of input (1 MB = 10^6 bytes)")
+    print(header)
+    for row, figures in rows.items():
+        line = "%-30s" % row
+        for impl in IMPLEMENTATIONS:
+            v = figures.get(impl)
+            line += "%10s" % ("-" if v is None else "%.0f" % v)
+        line += "%11s%12s%15s" % (ratio(figures.get("bulk"), figures.get("icu")),
+                                  ratio(figures.get("bulk"), figures.get("iconv")),
+                                  ratio(figures.get("classes"), figures.get("iconv")))
+        print(line)
+    if load is not None:
+        print()
+        print("load/sections: %.1f %s per load and unload" % (load["real_time"], load["time_unit"]))
+
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    names = list(rows)
+    width = 0.2
+    fig, ax = plt.subplots(figsize=(max(12, 0.75 * len(names)), 6.5))
+    for k, impl in enumerate(IMPLEMENTATIONS):
+        xs = [i + (k - 1.5) * width for i in range(len(names))]
+        ys = [rows[n].get(impl) or 0 for n in names]
+        ax.bar(xs, ys, width, label=impl, color=COLOURS[impl])
+    ax.set_yscale("log")
+    ax.set_ylabel("MB/s of input (log scale)")
+    ax.set_title("wrenfold-bench: throughput per row, 1 MiB input each")
+    ax.set_xticks(range(len(names)))
+    ax.set_xticklabels(names, rotation=60, ha="right", fontsize=8)
+    ax.grid(axis="y", which="both", alpha=0.3)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(picture_path, dpi=110)
+    print()
+    print("picture: %s" % picture_path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

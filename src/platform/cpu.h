@@ -1,0 +1,17 @@
+#pragma once
+
+// What the processor offers beyond the instructions the build targets. Both
+// builds are for x86 processors, whose CPUID says it.
+
+#include <cpuid.h>
+
+namespace wrenfold::platform {
+
+// SSE2: always on x86-64; on a 32-bit build it depends on the processor.
+inline bool CpuHasSse2() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    return (edx & bit_SSE2) != 0;
+}
+
+}  // namespace wrenfold::platform
