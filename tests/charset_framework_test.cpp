@@ -248,12 +248,13 @@ protected:
     void TearDown() override {
         for (std::int32_t i = 0; i < List.Count(); ++i) delete List.Objects(i);
     }
+    // Members, so that they outlive the objects that TearDown destroys.
+    bool firstDestroyed = false;
+    bool secondDestroyed = false;
     TStringList List;
 };
 
 TEST_F(RegisterCharRWTest, CapitalsAreLoweredAndASecondObjectReplacesTheFirst) {
-    bool firstDestroyed = false;
-    bool secondDestroyed = false;
     auto first = std::make_unique<TWatchedReader>(firstDestroyed);
     TCharRWBase* const firstAddress = first.get();
     RegisterCharRW(List, "ISO-8859-2", std::move(first));

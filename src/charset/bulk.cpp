@@ -159,6 +159,7 @@ struct TInputState {
     TUtf7Delivery Delivery;
     bool InRead = false;
     std::int64_t ReadStart = 0;
+    std::uint8_t ReadLead = 0;  // the read's first byte, for its failure
     char16_t Pending = 0;
     std::int64_t PendingOffset = 0;
 };
@@ -243,13 +244,14 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         std::memcpy(bytes, state.Carry, state.CarryLength);
         const std::size_t wanted = Dec::ReadLength(bytes[0]) - state.CarryLength;
         const std::size_t taken = std::min(wanted, input.size());
-        std::memcpy(bytes + state.CarryLength, p, taken);
+        // The last call may come with no input at all, and no address.
+        if (taken > 0) std::memcpy(bytes + state.CarryLength, p, taken);
         const std::size_t held = state.CarryLength;
         TDecodeStep step;
         const TOutcome outcome =
             read(bytes, held + taken, state.Offset - static_cast<std::int64_t>(held), step);
         if (outcome == TOutcome::Held) {
-            std::memcpy(state.Carry + held, p, taken);
+            if (taken > 0) std::memcpy(state.Carry + held, p, taken);
             state.CarryLength = held + taken;
             p += taken;
             return finish(TBulkStatus::Done);
@@ -369,6 +371,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         TConversionFailure failure;
         failure.Offset = state.ReadStart;
         failure.Message = kInvalidUtf7Message;
+        failure.Byte = state.ReadLead;
         state.Failure = failure;
         state.Delivery = {};
         state.InRead = false;
@@ -405,6 +408,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         if (!state.InRead) {
             state.InRead = true;
             state.ReadStart = offsetOf(p);
+            state.ReadLead = *p;
         }
         if (run.InBase64 && run.CharCount % 4 == 0 && end - p >= 4) {
             // A whole group: the step's four characters at once.

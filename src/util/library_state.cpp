@@ -9,7 +9,10 @@
 namespace wrenfold {
 
 // Constant-initialised: no constructor runs before the load sections.
-constinit std::string ModuleFileName;
+// Not constinit: clang 14 (the fuzz build) cannot evaluate libstdc++'s
+// constexpr string constructor. g++ initialises it as a constant; under
+// clang its constructor only points the text at its own empty buffer.
+std::string ModuleFileName;
 constinit TList* ScratchBlocks = nullptr;
 constinit TStringListX* SharedStringList = nullptr;
 constinit TProblemLog* ProblemLog = nullptr;

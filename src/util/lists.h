@@ -61,7 +61,7 @@ public:
 
 private:
     TObjectList* Entries_;
-    std::int32_t Reserved_ = 0;  // further state, zero after construction
+    [[maybe_unused]] std::int32_t Reserved_ = 0;  // further state, zero after construction
 };
 
 // Takes the last block off ScratchBlocks and releases it (std::free). Call

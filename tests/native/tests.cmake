@@ -2,10 +2,13 @@
 target_sources(wrenfold-tests PRIVATE
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
+  native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/plugin_entry_native_test.cpp
+  native/plugin_hostile_native_test.cpp
   native/regfile_test.cpp
   native/stray_threads_posix.cpp
+  native/tool_run_posix.cpp
   native/utf7_iconv_test.cpp)
 
 # The benchmark's implementations and their output check.
@@ -49,3 +52,6 @@ wrenfold_so_hook_test(UnloadedAtExit "attach|opened|main returns|detach|program 
   $<TARGET_FILE:wrenfold-so-probe> $<TARGET_FILE:wrenfold-shared> exit)
 wrenfold_so_hook_test(LinkedProgramNeedsNoInitialize "attach|main: library ready|program teardown|detach"
   $<TARGET_FILE:wrenfold-so-linked-probe>)
+
+# Every fuzz target's seed corpus, and the findings kept in it.
+add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)

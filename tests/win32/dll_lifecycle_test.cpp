@@ -1,7 +1,9 @@
 // The DLL loaded and unloaded many times in one process, with each export
 // called in every cycle, AdvancedEntry once on its way to the install folder
-// and once through a registry failure that it throws and catches itself: no
-// crash, and no growth of heap, committed memory, handles or TLS indexes.
+// and once through a registry failure that it throws and catches itself,
+// EntryPoint13 with answers of 64 KiB and with null answers; each load
+// builds the charset registry and each unload frees it: no crash, and no
+// growth of heap, committed memory, handles or TLS indexes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -90,6 +92,13 @@ void RunOneCycle(const CycleSetup& cycle, PrivateCurrentUser& registry) {
         host::InstallerHost installer;
         EXPECT_EQ(advanced(installer.Record()), 1);
         EXPECT_FALSE(installer.Has(kInstallDirVariable));
+        // Answers of 64 KiB, then none at all.
+        installer.Set("<ViewGettingsStartedGuide>", std::string(64 * 1024, '1'));
+        installer.Set(kInstallDirVariable, std::string(64 * 1024, 'd'));
+        EXPECT_EQ(entry13(0x1234), 1);
+        installer.SetNullAnswers(true);
+        EXPECT_EQ(entry13(0x1234), 1);
+        EXPECT_EQ(host::RecordedHelpCalls().size(), 1u);
     }
     host::ClearRecordedHelpCalls();
     ASSERT_TRUE(dll.Release());
@@ -99,7 +108,7 @@ double PerCycle(std::int64_t before, std::int64_t after, int cycles) {
     return double(after - before) / cycles;
 }
 
-TEST(DllLifecycle, HundredsOfLoadUnloadCyclesLeaveNothingBehind) {
+TEST(DllLifecycle, AThousandLoadUnloadCyclesLeaveNothingBehind) {
     std::string error;
     ASSERT_TRUE(host::InterceptWinHelp(error)) << error;
     PrivateCurrentUser registry;
@@ -118,7 +127,7 @@ TEST(DllLifecycle, HundredsOfLoadUnloadCyclesLeaveNothingBehind) {
     // bookkeeping, Wine's own caches).
     runCycles(20);
     const ProcessFigures before = MeasureProcess();
-    constexpr int kCycles = 300;
+    constexpr int kCycles = 1000;
     runCycles(kCycles);
     const ProcessFigures after = MeasureProcess();
     ASSERT_FALSE(testing::Test::HasFailure());

@@ -6,6 +6,7 @@ target_sources(wrenfold-tests PRIVATE
   win32/process_probe.cpp
   win32/registry_win32_test.cpp
   win32/stray_threads_win32.cpp
+  win32/tool_run_win32.cpp
   win32/util_dll_win32_test.cpp
   win32/util_paths_win32_test.cpp
   win32/util_syserror_win32_test.cpp)
@@ -28,6 +29,7 @@ add_executable(wrenfold-dll-tests
   win32/dll/advanced_entry_test.cpp
   win32/dll/entry_point13_test.cpp
   win32/dll/pe_file_test.cpp
+  win32/dll/hostile_host_test.cpp
   win32/dll/record_layout_test.cpp
   win32/stray_threads_win32.cpp
   test_support.cpp)

@@ -86,6 +86,23 @@ void Complain(const std::string& line) {
     std::fflush(stderr);
 }
 
+// A name from the command line as it goes into a message: control bytes
+// as \xNN, so that no name can end a line of the report or steer a terminal.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+        out += escaped;
+    }
+    return out;
+}
+
 int UsageError(const std::string& problem) {
     Complain(problem + " (see wrenfold-conv -h)");
     return kExitUsage;
@@ -125,11 +142,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--version") {
             options.Version = true;
         } else {
-            return UsageError(arg + ": unknown option");
+            return UsageError(Printable(arg) + ": unknown option");
         }
     }
     if (options.Help || options.List || options.Version) {
-        if (argc != 2) return UsageError(std::string(argv[1]) + ": takes no other arguments");
+        if (argc != 2) return UsageError(Printable(argv[1]) + ": takes no other arguments");
         return 0;
     }
     if (!options.HaveFrom || !options.HaveTo) return UsageError("-f FROM and -t TO are both needed");
@@ -205,7 +222,7 @@ public:
             Name_ = "standard output";
             return true;
         }
-        Name_ = options.Output;
+        Name_ = Printable(options.Output);
         if (!IsAnInput(options.Output, options.Files)) {
             File_ = std::fopen(options.Output.c_str(), "wb");
             if (File_ == nullptr) Complain(Name_ + ": cannot open for writing: " + std::strerror(errno));
@@ -326,10 +343,10 @@ TRunResult ConvertAll(Options& options, const std::string& fromKey, const std::s
         if (name == "-") {
             goOn = converter.ConvertInput("-", stdin);
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-            goOn = converter.ConvertInput(name, file);
+            goOn = converter.ConvertInput(Printable(name), file);
             std::fclose(file);
         } else {
-            converter.ReportLine(name + ": cannot open: " + std::strerror(errno));
+            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(errno));
             goOn = options.KeepGoing;
         }
         if (!goOn) break;
@@ -349,7 +366,7 @@ TRunResult ConvertAll(Options& options, const std::string& fromKey, const std::s
 
 std::optional<std::string> CharsetOrComplain(const std::string& name) {
     std::optional<std::string> key = wrenfold::conv::ResolveCharsetName(name);
-    if (!key) Complain("unknown charset '" + name + "'");
+    if (!key) Complain("unknown charset '" + Printable(name) + "'");
     return key;
 }
 

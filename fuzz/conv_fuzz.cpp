@@ -1,0 +1,67 @@
+// wrenfold-conv's whole pipeline with -c, run as the tool runs, on standard
+// streams that live in memory: the first byte picks FROM, the second TO,
+// bit 0 of the third adds --char-refs, the rest is the input. The tool must
+// end with status 0 and nothing on standard error, or 1 with its reports.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+// The tool's main, compiled into this target under this name.
+int WrenfoldConvMain(int argc, char** argv);
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The tool's own load and unload then find the sections in place and
+    // leave them, by their guards.
+    wrenfold::fuzz::EnsureLoaded();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    wrenfold::fuzz::FuzzInput input(data, size);
+    std::string from = wrenfold::fuzz::CharsetKeyAt(input.Byte());
+    std::string to = wrenfold::fuzz::CharsetKeyAt(input.Byte());
+    const bool charRefs = (input.Byte() & 1) != 0;
+    const std::string_view bytes = input.Rest();
+
+    std::vector<std::string> args = {"wrenfold-conv", "-c", "-f", from, "-t", to};
+    if (charRefs) args.emplace_back("--char-refs");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (bytes.empty()) in = std::fopen("/dev/null", "rb");
+    char* outText = nullptr;
+    std::size_t outSize = 0;
+    char* errText = nullptr;
+    std::size_t errSize = 0;
+    std::FILE* out = open_memstream(&outText, &outSize);
+    std::FILE* err = open_memstream(&errText, &errSize);
+    FUZZ_CHECK(in != nullptr && out != nullptr && err != nullptr, "streams");
+    std::FILE* const savedIn = stdin;
+    std::FILE* const savedOut = stdout;
+    std::FILE* const savedErr = stderr;
+    stdin = in;
+    stdout = out;
+    stderr = err;
+    const int status = WrenfoldConvMain(static_cast<int>(args.size()), argv.data());
+    stdin = savedIn;
+    stdout = savedOut;
+    stderr = savedErr;
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    const std::string errors(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+
+    const std::string detail = from + " -> " + to + ": status " + std::to_string(status) + ", " + errors;
+    FUZZ_CHECK(status == 0 || status == 1, detail);
+    FUZZ_CHECK((status == 0) == errors.empty(), detail);
+    return 0;
+}

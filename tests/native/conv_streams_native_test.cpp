@@ -1,0 +1,115 @@
+// wrenfold-conv against inputs that change under it and inputs far larger
+// than its blocks, through real pipes (POSIX only: a named pipe holds the
+// tool at the first file while the test removes the second).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace wrenfold {
+namespace {
+
+using testing_support::BinDir;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+pid_t Spawn(const std::vector<std::string>& command, const std::string& outPath, const std::string& errPath,
+            const std::string& workDir) {
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ConvDisappearingInput, AFileRemovedBeforeItsTurnIsReportedAndTheRestKept) {
+    TempDir dir;
+    const std::string fifo = dir.Join("first");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(dir.Join("second"), "B");
+    const pid_t tool = Spawn({BinDir() + "/wrenfold-conv", "-c", "-f", "utf-8", "-t", "utf-8", "first", "second", "-"},
+                             dir.Join("out"), dir.Join("err"), dir.Path());
+    ASSERT_GT(tool, 0);
+    // Opening the pipe waits for the tool to open it: it is at its first
+    // file, and the second is still there.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(unlink(dir.Join("second").c_str()), 0);
+    ASSERT_EQ(write(writer, "A\xC3\xA9", 3), 3);
+    close(writer);
+    EXPECT_EQ(WaitStatus(tool), 1);
+    EXPECT_EQ(ReadFile(dir.Join("out")), "A\xC3\xA9");
+    EXPECT_EQ(ReadFile(dir.Join("err")), "wrenfold-conv: second: cannot open: No such file or directory\n");
+}
+
+// Peak resident memory of the tool converting `lines` lines of 30 bytes
+// of generated text from a pipe, measured in a child of its own so that no other process of
+// the test counts.
+long PeakKilobytes(long long lines, const std::string& workDir) {
+    int report[2];
+    if (pipe(report) != 0) return -1;
+    const pid_t measurer = fork();
+    if (measurer == 0) {
+        close(report[0]);
+        const std::string line = "yes 'P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88' | head -n " +
+                                 std::to_string(lines) + " | \"" + BinDir() +
+                                 "/wrenfold-conv\" -c -f utf-8 -t widestring > /dev/null";
+        const pid_t shell = Spawn({"/bin/sh", "-c", line}, "/dev/null", "/dev/null", workDir);
+        const int status = shell > 0 ? WaitStatus(shell) : -1;
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const long peak = status == 0 ? usage.ru_maxrss : -1;
+        [[maybe_unused]] const ssize_t written = write(report[1], &peak, sizeof peak);
+        _exit(0);
+    }
+    close(report[1]);
+    long peak = -1;
+    if (read(report[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+    close(report[0]);
+    waitpid(measurer, nullptr, 0);
+    return peak;
+}
+
+TEST(ConvLargeInput, MemoryStaysTheSameWhateverTheLength) {
+    TempDir dir;
+    // 64 KiB blocks: both inputs (8 and 64 MiB) are many blocks long, the
+    // second eight times the first. Memory that grew with the input would
+    // show its 56 MiB, or more for the output.
+    const long small = PeakKilobytes(280000, dir.Path());
+    const long large = PeakKilobytes(8 * 280000, dir.Path());
+    ASSERT_GT(small, 0);
+    ASSERT_GT(large, 0);
+    std::printf("peak resident memory: %ld KiB for 8 MiB of input, %ld KiB for 64 MiB\n", small, large);
+    EXPECT_LT(large, small + 4096);
+}
+
+}  // namespace
+}  // namespace wrenfold
