@@ -1,7 +1,9 @@
 // wrenfold-conv's whole pipeline with -c, run as the tool runs, on standard
 // streams that live in memory: the first byte picks FROM, the second TO,
 // bit 0 of the third adds --char-refs, the rest is the input. The tool must
-// end with status 0 and nothing on standard error, or 1 with its reports.
+// end with status 0 and no report, or 1 with its reports, and its last line
+// must count every report: skipped the undecodable ones, dropped the
+// unencodable ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string detail = from + " -> " + to + ": status " + std::to_string(status) + ", " + errors;
     FUZZ_CHECK(status == 0 || status == 1, detail);
-    FUZZ_CHECK((status == 0) == errors.empty(), detail);
+    // One line per report, then the count.
+    long long undecodable = 0;
+    long long unencodable = 0;
+    std::size_t lines = 0;
+    std::size_t start = 0;
+    std::string last;
+    while (start < errors.size()) {
+        const std::size_t end = errors.find('\n', start);
+        FUZZ_CHECK(end != std::string::npos, detail);
+        last = errors.substr(start, end - start);
+        ++lines;
+        if (last.find(": cannot encode U+") != std::string::npos) ++unencodable;
+        start = end + 1;
+    }
+    FUZZ_CHECK(lines >= 1, detail);
+    undecodable = static_cast<long long>(lines) - 1 - unencodable;
+    const std::string summary = "wrenfold-conv: skipped " + std::to_string(undecodable) +
+                                " undecodable sequences, dropped " + std::to_string(unencodable) +
+                                " unencodable characters";
+    FUZZ_CHECK(last == summary, detail);
+    FUZZ_CHECK((status == 0) == (lines == 1), detail);
     return 0;
 }

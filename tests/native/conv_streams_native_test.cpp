@@ -67,7 +67,8 @@ TEST(ConvDisappearingInput, AFileRemovedBeforeItsTurnIsReportedAndTheRestKept) {
     close(writer);
     EXPECT_EQ(WaitStatus(tool), 1);
     EXPECT_EQ(ReadFile(dir.Join("out")), "A\xC3\xA9");
-    EXPECT_EQ(ReadFile(dir.Join("err")), "wrenfold-conv: second: cannot open: No such file or directory\n");
+    EXPECT_EQ(ReadFile(dir.Join("err")), "wrenfold-conv: second: cannot open: No such file or directory\n"
+              "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n");
 }
 
 // Peak resident memory of the tool converting `lines` lines of 30 bytes
