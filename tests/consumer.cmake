@@ -2,7 +2,8 @@
 # built against it and run. Run as:
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DLINKAGE=static|shared -DVERSION=x.y.z
 #         -DGENERATOR=... -DEXPECT_FILES=a|b [-DTOOLCHAIN_FILE=...] [-DEMULATOR=a|b]
-#         [-DEXE_SUFFIX=.exe] [-DCHECK_NEEDED=ON] -P consumer.cmake
+#         [-DEXE_SUFFIX=.exe] [-DCHECK_NEEDED=ON] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
+#         -P consumer.cmake
 cmake_minimum_required(VERSION 3.25)
 set(prefix "${WORK_DIR}/prefix")
 set(build "${WORK_DIR}/build")
@@ -27,6 +28,12 @@ set(configure ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${bui
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=${prefix}" -DWRENFOLD_LINKAGE=${LINKAGE})
 if(DEFINED TOOLCHAIN_FILE)
   list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+endif()
+if(NOT CXX_FLAGS STREQUAL "")
+  list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+endif()
+if(NOT LINKER_FLAGS STREQUAL "")
+  list(APPEND configure "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
 endif()
 run("configuring the consumer" ${configure})
 if(LINKAGE STREQUAL "static")
