@@ -1,6 +1,17 @@
 #include "charset/bulk_kernels.h"
 
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
 #include <cstring>
+
+#include "charset/ascii_runs.h"
+#include "platform/cpu.h"
+
+// As in the ASCII runs: the vector forms are built for their instruction
+// sets whatever the build's target, and run only where CPUID has them.
+#define WRENFOLD_SSE2 [[gnu::target("sse2")]]
+#define WRENFOLD_SSSE3 [[gnu::target("sse2,ssse3")]]
 
 namespace wrenfold::bulk_kernels {
 
@@ -9,11 +20,6 @@ namespace {
 inline std::uint16_t Load16(const std::uint8_t* at) {
     std::uint16_t value;
     std::memcpy(&value, at, 2);
-    return value;
-}
-inline std::uint32_t Load32(const std::uint8_t* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, 4);
     return value;
 }
 inline std::uint64_t Load64(const std::uint8_t* at) {
@@ -25,7 +31,6 @@ inline void Store16(std::uint8_t* at, std::uint32_t value) {
     const auto v = static_cast<std::uint16_t>(value);
     std::memcpy(at, &v, 2);
 }
-inline void Store32(std::uint8_t* at, std::uint32_t value) { std::memcpy(at, &value, 4); }
 inline void Store64(std::uint8_t* at, std::uint64_t value) { std::memcpy(at, &value, 8); }
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
@@ -49,46 +54,81 @@ inline void WidenWord(std::uint64_t word, std::uint8_t* out) {
 TDecodeTable MakeDecodeTable(const TCodeTable& table) {
     TDecodeTable marked{};
     for (std::size_t byte = 0; byte < table.size(); ++byte) {
-        marked[byte] = table[byte] == 0 ? kNoCharacter : table[byte];
+        marked.Marked[byte] = table[byte] == 0 ? kNoCharacter : table[byte];
     }
+    marked.Units = table;
     return marked;
 }
 
-TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
-                           std::uint8_t* out, std::uint8_t* outEnd) {
+namespace {
+
+// One block of 16 bytes through the table; false where a byte has no
+// character.
+inline bool TableBlock16(const TDecodeTable& table, const std::uint8_t* in, std::uint8_t* out) {
+    std::uint32_t marks = 0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const std::uint32_t entry = table.Marked[in[k]];
+        marks |= entry;
+        Store16(out + 2 * k, entry);
+    }
+    return (marks & kNoCharacter) == 0;
+}
+
+// One block of 8 units through the inverse table; false where a unit is
+// not in it.
+inline bool InverseBlock8(const TInverseTable& inverse, const std::uint8_t* in, std::uint8_t* out) {
+    std::uint32_t found = TInverseTable::kFound;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const std::uint16_t entry = inverse.Entry(static_cast<char16_t>(Load16(in + 2 * k)));
+        found &= entry;
+        out[k] = static_cast<std::uint8_t>(entry);
+    }
+    return found != 0;
+}
+
+// Eight units of which some are at or above U+0800, at most 24 bytes; a
+// unit is stored as four bytes, of which the next unit overwrites what is
+// not its own.
+inline std::uint8_t* Utf8Block8(const std::uint8_t* in, std::uint8_t* out) {
+    for (std::size_t k = 0; k < 8; ++k) {
+        const std::uint32_t unit = Load16(in + 2 * k);
+        const std::uint32_t two = (0xC0 | (unit >> 6)) | ((0x80 | (unit & 0x3F)) << 8);
+        const std::uint32_t three =
+            (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) | ((0x80 | (unit & 0x3F)) << 16);
+        const std::uint32_t word = unit < 0x80 ? unit : unit < 0x800 ? two : three;
+        std::memcpy(out, &word, 4);
+        out += 1 + static_cast<std::size_t>(unit >= 0x80) + static_cast<std::size_t>(unit >= 0x800);
+    }
+    return out;
+}
+
+bool HaveSsse3() {
+    static const bool kHave = platform::CpuHasSsse3();
+    return kHave;
+}
+
+TAdvance SingleByteToUtf16Scalar(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                                 std::uint8_t* out, std::uint8_t* outEnd) {
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 32) {
-        // Every byte of the block through the table, then one test of the
-        // marks for the whole block.
-        std::uint32_t marks = 0;
-        for (std::size_t k = 0; k < 16; ++k) {
-            const std::uint32_t entry = table[in[k]];
-            marks |= entry;
-            Store16(out + 2 * k, entry);
-        }
-        if ((marks & kNoCharacter) != 0) break;
+        if (!TableBlock16(table, in, out)) break;
         in += 16;
         out += 32;
     }
     return {in, out};
 }
 
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
-                           std::uint8_t* out, std::uint8_t* outEnd) {
+TAdvance Utf16ToSingleByteScalar(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
+                                 std::uint8_t* out, std::uint8_t* outEnd) {
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 8) {
-        std::uint32_t found = TInverseTable::kFound;
-        for (std::size_t k = 0; k < 8; ++k) {
-            const std::uint16_t entry = inverse.Entry(static_cast<char16_t>(Load16(in + 2 * k)));
-            found &= entry;
-            out[k] = static_cast<std::uint8_t>(entry);
-        }
-        if (found == 0) break;
+        if (!InverseBlock8(inverse, in, out)) break;
         in += 16;
         out += 8;
     }
     return {in, out};
 }
 
-TAdvance Utf16ToUtf8(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                           std::uint8_t* outEnd) {
     // Eight units give at most 24 bytes; a three-byte unit is stored as four.
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 25) {
         const std::uint64_t a = Load64(in);
@@ -116,22 +156,284 @@ TAdvance Utf16ToUtf8(const std::uint8_t* in, const std::uint8_t* inEnd, std::uin
                 out += 1 + static_cast<std::size_t>(wide);
             }
         } else {
-            for (std::size_t k = 0; k < 8; ++k) {
-                const std::uint32_t unit = Load16(in + 2 * k);
-                const std::uint32_t two = (0xC0 | (unit >> 6)) | ((0x80 | (unit & 0x3F)) << 8);
-                const std::uint32_t three =
-                    (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) | ((0x80 | (unit & 0x3F)) << 16);
-                const std::uint32_t word = unit < 0x80 ? unit : unit < 0x800 ? two : three;
-                Store32(out, word);
-                out += 1 + static_cast<std::size_t>(unit >= 0x80) + static_cast<std::size_t>(unit >= 0x800);
-            }
+            out = Utf8Block8(in, out);
         }
         in += 16;
     }
     return {in, out};
 }
 
-TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+
+// --- The vector forms ---------------------------------------------------------
+
+WRENFOLD_SSE2 inline __m128i Load128(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+WRENFOLD_SSE2 inline void Store128(std::uint8_t* at, __m128i value) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), value);
+}
+// Lanes of `mask` where `on` is set, of `off` elsewhere.
+WRENFOLD_SSE2 inline __m128i Select(__m128i on, __m128i mask, __m128i off) {
+    return _mm_or_si128(_mm_and_si128(mask, on), _mm_andnot_si128(mask, off));
+}
+
+WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, bool /*asciiDirect*/, const std::uint8_t* in,
+                                             const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint16_t* units = table.Units.data();
+    while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 32) {
+        // Eight units gathered into a vector at a time; one test for a
+        // unit 0 (no character) in the block.
+        __m128i a = _mm_cvtsi32_si128(units[in[0]]);
+        __m128i b = _mm_cvtsi32_si128(units[in[8]]);
+        a = _mm_insert_epi16(a, units[in[1]], 1);
+        b = _mm_insert_epi16(b, units[in[9]], 1);
+        a = _mm_insert_epi16(a, units[in[2]], 2);
+        b = _mm_insert_epi16(b, units[in[10]], 2);
+        a = _mm_insert_epi16(a, units[in[3]], 3);
+        b = _mm_insert_epi16(b, units[in[11]], 3);
+        a = _mm_insert_epi16(a, units[in[4]], 4);
+        b = _mm_insert_epi16(b, units[in[12]], 4);
+        a = _mm_insert_epi16(a, units[in[5]], 5);
+        b = _mm_insert_epi16(b, units[in[13]], 5);
+        a = _mm_insert_epi16(a, units[in[6]], 6);
+        b = _mm_insert_epi16(b, units[in[14]], 6);
+        a = _mm_insert_epi16(a, units[in[7]], 7);
+        b = _mm_insert_epi16(b, units[in[15]], 7);
+        Store128(out, a);
+        Store128(out + 16, b);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))) != 0) break;
+        in += 16;
+        out += 32;
+    }
+    return {in, out};
+}
+
+WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, bool /*asciiDirect*/,
+                                             const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                             std::uint8_t* outEnd) {
+    const __m128i found = _mm_set1_epi16(TInverseTable::kFound);
+    const __m128i low = _mm_set1_epi16(0xFF);
+    auto entry = [&](std::size_t k) { return inverse.Entry(static_cast<char16_t>(Load16(in + 2 * k))); };
+    while (Left(in, inEnd) >= 32 && Left(out, outEnd) >= 16) {
+        // Sixteen entries gathered into two vectors; one test that all are
+        // found.
+        __m128i a = _mm_cvtsi32_si128(entry(0));
+        __m128i b = _mm_cvtsi32_si128(entry(8));
+        a = _mm_insert_epi16(a, entry(1), 1);
+        b = _mm_insert_epi16(b, entry(9), 1);
+        a = _mm_insert_epi16(a, entry(2), 2);
+        b = _mm_insert_epi16(b, entry(10), 2);
+        a = _mm_insert_epi16(a, entry(3), 3);
+        b = _mm_insert_epi16(b, entry(11), 3);
+        a = _mm_insert_epi16(a, entry(4), 4);
+        b = _mm_insert_epi16(b, entry(12), 4);
+        a = _mm_insert_epi16(a, entry(5), 5);
+        b = _mm_insert_epi16(b, entry(13), 5);
+        a = _mm_insert_epi16(a, entry(6), 6);
+        b = _mm_insert_epi16(b, entry(14), 6);
+        a = _mm_insert_epi16(a, entry(7), 7);
+        b = _mm_insert_epi16(b, entry(15), 7);
+        const __m128i both = _mm_and_si128(_mm_and_si128(a, b), found);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(both, found)) != 0xFFFF) break;
+        Store128(out, _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+        in += 32;
+        out += 16;
+    }
+    return {in, out};
+}
+
+// PSHUFB controls that write eight units below U+0800 as UTF-8 from lanes
+// of (lead or ASCII byte, continuation byte): indexed by the units that take
+// two bytes, one bit each.
+struct TShuffle {
+    alignas(16) std::uint8_t Control[16];
+    std::uint8_t Length;
+};
+
+constexpr std::array<TShuffle, 256> kTwoByteShuffles = [] {
+    std::array<TShuffle, 256> shuffles{};
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+        TShuffle& s = shuffles[mask];
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            s.Control[n++] = static_cast<std::uint8_t>(2 * k);
+            if ((mask >> k) & 1) s.Control[n++] = static_cast<std::uint8_t>(2 * k + 1);
+        }
+        s.Length = static_cast<std::uint8_t>(n);
+        while (n < 16) s.Control[n++] = 0x80;
+    }
+    return shuffles;
+}();
+
+// The same for four units of one to three bytes, from lanes of four bytes
+// (lead or ASCII, two continuations, 0): indexed by the units at or above
+// U+0080 (low four bits) and at or above U+0800 (high four bits).
+constexpr std::array<TShuffle, 256> kThreeByteShuffles = [] {
+    std::array<TShuffle, 256> shuffles{};
+    for (std::size_t index = 0; index < 256; ++index) {
+        TShuffle& s = shuffles[index];
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t length = 1 + ((index >> k) & 1) + ((index >> (k + 4)) & 1);
+            for (std::size_t b = 0; b < length; ++b) s.Control[n++] = static_cast<std::uint8_t>(4 * k + b);
+        }
+        s.Length = static_cast<std::uint8_t>(n);
+        while (n < 16) s.Control[n++] = 0x80;
+    }
+    return shuffles;
+}();
+
+WRENFOLD_SSSE3 inline std::uint8_t* WriteShuffled(std::uint8_t* out, __m128i bytes, const TShuffle& shuffle) {
+    Store128(out, _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.Control))));
+    return out + shuffle.Length;
+}
+
+WRENFOLD_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                         std::uint8_t* outEnd) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i above7F = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i above7FF = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i cont = _mm_set1_epi16(0x80);
+    // Eight units give at most 24 bytes, stored 16 at a time.
+    while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 32) {
+        const __m128i u = Load128(in);
+        in += 16;
+        const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(u, above7F), zero);
+        const auto oneMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, one))) & 0xFFu;
+        if (oneMask == 0xFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(u, u));
+            out += 8;
+            continue;
+        }
+        const __m128i upTo2 = _mm_cmpeq_epi16(_mm_and_si128(u, above7FF), zero);
+        const auto upTo2Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(upTo2, upTo2))) & 0xFFu;
+        // The last six bits as a continuation byte; the lead of two bytes.
+        const __m128i tail = _mm_or_si128(_mm_and_si128(u, low6), cont);
+        const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+        if (upTo2Mask == 0xFF) {
+            const __m128i lanes = _mm_or_si128(Select(u, one, lead2), _mm_slli_epi16(tail, 8));
+            out = WriteShuffled(out, lanes, kTwoByteShuffles[~oneMask & 0xFFu]);
+            continue;
+        }
+        const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
+        const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), low6), cont);
+        const __m128i first = Select(u, one, Select(lead2, upTo2, lead3));
+        const __m128i second = Select(tail, upTo2, middle);
+        const __m128i pairs = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+        // The third byte, where there is one, is the tail.
+        const unsigned index = (~oneMask & 0xFFu) | ((~upTo2Mask & 0xFFu) << 8);
+        out = WriteShuffled(out, _mm_unpacklo_epi16(pairs, tail),
+                            kThreeByteShuffles[(index & 0x0F) | ((index >> 4) & 0xF0)]);
+        out = WriteShuffled(out, _mm_unpackhi_epi16(pairs, tail),
+                            kThreeByteShuffles[((index >> 4) & 0x0F) | ((index >> 8) & 0xF0)]);
+    }
+    return {in, out};
+}
+
+
+// PSHUFB controls that keep the 16-bit lanes of a mask's bits, in order.
+constexpr std::array<TShuffle, 256> kPickLanes = [] {
+    std::array<TShuffle, 256> shuffles{};
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+        TShuffle& s = shuffles[mask];
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (((mask >> k) & 1) == 0) continue;
+            s.Control[n++] = static_cast<std::uint8_t>(2 * k);
+            s.Control[n++] = static_cast<std::uint8_t>(2 * k + 1);
+        }
+        s.Length = static_cast<std::uint8_t>(n);
+        while (n < 16) s.Control[n++] = 0x80;
+    }
+    return shuffles;
+}();
+
+// The units of eight positions, each read as the lead of its sequence
+// (ASCII, two or three bytes), from the bytes at, one after and two after.
+WRENFOLD_SSE2 inline __m128i UnitsAt(__m128i b0, __m128i b1, __m128i b2) {
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i middle = _mm_slli_epi16(_mm_and_si128(b1, low6), 6);
+    const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, _mm_set1_epi16(0x1F)), 6),
+                                     _mm_and_si128(b1, low6));
+    const __m128i three = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(b0, 12), middle), _mm_and_si128(b2, low6));
+    const __m128i ascii = _mm_cmplt_epi16(b0, _mm_set1_epi16(0x80));
+    const __m128i lead3 = _mm_cmpgt_epi16(b0, _mm_set1_epi16(0xDF));
+    return Select(b0, ascii, Select(three, lead3, two));
+}
+
+// Bit i set where bit `bit` of byte i of the block is.
+template <int Bit>
+WRENFOLD_SSE2 inline std::uint32_t BitMask(__m128i block) {
+    if constexpr (Bit == 7) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(block));
+    } else {
+        // Within each byte, bit `Bit` moves up to bit 7.
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(block, 7 - Bit)));
+    }
+}
+
+// Blocks of 16 bytes in which every sequence is well formed: a lead of two
+// (C2..DF) or three (E0..EF, not overlong) bytes followed by continuation
+// bytes (80..BF), continuation bytes nowhere else. There the reads of
+// DecodeUtf8 are exactly those sequences. A sequence that the block's end
+// cuts is read whole, from the two bytes after the block, which the next
+// block then passes over.
+WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                         std::uint8_t* outEnd) {
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t carried = 0;  // continuation bytes at the block's start, of the last block's sequence
+    while (Left(in, inEnd) >= 18 && Left(out, outEnd) >= 32) {
+        const __m128i b0 = Load128(in);
+        const std::uint32_t high = BitMask<7>(b0);
+        if ((high | carried) == 0) {
+            Store128(out, _mm_unpacklo_epi8(b0, zero));
+            Store128(out + 16, _mm_unpackhi_epi8(b0, zero));
+            in += 16;
+            out += 32;
+            continue;
+        }
+        const __m128i b2 = Load128(in + 2);
+        const std::uint32_t bit6 = BitMask<6>(b0);
+        const std::uint32_t bit5 = BitMask<5>(b0);
+        // Bytes 16 and 17 are bytes 14 and 15 of b2.
+        const std::uint32_t high2 = BitMask<7>(b2) >> 14;
+        const std::uint32_t bit6_2 = BitMask<6>(b2) >> 14;
+        const std::uint32_t bit5_2 = BitMask<5>(b2) >> 14;
+        const std::uint32_t cont = (high & ~bit6) | ((high2 & ~bit6_2) << 16);
+        const std::uint32_t lead = high & bit6;
+        const std::uint32_t lead3 = lead & bit5;
+        const std::uint32_t noLead = BitMask<4>(b0) & lead3;  // F0..FF
+        const std::uint32_t overlong2 = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(b0, _mm_set1_epi8(static_cast<char>(0xFE))),
+                                             _mm_set1_epi8(static_cast<char>(0xC0)))));
+        // E0 followed by 80..9F gives a unit below U+0800.
+        const std::uint32_t e0 = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xE0)))));
+        const std::uint32_t nextBit5 = (bit5 >> 1) | (bit5_2 << 15);
+        const std::uint32_t expected = (lead << 1) | (lead3 << 2) | carried;
+        if ((noLead | overlong2 | (e0 & ~nextBit5)) != 0 || ((cont ^ expected) & 0xFFFF) != 0 ||
+            (expected & ~cont) != 0) {
+            break;
+        }
+        const __m128i b1 = Load128(in + 1);
+        const std::uint32_t starts = ~cont & 0xFFFF;
+        const __m128i unitsLow = UnitsAt(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero),
+                                         _mm_unpacklo_epi8(b2, zero));
+        const __m128i unitsHigh = UnitsAt(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero),
+                                          _mm_unpackhi_epi8(b2, zero));
+        out = WriteShuffled(out, unitsLow, kPickLanes[starts & 0xFF]);
+        out = WriteShuffled(out, unitsHigh, kPickLanes[starts >> 8]);
+        carried = expected >> 16;
+        in += 16;
+    }
+    // Past the continuation bytes of a sequence already read.
+    return {in + (carried == 0 ? 0 : carried == 1 ? 1 : 2), out};
+}
+
+TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                           std::uint8_t* outEnd) {
     // Up to 16 reads a round, each of at most three bytes and one unit.
     while (Left(in, inEnd) >= 48 && Left(out, outEnd) >= 32) {
         const std::uint64_t a = Load64(in);
@@ -164,6 +466,33 @@ TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uin
         }
     }
     return {in, out};
+}
+
+}  // namespace
+
+TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+    if (HaveSsse3()) {
+        const TAdvance fast = Utf8ToUtf16Ssse3(in, inEnd, out, outEnd);
+        if (fast.In != in) return fast;
+    }
+    return Utf8ToUtf16Scalar(in, inEnd, out, outEnd);
+}
+
+TAdvance SingleByteToUtf16(const TDecodeTable& table, bool asciiDirect, const std::uint8_t* in,
+                           const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+    if (ascii_runs::HaveSse2()) return SingleByteToUtf16Sse2(table, asciiDirect, in, inEnd, out, outEnd);
+    return SingleByteToUtf16Scalar(table, in, inEnd, out, outEnd);
+}
+
+TAdvance Utf16ToSingleByte(const TInverseTable& inverse, bool asciiDirect, const std::uint8_t* in,
+                           const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+    if (ascii_runs::HaveSse2()) return Utf16ToSingleByteSse2(inverse, asciiDirect, in, inEnd, out, outEnd);
+    return Utf16ToSingleByteScalar(inverse, in, inEnd, out, outEnd);
+}
+
+TAdvance Utf16ToUtf8(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+    if (HaveSsse3()) return Utf16ToUtf8Ssse3(in, inEnd, out, outEnd);
+    return Utf16ToUtf8Scalar(in, inEnd, out, outEnd);
 }
 
 }  // namespace wrenfold::bulk_kernels

@@ -26,20 +26,25 @@ struct TAdvance {
     std::uint8_t* Out;
 };
 
-// A single-byte table with the mark of a byte without character: the unit,
-// plus kNoCharacter where the unit is 0.
-using TDecodeTable = std::array<std::uint32_t, 256>;
+// A single-byte table as it is, and with the mark of a byte without
+// character: the unit, plus kNoCharacter where the unit is 0.
+struct TDecodeTable {
+    TCodeTable Units{};
+    std::array<std::uint32_t, 256> Marked{};
+};
 inline constexpr std::uint32_t kNoCharacter = 0x10000;
 TDecodeTable MakeDecodeTable(const TCodeTable& table);
 
 // Bytes of a single-byte charset to UTF-16LE, in blocks of 16 bytes.
-TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+// `asciiDirect`: the table reads bytes 1 to 0x7F as themselves.
+TAdvance SingleByteToUtf16(const TDecodeTable& table, bool asciiDirect, const std::uint8_t* in, const std::uint8_t* inEnd,
                            std::uint8_t* out, std::uint8_t* outEnd);
 
 // UTF-16LE units to a single-byte charset through the writer's inverse
 // table, in blocks of 8 units; stops before a block with a unit that is
-// not in the table.
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
+// not in the table. `asciiDirect`: the table writes units 1 to 0x7F as
+// their own bytes.
+TAdvance Utf16ToSingleByte(const TInverseTable& inverse, bool asciiDirect, const std::uint8_t* in, const std::uint8_t* inEnd,
                            std::uint8_t* out, std::uint8_t* outEnd);
 
 // UTF-16LE to UTF-8 (every unit is encodable, surrogate halves one by one).
