@@ -213,9 +213,9 @@ template <class Dec, class Enc>
 bulk_kernels::TAdvance RunKernel(const Dec& dec, const Enc& enc, const std::uint8_t* p, const std::uint8_t* end,
                                  std::uint8_t* o, std::uint8_t* outEnd) {
     if constexpr (std::is_same_v<Dec, TSingleByteDecoder> && std::is_same_v<Enc, TWidestringEncoder>) {
-        return bulk_kernels::SingleByteToUtf16(*dec.Marked, dec.AsciiFloor < 0x80, p, end, o, outEnd);
+        return bulk_kernels::SingleByteToUtf16(*dec.Marked, p, end, o, outEnd);
     } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TSingleByteEncoder>) {
-        return bulk_kernels::Utf16ToSingleByte(*enc.Inverse, enc.AsciiFloor < 0x80, p, end, o, outEnd);
+        return bulk_kernels::Utf16ToSingleByte(*enc.Inverse, p, end, o, outEnd);
     } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) {
         return bulk_kernels::Utf16ToUtf8(p, end, o, outEnd);
     } else {

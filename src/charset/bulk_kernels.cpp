@@ -102,6 +102,8 @@ inline std::uint8_t* Utf8Block8(const std::uint8_t* in, std::uint8_t* out) {
     return out;
 }
 
+}  // namespace
+
 bool HaveSsse3() {
     static const bool kHave = platform::CpuHasSsse3();
     return kHave;
@@ -166,6 +168,8 @@ TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, st
 
 // --- The vector forms ---------------------------------------------------------
 
+namespace {
+
 WRENFOLD_SSE2 inline __m128i Load128(const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
@@ -177,7 +181,9 @@ WRENFOLD_SSE2 inline __m128i Select(__m128i on, __m128i mask, __m128i off) {
     return _mm_or_si128(_mm_and_si128(mask, on), _mm_andnot_si128(mask, off));
 }
 
-WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, bool /*asciiDirect*/, const std::uint8_t* in,
+}  // namespace
+
+WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const std::uint8_t* in,
                                              const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
     const __m128i zero = _mm_setzero_si128();
     const std::uint16_t* units = table.Units.data();
@@ -209,8 +215,7 @@ WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, bool /*a
     return {in, out};
 }
 
-WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, bool /*asciiDirect*/,
-                                             const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                                              std::uint8_t* outEnd) {
     const __m128i found = _mm_set1_epi16(TInverseTable::kFound);
     const __m128i low = _mm_set1_epi16(0xFF);
@@ -242,6 +247,8 @@ WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, bool 
     }
     return {in, out};
 }
+
+namespace {
 
 // PSHUFB controls that write eight units below U+0800 as UTF-8 from lanes
 // of (lead or ASCII byte, continuation byte): indexed by the units that take
@@ -289,6 +296,8 @@ WRENFOLD_SSSE3 inline std::uint8_t* WriteShuffled(std::uint8_t* out, __m128i byt
     return out + shuffle.Length;
 }
 
+}  // namespace
+
 WRENFOLD_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                                          std::uint8_t* outEnd) {
     const __m128i zero = _mm_setzero_si128();
@@ -333,6 +342,8 @@ WRENFOLD_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint
 }
 
 
+namespace {
+
 // PSHUFB controls that keep the 16-bit lanes of a mask's bits, in order.
 constexpr std::array<TShuffle, 256> kPickLanes = [] {
     std::array<TShuffle, 256> shuffles{};
@@ -373,6 +384,8 @@ WRENFOLD_SSE2 inline std::uint32_t BitMask(__m128i block) {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(block, 7 - Bit)));
     }
 }
+
+}  // namespace
 
 // Blocks of 16 bytes in which every sequence is well formed: a lead of two
 // (C2..DF) or three (E0..EF, not overlong) bytes followed by continuation
@@ -468,8 +481,6 @@ TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, st
     return {in, out};
 }
 
-}  // namespace
-
 TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
     if (HaveSsse3()) {
         const TAdvance fast = Utf8ToUtf16Ssse3(in, inEnd, out, outEnd);
@@ -478,15 +489,15 @@ TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uin
     return Utf8ToUtf16Scalar(in, inEnd, out, outEnd);
 }
 
-TAdvance SingleByteToUtf16(const TDecodeTable& table, bool asciiDirect, const std::uint8_t* in,
+TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in,
                            const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
-    if (ascii_runs::HaveSse2()) return SingleByteToUtf16Sse2(table, asciiDirect, in, inEnd, out, outEnd);
+    if (ascii_runs::HaveSse2()) return SingleByteToUtf16Sse2(table, in, inEnd, out, outEnd);
     return SingleByteToUtf16Scalar(table, in, inEnd, out, outEnd);
 }
 
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, bool asciiDirect, const std::uint8_t* in,
+TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in,
                            const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
-    if (ascii_runs::HaveSse2()) return Utf16ToSingleByteSse2(inverse, asciiDirect, in, inEnd, out, outEnd);
+    if (ascii_runs::HaveSse2()) return Utf16ToSingleByteSse2(inverse, in, inEnd, out, outEnd);
     return Utf16ToSingleByteScalar(inverse, in, inEnd, out, outEnd);
 }
 

@@ -36,15 +36,13 @@ inline constexpr std::uint32_t kNoCharacter = 0x10000;
 TDecodeTable MakeDecodeTable(const TCodeTable& table);
 
 // Bytes of a single-byte charset to UTF-16LE, in blocks of 16 bytes.
-// `asciiDirect`: the table reads bytes 1 to 0x7F as themselves.
-TAdvance SingleByteToUtf16(const TDecodeTable& table, bool asciiDirect, const std::uint8_t* in, const std::uint8_t* inEnd,
+TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
                            std::uint8_t* out, std::uint8_t* outEnd);
 
 // UTF-16LE units to a single-byte charset through the writer's inverse
 // table, in blocks of 8 units; stops before a block with a unit that is
-// not in the table. `asciiDirect`: the table writes units 1 to 0x7F as
-// their own bytes.
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, bool asciiDirect, const std::uint8_t* in, const std::uint8_t* inEnd,
+// not in the table.
+TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
                            std::uint8_t* out, std::uint8_t* outEnd);
 
 // UTF-16LE to UTF-8 (every unit is encodable, surrogate halves one by one).
@@ -53,5 +51,24 @@ TAdvance Utf16ToUtf8(const std::uint8_t* in, const std::uint8_t* inEnd, std::uin
 // UTF-8 to UTF-16LE: the reads of one to three bytes that give a unit, as
 // DecodeUtf8 reads them (a continuation byte's high bits unseen).
 TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+
+// Each kernel in its forms, which the unsuffixed names pick from: plain
+// scalar code; SSE2 or SSSE3, built for it whatever the build's target and
+// only for a processor that has it (ascii_runs::HaveSse2, HaveSsse3).
+bool HaveSsse3();
+TAdvance SingleByteToUtf16Scalar(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                                 std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                               std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf16ToSingleByteScalar(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
+                                 std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
+                               std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                           std::uint8_t* outEnd);
+TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                           std::uint8_t* outEnd);
+TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 
 }  // namespace wrenfold::bulk_kernels
