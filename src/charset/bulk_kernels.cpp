@@ -311,11 +311,6 @@ WRENFOLD_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint
         in += 16;
         const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(u, above7F), zero);
         const auto oneMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, one))) & 0xFFu;
-        if (oneMask == 0xFF) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(u, u));
-            out += 8;
-            continue;
-        }
         const __m128i upTo2 = _mm_cmpeq_epi16(_mm_and_si128(u, above7FF), zero);
         const auto upTo2Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(upTo2, upTo2))) & 0xFFu;
         // The last six bits as a continuation byte; the lead of two bytes.
@@ -400,13 +395,6 @@ WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint
     while (Left(in, inEnd) >= 18 && Left(out, outEnd) >= 32) {
         const __m128i b0 = Load128(in);
         const std::uint32_t high = BitMask<7>(b0);
-        if ((high | carried) == 0) {
-            Store128(out, _mm_unpacklo_epi8(b0, zero));
-            Store128(out + 16, _mm_unpackhi_epi8(b0, zero));
-            in += 16;
-            out += 32;
-            continue;
-        }
         const __m128i b2 = Load128(in + 2);
         const std::uint32_t bit6 = BitMask<6>(b0);
         const std::uint32_t bit5 = BitMask<5>(b0);
