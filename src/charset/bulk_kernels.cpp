@@ -356,17 +356,27 @@ constexpr std::array<TShuffle, 256> kPickLanes = [] {
     return shuffles;
 }();
 
-// The units of eight positions, each read as the lead of its sequence
-// (ASCII, two or three bytes), from the bytes at, one after and two after.
-WRENFOLD_SSE2 inline __m128i UnitsAt(__m128i b0, __m128i b1, __m128i b2) {
-    const __m128i low6 = _mm_set1_epi16(0x3F);
-    const __m128i middle = _mm_slli_epi16(_mm_and_si128(b1, low6), 6);
-    const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, _mm_set1_epi16(0x1F)), 6),
-                                     _mm_and_si128(b1, low6));
-    const __m128i three = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(b0, 12), middle), _mm_and_si128(b2, low6));
-    const __m128i ascii = _mm_cmplt_epi16(b0, _mm_set1_epi16(0x80));
-    const __m128i lead3 = _mm_cmpgt_epi16(b0, _mm_set1_epi16(0xDF));
-    return Select(b0, ascii, Select(three, lead3, two));
+// The units of 16 positions, each read as the lead of its sequence (ASCII,
+// two or three bytes), from the bytes at, one after and two after: their
+// low and high bytes, worked out a byte a lane.
+struct TUnitBytes {
+    __m128i Low;
+    __m128i High;
+};
+
+WRENFOLD_SSE2 inline TUnitBytes UnitsAt(__m128i b0, __m128i b1, __m128i b2) {
+    // The 16-bit shifts move bits across bytes; each mask keeps only the
+    // bits that stayed in their own byte.
+    const __m128i low6 = _mm_set1_epi8(0x3F);
+    const __m128i top2 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i low2 = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(b0, 6), top2), _mm_and_si128(b1, low6));
+    const __m128i high2 = _mm_and_si128(_mm_srli_epi16(b0, 2), _mm_set1_epi8(0x07));
+    const __m128i low3 = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(b1, 6), top2), _mm_and_si128(b2, low6));
+    const __m128i high3 = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(b0, 4), _mm_set1_epi8(static_cast<char>(0xF0))),
+                                       _mm_and_si128(_mm_srli_epi16(b1, 2), _mm_set1_epi8(0x0F)));
+    const __m128i ascii = _mm_cmpgt_epi8(b0, _mm_set1_epi8(-1));
+    const __m128i lead3 = _mm_andnot_si128(ascii, _mm_cmpgt_epi8(b0, _mm_set1_epi8(-33)));
+    return {Select(b0, ascii, Select(low3, lead3, low2)), _mm_andnot_si128(ascii, Select(high3, lead3, high2))};
 }
 
 // Bit i set where bit `bit` of byte i of the block is.
@@ -390,7 +400,6 @@ WRENFOLD_SSE2 inline std::uint32_t BitMask(__m128i block) {
 // block then passes over.
 WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                                          std::uint8_t* outEnd) {
-    const __m128i zero = _mm_setzero_si128();
     std::uint32_t carried = 0;  // continuation bytes at the block's start, of the last block's sequence
     while (Left(in, inEnd) >= 18 && Left(out, outEnd) >= 32) {
         const __m128i b0 = Load128(in);
@@ -420,12 +429,9 @@ WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint
         }
         const __m128i b1 = Load128(in + 1);
         const std::uint32_t starts = ~cont & 0xFFFF;
-        const __m128i unitsLow = UnitsAt(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero),
-                                         _mm_unpacklo_epi8(b2, zero));
-        const __m128i unitsHigh = UnitsAt(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero),
-                                          _mm_unpackhi_epi8(b2, zero));
-        out = WriteShuffled(out, unitsLow, kPickLanes[starts & 0xFF]);
-        out = WriteShuffled(out, unitsHigh, kPickLanes[starts >> 8]);
+        const TUnitBytes units = UnitsAt(b0, b1, b2);
+        out = WriteShuffled(out, _mm_unpacklo_epi8(units.Low, units.High), kPickLanes[starts & 0xFF]);
+        out = WriteShuffled(out, _mm_unpackhi_epi8(units.Low, units.High), kPickLanes[starts >> 8]);
         carried = expected >> 16;
         in += 16;
     }
