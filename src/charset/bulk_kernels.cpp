@@ -188,24 +188,28 @@ WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const st
     const __m128i zero = _mm_setzero_si128();
     const std::uint16_t* units = table.Units.data();
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 32) {
-        // Eight units gathered into a vector at a time; one test for a
+        // Eight units gathered into a vector at a time, the bytes taken from
+        // a word each (loads are what limits this loop); one test for a
         // unit 0 (no character) in the block.
-        __m128i a = _mm_cvtsi32_si128(units[in[0]]);
-        __m128i b = _mm_cvtsi32_si128(units[in[8]]);
-        a = _mm_insert_epi16(a, units[in[1]], 1);
-        b = _mm_insert_epi16(b, units[in[9]], 1);
-        a = _mm_insert_epi16(a, units[in[2]], 2);
-        b = _mm_insert_epi16(b, units[in[10]], 2);
-        a = _mm_insert_epi16(a, units[in[3]], 3);
-        b = _mm_insert_epi16(b, units[in[11]], 3);
-        a = _mm_insert_epi16(a, units[in[4]], 4);
-        b = _mm_insert_epi16(b, units[in[12]], 4);
-        a = _mm_insert_epi16(a, units[in[5]], 5);
-        b = _mm_insert_epi16(b, units[in[13]], 5);
-        a = _mm_insert_epi16(a, units[in[6]], 6);
-        b = _mm_insert_epi16(b, units[in[14]], 6);
-        a = _mm_insert_epi16(a, units[in[7]], 7);
-        b = _mm_insert_epi16(b, units[in[15]], 7);
+        const std::uint64_t lo = Load64(in);
+        const std::uint64_t hi = Load64(in + 8);
+        auto at = [&](std::uint64_t word, int k) { return units[(word >> (8 * k)) & 0xFF]; };
+        __m128i a = _mm_cvtsi32_si128(at(lo, 0));
+        __m128i b = _mm_cvtsi32_si128(at(hi, 0));
+        a = _mm_insert_epi16(a, at(lo, 1), 1);
+        b = _mm_insert_epi16(b, at(hi, 1), 1);
+        a = _mm_insert_epi16(a, at(lo, 2), 2);
+        b = _mm_insert_epi16(b, at(hi, 2), 2);
+        a = _mm_insert_epi16(a, at(lo, 3), 3);
+        b = _mm_insert_epi16(b, at(hi, 3), 3);
+        a = _mm_insert_epi16(a, at(lo, 4), 4);
+        b = _mm_insert_epi16(b, at(hi, 4), 4);
+        a = _mm_insert_epi16(a, at(lo, 5), 5);
+        b = _mm_insert_epi16(b, at(hi, 5), 5);
+        a = _mm_insert_epi16(a, at(lo, 6), 6);
+        b = _mm_insert_epi16(b, at(hi, 6), 6);
+        a = _mm_insert_epi16(a, at(lo, 7), 7);
+        b = _mm_insert_epi16(b, at(hi, 7), 7);
         Store128(out, a);
         Store128(out + 16, b);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))) != 0) break;
