@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -17,7 +18,10 @@
 #include "base/stream.h"
 #include "charset/ascii_runs.h"
 #include "charset/bulk.h"
+#include "charset/bulk_kernels.h"
+#include "charset/inverse_table.h"
 #include "charset/registry.h"
+#include "charset/single_byte.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -383,6 +387,161 @@ TEST(BulkConverter, CountsOffsetsOfEachInputFromZero) {
     EXPECT_EQ(bad.Consumed, 1u);
     EXPECT_EQ(converter->Failure().Offset, 0);
     EXPECT_EQ(converter->Failure().Message, "Illegar UTF-8 character beginning with #xA9");
+}
+
+// --- The kernels' edges ----------------------------------------------------------------------
+//
+// The pairs that run through block kernels, on text of the shapes the
+// kernels take in whole blocks, with one bad or odd item put in at every
+// byte offset of the first blocks: the block that holds it is the one that
+// falls back to read-by-read, the item may cut a sequence in two, and the
+// pieces end before, inside and after a block or a sequence.
+
+struct KernelCase {
+    std::string Name;
+    std::string From;
+    std::string To;
+    std::u16string Text;                // written in From by its writer
+    std::vector<std::string> Items;     // raw bytes of From put in
+};
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.Name << ": " << c.From << " -> " << c.To; }
+
+std::u16string Repeated(const std::u16string& text, std::size_t times) {
+    std::u16string all;
+    for (std::size_t i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+std::vector<KernelCase> KernelCases() {
+    const std::u16string ascii = Repeated(u"The quick brown fox jumps over the lazy dog. ", 3);
+    const std::u16string latin2 = Repeated(u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 "
+                                           u"\u00FAp\u011Bl \u010F\u00E1belsk\u00E9 \u00F3dy. Za\u017C\u00F3\u0142\u0107. ",
+                                           3);
+    const std::u16string cyrillic = Repeated(u"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 "
+                                             u"\u044D\u0442\u0438\u0445 \u043C\u044F\u0433\u043A\u0438\u0445, "
+                                             u"\u03BE\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 ",
+                                             3);
+    const std::u16string cjk = Repeated(u"\u6211\u80FD\u541E\u4E0B\u73BB\u7483\u3002 \u3044\u308D\u306F, "
+                                        u"\U0001F600\u0800\u07FF\uFFFF\u00A9 ",
+                                        4);
+    const std::vector<std::string> utf8Items = {
+        "\x80"s, "\xBF\xBF"s, "\xC0\xAF"s, "\xC1\x81"s, "\xE0\x9F\xBF"s, "\xE0\xA0\x80"s, "\xF0\x9F\x98\x80"s,
+        "\xFE"s, "\xC3"s "A", "\xE2\x82"s "AB", "\xDF"s, "\xED\xA0\x80"s, "\0"s};
+    const std::vector<std::string> wideItems = {"\0\0"s, "\xAC\x20"s, "\x2D\x4E"s, "\x00\xD8"s, "A"s, "\xFF\x07"s};
+    const std::vector<std::string> byteItems = {"\0"s, "\x81"s, "\x98"s, "\xFF"s, "\x80"s};
+    std::vector<KernelCase> cases;
+    const std::pair<std::string, std::u16string> texts[] = {
+        {"Ascii", ascii}, {"Latin2", latin2}, {"CyrillicGreek", cyrillic}, {"Cjk", cjk}};
+    for (const auto& [name, text] : texts) {
+        cases.push_back({"Utf8ToUtf16" + name, "utf-8", "widestring", text, utf8Items});
+        cases.push_back({"Utf16ToUtf8" + name, "widestring", "utf-8", text, wideItems});
+        if (name == "Cjk" || name == "CyrillicGreek") continue;
+        cases.push_back({"Utf16ToIso8859_2" + name, "widestring", "iso-8859-2", text, wideItems});
+        cases.push_back({"Utf16ToCp1250" + name, "widestring", "cp-1250", text, wideItems});
+        cases.push_back({"Iso8859_2ToUtf16" + name, "iso-8859-2", "widestring", text, byteItems});
+        cases.push_back({"Cp1250ToUtf16" + name, "cp-1250", "widestring", text, byteItems});
+    }
+    return cases;
+}
+
+class BulkKernelEdges : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(BulkKernelEdges, AgreeWithTheClassesAroundEveryItem) {
+    const KernelCase& c = GetParam();
+    const std::string text = Encoded(c.From, c.Text);
+    ASSERT_GT(text.size(), 120u);
+    struct Feeding {
+        std::size_t Piece;
+        std::size_t Room;
+    };
+    const Feeding feedings[] = {{1, 1 << 16},   {7, TBulkConverter::kMinOutput}, {16, 1 << 16}, {17, 1 << 16},
+                                {18, TBulkConverter::kMinOutput + 5}, {1 << 20, TBulkConverter::kMinOutput},
+                                {1 << 20, 1 << 16}};
+    for (const std::string& item : c.Items) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string input = text.substr(0, at) + item + text.substr(at);
+            for (const bool charRefs : {false, true}) {
+                const Outcome expected = ViaClasses(c.From, c.To, input, charRefs, true);
+                for (const Feeding& feeding : feedings) {
+                    const Outcome actual = ViaBulk(c.From, c.To, input, charRefs, true, feeding.Piece, feeding.Room);
+                    const std::string where = Hex(item) + " at " + std::to_string(at) +
+                                              (charRefs ? ", char refs" : "") + ", pieces of " +
+                                              std::to_string(feeding.Piece) + ", room " + std::to_string(feeding.Room);
+                    ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
+                    ASSERT_TRUE(actual.Output == expected.Output)
+                        << where << ": " << Difference(expected.Output, actual.Output);
+                }
+            }
+        }
+    }
+}
+
+std::string KernelCaseName(const ::testing::TestParamInfo<KernelCase>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BulkKernelEdges, ::testing::ValuesIn(KernelCases()), KernelCaseName);
+
+// Each form of each kernel on its own: it stops at a read boundary before
+// any failure, what it wrote up to there is what the classes write for the
+// bytes it took, and on clean text it takes all but the last blocks.
+TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
+    using bulk_kernels::TAdvance;
+    const KernelCase& c = GetParam();
+    const std::string text = Encoded(c.From, c.Text);
+    using TForm = std::function<TAdvance(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::uint8_t*)>;
+    std::vector<std::pair<std::string, TForm>> forms;
+    const bool sse2 = ascii_runs::HaveSse2();
+    const bool ssse3 = bulk_kernels::HaveSsse3();
+    bulk_kernels::TDecodeTable decode;
+    std::unique_ptr<TInverseTable> inverse;
+    std::size_t tail = 0;  // bytes a form may leave at the end of clean text
+    if (c.From == "utf-8") {
+        forms.emplace_back("scalar", bulk_kernels::Utf8ToUtf16Scalar);
+        if (ssse3) forms.emplace_back("ssse3", bulk_kernels::Utf8ToUtf16Ssse3);
+        tail = 48;
+    } else if (c.To == "utf-8") {
+        forms.emplace_back("scalar", bulk_kernels::Utf16ToUtf8Scalar);
+        if (ssse3) forms.emplace_back("ssse3", bulk_kernels::Utf16ToUtf8Ssse3);
+        tail = 16;
+    } else if (c.From == "widestring") {
+        std::unique_ptr<TCharWriter> writer = NewCharWriter(c.To);
+        inverse = std::make_unique<TInverseTable>(static_cast<const T8bitWriter&>(*writer).ReverseIndex());
+        const TInverseTable* table = inverse.get();
+        forms.emplace_back("scalar", [table](auto... a) { return bulk_kernels::Utf16ToSingleByteScalar(*table, a...); });
+        if (sse2) forms.emplace_back("sse2", [table](auto... a) { return bulk_kernels::Utf16ToSingleByteSse2(*table, a...); });
+        tail = 32;
+    } else {
+        std::unique_ptr<TCharReader> reader = NewCharReader(c.From);
+        decode = bulk_kernels::MakeDecodeTable(static_cast<const T8bitReader&>(*reader).Table());
+        const bulk_kernels::TDecodeTable* table = &decode;
+        forms.emplace_back("scalar", [table](auto... a) { return bulk_kernels::SingleByteToUtf16Scalar(*table, a...); });
+        if (sse2) forms.emplace_back("sse2", [table](auto... a) { return bulk_kernels::SingleByteToUtf16Sse2(*table, a...); });
+        tail = 16;
+    }
+    std::vector<std::string> items = c.Items;
+    items.insert(items.begin(), "");
+    for (const auto& [formName, form] : forms) {
+        for (const std::string& item : items) {
+            for (std::size_t at = 0; at <= 40; ++at) {
+                const std::string input = text.substr(0, at) + item + text.substr(at);
+                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+                std::vector<std::uint8_t> out(4 * input.size() + 64);
+                const TAdvance moved = form(in, in + input.size(), out.data(), out.data() + out.size());
+                const auto taken = static_cast<std::size_t>(moved.In - in);
+                const std::string where = formName + ", " + Hex(item) + " at " + std::to_string(at) + ", took " +
+                                          std::to_string(taken) + " of " + std::to_string(input.size());
+                ASSERT_LE(taken, input.size()) << where;
+                const Outcome prefix = ViaClasses(c.From, c.To, input.substr(0, taken), false, false);
+                ASSERT_EQ(Joined(prefix.Failures), "") << where;
+                const std::string written(reinterpret_cast<const char*>(out.data()),
+                                          static_cast<std::size_t>(moved.Out - out.data()));
+                ASSERT_TRUE(written == prefix.Output) << where << ": " << Difference(prefix.Output, written);
+                if (item.empty()) {
+                    EXPECT_GE(taken + tail, input.size()) << where;
+                }
+            }
+        }
+    }
 }
 
 // --- The ASCII runs: scalar and vector forms against a plain loop --------------------------

@@ -8,6 +8,7 @@
 
 #include "base/exception.h"
 #include "charset/ascii_runs.h"
+#include "charset/bulk_kernels.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
 #include "charset/inverse_table.h"
@@ -37,6 +38,7 @@ struct TSingleByteDecoder {
     static constexpr std::size_t kInWidth = 1;
     static constexpr std::size_t kMaxRead = 1;
     const TCodeTable* Table = nullptr;
+    const bulk_kernels::TDecodeTable* Marked = nullptr;  // Table with its bytes without character marked
     std::uint8_t AsciiFloor = 0x80;
     TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) const {
         return DecodeSingleByte(*Table, bytes, available);
@@ -198,6 +200,29 @@ std::size_t AsciiRun(const std::uint8_t* in, std::size_t units, std::uint8_t* ou
     }
 }
 
+// The pair's kernel, where it has one: whole blocks of reads that cannot
+// fail, from `p` on; where they end.
+template <class Dec, class Enc>
+inline constexpr bool kHasKernel =
+    (std::is_same_v<Dec, TSingleByteDecoder> && std::is_same_v<Enc, TWidestringEncoder>) ||
+    (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TSingleByteEncoder>) ||
+    (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) ||
+    (std::is_same_v<Dec, TUtf8Decoder> && std::is_same_v<Enc, TWidestringEncoder>);
+
+template <class Dec, class Enc>
+bulk_kernels::TAdvance RunKernel(const Dec& dec, const Enc& enc, const std::uint8_t* p, const std::uint8_t* end,
+                                 std::uint8_t* o, std::uint8_t* outEnd) {
+    if constexpr (std::is_same_v<Dec, TSingleByteDecoder> && std::is_same_v<Enc, TWidestringEncoder>) {
+        return bulk_kernels::SingleByteToUtf16(*dec.Marked, p, end, o, outEnd);
+    } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TSingleByteEncoder>) {
+        return bulk_kernels::Utf16ToSingleByte(*enc.Inverse, p, end, o, outEnd);
+    } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) {
+        return bulk_kernels::Utf16ToUtf8(p, end, o, outEnd);
+    } else {
+        return bulk_kernels::Utf8ToUtf16(p, end, o, outEnd);
+    }
+}
+
 // Reads taken one by one between two ASCII runs.
 constexpr std::size_t kReadBurst = 32;
 
@@ -286,6 +311,12 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
                 o += moved;
                 if (p == end) break;
             }
+        }
+        if constexpr (kHasKernel<Dec, Enc>) {
+            const bulk_kernels::TAdvance moved = RunKernel(dec, enc, p, end, o, outEnd);
+            p = moved.In;
+            o = moved.Out;
+            if (p == end) break;
         }
         std::size_t reads = std::min(kReadBurst, static_cast<std::size_t>(outEnd - o) / Enc::kMaxUnitBytes);
         if (reads == 0) return finish(TBulkStatus::OutputFull);
@@ -502,6 +533,8 @@ public:
         if (ReaderKind_ == TCodecKind::SingleByte) {
             Table_ = static_cast<const T8bitReader&>(*ReaderPrototype_).Table();
             SingleByteDecoder_.Table = &Table_;
+            MarkedTable_ = bulk_kernels::MakeDecodeTable(Table_);
+            SingleByteDecoder_.Marked = &MarkedTable_;
             SingleByteDecoder_.AsciiFloor = AsciiFloorOf(Table_);
         }
         if (WriterKind_ == TCodecKind::SingleByte) {
@@ -676,6 +709,7 @@ private:
     TInputState Input_;
 
     TCodeTable Table_{};
+    bulk_kernels::TDecodeTable MarkedTable_{};
     TSingleByteDecoder SingleByteDecoder_;
     TUtf8Decoder Utf8Decoder_;
     TWidestringDecoder WidestringDecoder_;

@@ -8,7 +8,9 @@
 // character references off) reported instead of dropped, and the writer's
 // Flush left to the caller. Every registered pair runs in loops over the
 // codecs' own step functions, without a virtual call per code unit; a codec
-// of any other class runs through its objects.
+// of any other class runs through its objects. Single-byte charsets to and
+// from UTF-16LE, and UTF-8 to and from UTF-16LE, also take whole blocks in
+// which no read can fail through the kernels of bulk_kernels.h.
 
 #include <cstddef>
 #include <cstdint>

@@ -20,19 +20,21 @@ public:
 
     // As FindInReverseIndex: false when the unit is not in the index.
     bool Find(char16_t unit, std::uint8_t& byte) const {
-        const std::uint16_t entry = Entries_[PageStart_[unit >> 8] + (unit & 0xFFu)];
+        const std::uint16_t entry = Entry(unit);
         byte = static_cast<std::uint8_t>(entry);
         return entry != 0;
     }
+
+    // The unit's entry: kFound + the byte, or 0 where it is not found; for
+    // loops that test many entries at once.
+    std::uint16_t Entry(char16_t unit) const { return Entries_[PageStart_[unit >> 8] + (unit & 0xFFu)]; }
+    static constexpr std::uint16_t kFound = 0x100;
 
     // The lowest of 0 and 1 from which every unit up to 0x7F is written as
     // the byte of its own value; 0x80 when that is not so.
     std::uint8_t AsciiFloor() const { return AsciiFloor_; }
 
 private:
-    // An entry is 0x100 + the byte, or 0 for a unit that is not found.
-    static constexpr std::uint16_t kFound = 0x100;
-
     std::array<std::uint32_t, 256> PageStart_{};  // page 0 is the empty one
     std::vector<std::uint16_t> Entries_;
     std::uint8_t AsciiFloor_ = 0x80;

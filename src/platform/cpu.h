@@ -14,4 +14,11 @@ inline bool CpuHasSse2() {
     return (edx & bit_SSE2) != 0;
 }
 
+// SSSE3 (PSHUFB): on most x86-64 processors, not on all.
+inline bool CpuHasSsse3() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    return (edx & bit_SSE2) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
 }  // namespace wrenfold::platform
