@@ -8,6 +8,7 @@
 
 #include "base/exception.h"
 #include "charset/ascii_runs.h"
+#include "charset/bulk_utf7.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
 #include "charset/inverse_table.h"
@@ -323,7 +324,152 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
 // The bytes of UTF-7 base64 characters as their 6-bit values, 0xFF for
 // every other byte; filled from the reader's own test of the character
 // ranges and the decode table, as each converter is made.
-using TUtf7Values = std::array<std::uint8_t, 256>;
+using TUtf7Values = bulk_utf7::TValues;
+
+std::int32_t FoldUtf7Count(std::int64_t count) {
+    return static_cast<std::int32_t>(count > utf7::kCountFold ? (count - 1) % utf7::kCountFold + 1 : count);
+}
+
+// The UTF-7 reads of a call for a writer that encodes every unit, from
+// where no read is in progress (`p`, within [begin, end)) for as long as
+// they are plain: direct text, and a run of any length that the piece
+// holds up to the byte after its end, eight characters at a time. They
+// stop before a read that fails, before a run that the piece may cut
+// short, and with less room than a turn needs, and leave the state as the
+// steps would have left it there, for the steps to go on.
+template <class Enc>
+WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
+                                      const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t*& p,
+                                      std::uint8_t* outEnd, std::uint8_t*& o) {
+    static_assert(!Enc::kMayRefuse);
+    // Its TryPut only writes at `out`, so a unit may be written and then
+    // not counted.
+    constexpr bool kPlainPut = !std::is_same_v<Enc, TUtf7Encoder>;
+    constexpr std::ptrdiff_t kTurnRoom = 4 * static_cast<std::ptrdiff_t>(Enc::kMaxUnitBytes);
+    TUtf7ReadState& run = state.Utf7;
+    const std::uint8_t* q = p;
+    std::uint8_t* w = o;
+    bool inRun = run.InBase64;
+    std::int64_t chars = run.CharCount;
+    std::int64_t bytes = run.ByteCount;
+    std::uint8_t high = run.HighByte;
+    // Where the read of a run's first group began: its "+", or the "-" of
+    // a read that went on after a run's whole groups.
+    const std::uint8_t* readStart = q;
+    const std::uint8_t* dash = nullptr;
+    auto putIf = [&](char16_t unit, bool take) {
+        if constexpr (kPlainPut) {
+            const std::ptrdiff_t written = enc.TryPut(unit, w);
+            w += take ? written : 0;
+        } else if (take) {
+            w += enc.TryPut(unit, w);
+        }
+    };
+
+    while (outEnd - w >= kTurnRoom) {
+        if (!inRun) {
+            if (q == end) break;
+            const auto available = static_cast<std::size_t>(end - q);
+            const auto room = static_cast<std::size_t>(outEnd - w);
+            std::size_t taken = 0;
+            if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
+                taken = enc.template DirectRun<1>(q, std::min(available, room), w);
+            } else if constexpr (Enc::kOutWidth == 1) {
+                if (enc.AsciiFloor < 0x80) taken = bulk_utf7::DirectBytes(q, std::min(available, room), w);
+            } else {
+                if (enc.AsciiFloor < 0x80) taken = bulk_utf7::DirectUnits(q, std::min(available, room / 2), w);
+            }
+            q += taken;
+            w += taken * Enc::kOutWidth;
+            if (q == end || outEnd - w < kTurnRoom) break;
+            const std::uint8_t byte = *q;
+            if (byte != '+') {
+                // A read of its own value; 0 gives no unit.
+                putIf(byte, byte != 0);
+                ++q;
+                continue;
+            }
+            // The steps take a run whose first eight characters and the
+            // byte after them the piece may not hold.
+            if (end - q < 9) break;
+            readStart = dash != nullptr && q == dash + 1 ? dash : q;
+            ++q;
+            inRun = true;
+            chars = 0;
+            bytes = 0;
+        }
+        // At a group boundary in a run.
+        if (end - q < 8) break;
+        const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, q);
+        const bool odd = (bytes & 1) != 0;
+        const std::uint64_t units = bulk_utf7::UnitsOfSix(eight.Bits, odd, high);
+        const char16_t u0 = bulk_utf7::UnitAt(units, 0);
+        const char16_t u1 = bulk_utf7::UnitAt(units, 1);
+        const char16_t u2 = bulk_utf7::UnitAt(units, 2);
+        if (eight.Valid == 8) {
+            // Two whole groups: three units, and the same parity after.
+            putIf(u0, u0 != 0);
+            putIf(u1, u1 != 0);
+            putIf(u2, u2 != 0);
+            high = static_cast<std::uint8_t>(units);
+            q += 8;
+            chars += 8;
+            bytes += 6;
+            continue;
+        }
+        // The run ends at q[Valid].
+        const unsigned valid = eight.Valid;
+        const std::uint8_t last = q[valid];
+        if (valid == 0 && chars == 0) {
+            // "+-" is the plus sign; "+" before anything else fails.
+            if (last != '-') break;
+            putIf(u'+', true);
+            ++q;
+            inRun = false;
+            continue;
+        }
+        const unsigned partial = valid % 4;
+        const unsigned total = (odd ? 1u : 0u) + bulk_utf7::BytesOfChars(valid);
+        // A last group that leaves half a unit fails.
+        if (partial != 0 && total % 2 != 0) break;
+        const unsigned count = total / 2;
+        putIf(u0, count > 0 && u0 != 0);
+        putIf(u1, count > 1 && u1 != 0);
+        putIf(u2, count > 2 && u2 != 0);
+        q += valid;
+        // After whole groups a "-" does not end the read, which goes on
+        // with the next byte. Any other end is a read of its own value, as
+        // direct text is.
+        dash = partial == 0 && last == '-' ? q : nullptr;
+        q += last == '-' ? 1 : 0;
+        inRun = false;
+    }
+
+    if (inRun) {
+        run.InBase64 = true;
+        run.CharCount = FoldUtf7Count(chars);
+        run.ByteCount = FoldUtf7Count(bytes);
+        run.HighByte = high;
+        run.Group = {};
+        if (chars > 0) {
+            run.GroupFill = 4;
+            run.GroupFlushed = true;
+        } else {
+            state.InRead = true;
+            state.ReadStart = state.Offset + (readStart - begin);
+            state.ReadLead = *readStart;
+        }
+    } else {
+        run.InBase64 = false;
+        if (dash != nullptr && q == dash + 1) {
+            state.InRead = true;
+            state.ReadStart = state.Offset + (dash - begin);
+            state.ReadLead = '-';
+        }
+    }
+    p = q;
+    o = w;
+}
 
 // The reads of one call for the UTF-7 reader, whose reads run over any
 // number of bytes and may give two units: byte by byte through its step,
@@ -387,6 +533,13 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
             continue;
         }
         if (p == end) break;
+        if constexpr (!Enc::kMayRefuse) {
+            if (!state.InRead) {
+                const std::uint8_t* const from = p;
+                FastUtf7Reads(state, values, enc, begin, end, p, outEnd, o);
+                if (p != from) continue;
+            }
+        }
         if (!state.InRead && !run.InBase64) {
             // Outside a run every byte but "+" is a read of its own value.
             const std::uint8_t* plus =
@@ -440,6 +593,59 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
         // Its second unit, if any, still needs room.
         if (state.Pending != 0) return finish(TBulkStatus::OutputFull);
+    }
+    return finish(TBulkStatus::Done);
+}
+
+// The reads of one call from UTF-16LE to UTF-7, whose reads are two bytes
+// each and whose writer encodes every unit: all whole units at once
+// through the writer over units, a unit that the last piece cut short
+// completed first, and a last odd byte held back or, with `last`, failing.
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc, std::span<const std::uint8_t> input,
+                                           std::span<std::uint8_t> output, bool last) {
+    const std::uint8_t* const begin = input.data();
+    const std::uint8_t* const end = begin + input.size();
+    const std::uint8_t* p = begin;
+    std::uint8_t* const outBegin = output.data();
+    std::uint8_t* const outEnd = outBegin + output.size();
+    std::uint8_t* o = outBegin;
+
+    auto finish = [&](TBulkStatus status) {
+        const auto consumed = static_cast<std::size_t>(p - begin);
+        state.Offset += static_cast<std::int64_t>(consumed);
+        return TBulkStep{consumed, static_cast<std::size_t>(o - outBegin), status};
+    };
+    // The read of the one byte at `at`, cut short by the end of the input.
+    auto truncated = [&](const std::uint8_t* at, std::int64_t offset) {
+        state.Failure = DecodeFailure(offset, DecodeWidestring(at, 1));
+        return finish(TBulkStatus::Failed);
+    };
+
+    if (state.CarryLength > 0) {
+        if (static_cast<std::size_t>(outEnd - o) < kUtf7MaxUnitLength) return finish(TBulkStatus::OutputFull);
+        if (p == end) {
+            if (!last) return finish(TBulkStatus::Done);
+            state.CarryLength = 0;
+            return truncated(state.Carry, state.Offset - 1);
+        }
+        const std::uint8_t bytes[2] = {state.Carry[0], *p++};
+        state.CarryLength = 0;
+        o += EncodeUtf7(enc.State, DecodeWidestring(bytes, 2).Unit, o);
+    }
+    const auto units = static_cast<std::size_t>(end - p) / 2;
+    const bulk_utf7::TEncoded encoded =
+        bulk_utf7::EncodeUtf16(enc.State, p, units, o, static_cast<std::size_t>(outEnd - o));
+    p += 2 * encoded.Units;
+    o += encoded.Bytes;
+    if (encoded.Units < units) return finish(TBulkStatus::OutputFull);
+    if (p < end) {
+        if (!last) {
+            state.Carry[0] = *p++;
+            state.CarryLength = 1;
+            return finish(TBulkStatus::Done);
+        }
+        ++p;
+        return truncated(p - 1, state.Offset + (p - 1 - begin));
     }
     return finish(TBulkStatus::Done);
 }
@@ -575,6 +781,8 @@ private:
                              bool last) {
         if constexpr (From == TCodecKind::Utf7) {
             return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+        } else if constexpr (From == TCodecKind::Widestring && To == TCodecKind::Utf7) {
+            return RunUtf7Writes(self.Input_, self.Utf7Encoder_, input, output, last);
         } else {
             return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
         }

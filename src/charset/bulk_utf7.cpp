@@ -1,0 +1,270 @@
+#include "charset/bulk_utf7.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "encoding/encoding_tables.h"
+
+// The vector forms are built for SSE2 even where the build's target lacks
+// it (32-bit x86); they run only where HaveSse2 says so.
+#define WRENFOLD_SSE2 [[gnu::target("sse2")]]
+
+namespace wrenfold::bulk_utf7 {
+
+namespace {
+
+inline bool IsDirectByte(std::uint8_t byte) { return byte != 0 && byte != '+' && byte < 0x80; }
+
+inline std::uint16_t UnitAt(const std::uint8_t* in, std::size_t i) {
+    return static_cast<std::uint16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+}
+
+// The units that the writer writes as themselves outside a run.
+constexpr std::array<bool, 128> kDirect = [] {
+    std::array<bool, 128> direct{};
+    for (std::size_t unit = 0; unit < direct.size(); ++unit) {
+        direct[unit] = kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectNoDash ||
+                       kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectWithDash;
+    }
+    return direct;
+}();
+
+inline bool IsDirectUnit(std::uint16_t unit) { return unit < 0x80 && kDirect[unit]; }
+
+}  // namespace
+
+// --- Reading -------------------------------------------------------------------
+
+std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i < count && IsDirectByte(in[i]); ++i) out[i] = in[i];
+    return i;
+}
+
+std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i < count && IsDirectByte(in[i]); ++i) {
+        out[2 * i] = in[i];
+        out[2 * i + 1] = 0;
+    }
+    return i;
+}
+
+namespace {
+
+// Bit i set where byte i of the block is neither "+", 0 nor above 0x7F.
+WRENFOLD_SSE2 inline unsigned DirectByteMask(__m128i block) {
+    // As signed bytes, [1, 0x7F] is "greater than 0".
+    const __m128i ascii = _mm_cmpgt_epi8(block, _mm_setzero_si128());
+    const __m128i plus = _mm_cmpeq_epi8(block, _mm_set1_epi8('+'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(plus, ascii)));
+}
+
+// For a mask below 0xFFFF: the leading set bits.
+inline unsigned LeadingOnes(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
+
+}  // namespace
+
+WRENFOLD_SSE2 std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+        const unsigned mask = DirectByteMask(block);
+        if (mask != 0xFFFFu) return i + LeadingOnes(mask);
+    }
+    return i + DirectBytesScalar(in + i, count - i, out + i);
+}
+
+WRENFOLD_SSE2 std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(block, zero));
+        const unsigned mask = DirectByteMask(block);
+        if (mask != 0xFFFFu) return i + LeadingOnes(mask);
+    }
+    return i + DirectUnitsScalar(in + i, count - i, out + 2 * i);
+}
+
+// --- Writing -------------------------------------------------------------------
+
+std::size_t EncodeDirectScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const std::uint16_t unit = UnitAt(in, i);
+        if (!IsDirectUnit(unit)) break;
+        out[i] = static_cast<std::uint8_t>(unit);
+    }
+    return i;
+}
+
+namespace {
+
+// All ones in the bytes that lie in [lo, hi].
+WRENFOLD_SSE2 inline __m128i BytesIn(__m128i bytes, std::uint8_t lo, std::uint8_t hi) {
+    // Shifted so that [lo, hi] becomes the lowest signed bytes.
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)), shifted);
+}
+
+// Bit i set where unit i of the 16 at `in` is direct.
+WRENFOLD_SSE2 inline unsigned DirectUnitMask(const std::uint8_t* in, __m128i& packed) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    // A unit above 0xFF saturates to 0xFF or to 0 (above 0x7FFF, as
+    // signed), neither of them direct.
+    packed = _mm_packus_epi16(a, b);
+    const __m128i letters = BytesIn(_mm_or_si128(packed, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digits = BytesIn(packed, '-', ':');  // - . / 0-9 :
+    const __m128i parens = BytesIn(packed, '\'', ')');  // ' ( )
+    const __m128i tabs = BytesIn(packed, '\t', '\n');
+    const __m128i single = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(packed, _mm_set1_epi8(' ')),
+                                                     _mm_cmpeq_epi8(packed, _mm_set1_epi8('?'))),
+                                        _mm_cmpeq_epi8(packed, _mm_set1_epi8('\r')));
+    const __m128i direct =
+        _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(_mm_or_si128(parens, tabs), single));
+    return static_cast<unsigned>(_mm_movemask_epi8(direct));
+}
+
+}  // namespace
+
+WRENFOLD_SSE2 std::size_t EncodeDirectSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i packed;
+        const unsigned mask = DirectUnitMask(in + 2 * i, packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+        if (mask != 0xFFFFu) return i + LeadingOnes(mask);
+    }
+    return i + EncodeDirectScalar(in + 2 * i, count - i, out + i);
+}
+
+namespace {
+
+inline std::uint8_t CharOf(std::uint64_t bits, unsigned shift) {
+    return static_cast<std::uint8_t>(Base64Alphabet[(bits >> shift) & 0x3F]);
+}
+
+// Eight characters for the 48 bits of `bits`, first highest.
+inline std::uint8_t* PutEight(std::uint64_t bits, std::uint8_t* out) {
+    std::uint64_t chars = 0;
+    for (unsigned k = 0; k < 8; ++k) chars |= std::uint64_t{CharOf(bits, 42 - 6 * k)} << (8 * k);
+    std::memcpy(out, &chars, 8);
+    return out + 8;
+}
+
+// Four characters for the 24 bits of `bits`.
+inline std::uint8_t* PutFour(std::uint32_t bits, std::uint8_t* out) {
+    std::uint32_t chars = 0;
+    for (unsigned k = 0; k < 4; ++k) chars |= std::uint32_t{CharOf(bits, 18 - 6 * k)} << (8 * k);
+    std::memcpy(out, &chars, 4);
+    return out + 4;
+}
+
+}  // namespace
+
+TEncoded EncodeUtf16(TUtf7WriteState& state, const std::uint8_t* in, std::size_t units, std::uint8_t* out,
+                     std::size_t room) {
+    const std::uint8_t* p = in;
+    const std::uint8_t* const end = in + 2 * units;
+    std::uint8_t* o = out;
+    std::uint8_t* const outEnd = out + room;
+    // The run's bytes not yet written, as a number of `held` bytes.
+    bool inRun = state.InBase64;
+    unsigned held = static_cast<unsigned>(state.GroupCount);
+    std::uint32_t bits = held == 2 ? (state.Group[0] << 8 | state.Group[1]) : held == 1 ? state.Group[0] : 0;
+    // The most that a turn below writes between its checks of the room.
+    constexpr std::ptrdiff_t kTurnRoom = 16;
+    auto unitAt = [&](const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); };
+    // One unit into the run.
+    auto add = [&](std::uint16_t unit) {
+        bits = bits << 16 | unit;
+        if (held == 0) {
+            held = 2;
+        } else {
+            // Three bytes or four: a group of three goes out.
+            held -= 1;
+            o = PutFour(static_cast<std::uint32_t>(bits >> (8 * held)) & 0xFFFFFF, o);
+            bits &= (std::uint32_t{1} << (8 * held)) - 1;
+        }
+    };
+
+    while (p < end && outEnd - o >= 2 * kTurnRoom) {
+        if (!inRun) {
+            const std::size_t count =
+                std::min(static_cast<std::size_t>(end - p) / 2, static_cast<std::size_t>(outEnd - o));
+            const std::size_t taken = EncodeDirect(p, count, o);
+            p += 2 * taken;
+            o += taken;
+            if (p == end || outEnd - o < kTurnRoom) continue;
+            const std::uint16_t unit = unitAt(p);
+            p += 2;
+            if (unit == '+') {
+                o[0] = '+';
+                o[1] = '-';
+                o += 2;
+                continue;
+            }
+            *o++ = '+';
+            inRun = true;
+            held = 0;
+            bits = 0;
+            add(unit);
+        }
+        // Three units at once: 48 bits, two groups, and the held bytes the
+        // same as before.
+        while (end - p >= 6 && outEnd - o >= kTurnRoom) {
+            const std::uint16_t u0 = unitAt(p), u1 = unitAt(p + 2), u2 = unitAt(p + 4);
+            if (IsDirectUnit(u0) || IsDirectUnit(u1) || IsDirectUnit(u2)) break;
+            const std::uint64_t all = std::uint64_t{bits} << 48 | std::uint64_t{u0} << 32 |
+                                      std::uint64_t{u1} << 16 | u2;
+            o = PutEight(all >> (8 * held), o);
+            bits = static_cast<std::uint32_t>(all & ((std::uint64_t{1} << (8 * held)) - 1));
+            p += 6;
+        }
+        while (p < end && outEnd - o >= kTurnRoom) {
+            const std::uint16_t unit = unitAt(p);
+            if (IsDirectUnit(unit)) break;
+            p += 2;
+            add(unit);
+        }
+        if (p == end || outEnd - o < kTurnRoom) continue;
+        // A direct unit closes the run; it is written as direct text next.
+        if (held == 1) {
+            o[0] = CharOf(bits, 2);
+            o[1] = CharOf(bits << 4, 0);
+            o += 2;
+        } else if (held == 2) {
+            o[0] = CharOf(bits, 10);
+            o[1] = CharOf(bits, 4);
+            o[2] = CharOf(bits << 2, 0);
+            o[3] = 'A';
+            o += 4;
+        }
+        if (kUtf7AsciiClasses[unitAt(p)] == TUtf7UnitClass::DirectWithDash) *o++ = '-';
+        inRun = false;
+        held = 0;
+        bits = 0;
+    }
+
+    state.InBase64 = inRun;
+    state.GroupCount = static_cast<std::int32_t>(held);
+    if (held == 2) {
+        state.Group[0] = static_cast<std::uint8_t>(bits >> 8);
+        state.Group[1] = static_cast<std::uint8_t>(bits);
+    } else if (held == 1) {
+        state.Group[0] = static_cast<std::uint8_t>(bits);
+    }
+    // With little room left, a unit at a time through the writer's step.
+    while (p < end && static_cast<std::size_t>(outEnd - o) >= kMinRoom) {
+        o += EncodeUtf7(state, unitAt(p), o);
+        p += 2;
+    }
+    return {static_cast<std::size_t>(p - in) / 2, static_cast<std::size_t>(o - out)};
+}
+
+}  // namespace wrenfold::bulk_utf7
