@@ -321,9 +321,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
     return finish(TBulkStatus::Done);
 }
 
-// The bytes of UTF-7 base64 characters as their 6-bit values, 0xFF for
-// every other byte; filled from the reader's own test of the character
-// ranges and the decode table, as each converter is made.
+// The base64 characters' values, filled as each converter is made.
 using TUtf7Values = bulk_utf7::TValues;
 
 std::int32_t FoldUtf7Count(std::int64_t count) {
@@ -357,12 +355,28 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     // a read that went on after a run's whole groups.
     const std::uint8_t* readStart = q;
     const std::uint8_t* dash = nullptr;
+    const bool sse2 = ascii_runs::HaveSse2();
     auto putIf = [&](char16_t unit, bool take) {
         if constexpr (kPlainPut) {
             const std::ptrdiff_t written = enc.TryPut(unit, w);
             w += take ? written : 0;
         } else if (take) {
             w += enc.TryPut(unit, w);
+        }
+    };
+    // The first `count` units of UnitsOfSix, but those that are 0.
+    auto putUnits = [&](std::uint64_t units, unsigned count) {
+        if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
+            if ((bulk_utf7::ZeroUnits(units) & ((1u << count) - 1)) == 0) {
+                const std::uint64_t le = bulk_utf7::UnitsAsUtf16(units);
+                std::memcpy(w, &le, 8);
+                w += 2 * count;
+                return;
+            }
+        }
+        for (unsigned k = 0; k < 3; ++k) {
+            const char16_t unit = bulk_utf7::UnitAt(units, k);
+            putIf(unit, k < count && unit != 0);
         }
     };
 
@@ -374,10 +388,29 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             std::size_t taken = 0;
             if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
                 taken = enc.template DirectRun<1>(q, std::min(available, room), w);
-            } else if constexpr (Enc::kOutWidth == 1) {
-                if (enc.AsciiFloor < 0x80) taken = bulk_utf7::DirectBytes(q, std::min(available, room), w);
-            } else {
-                if (enc.AsciiFloor < 0x80) taken = bulk_utf7::DirectUnits(q, std::min(available, room / 2), w);
+            } else if (enc.AsciiFloor < 0x80) {
+                const std::size_t count = std::min(available, room / Enc::kOutWidth);
+                // Most direct text between runs is short: its first eight
+                // bytes here, the rest by the vector form.
+                std::uint64_t word = 0;
+                if (count >= 8 && room >= 16) {
+                    taken = bulk_utf7::DirectLead(q, word);
+                    if constexpr (Enc::kOutWidth == 1) {
+                        std::memcpy(w, &word, 8);
+                    } else {
+                        bulk_utf7::WidenWord(word, w);
+                    }
+                }
+                if (taken == 8 || count < 8 || room < 16) {
+                    auto* const at = w + taken * Enc::kOutWidth;
+                    if constexpr (Enc::kOutWidth == 1) {
+                        taken += sse2 ? bulk_utf7::DirectBytesSse2(q + taken, count - taken, at)
+                                      : bulk_utf7::DirectBytesScalar(q + taken, count - taken, at);
+                    } else {
+                        taken += sse2 ? bulk_utf7::DirectUnitsSse2(q + taken, count - taken, at)
+                                      : bulk_utf7::DirectUnitsScalar(q + taken, count - taken, at);
+                    }
+                }
             }
             q += taken;
             w += taken * Enc::kOutWidth;
@@ -403,14 +436,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
         const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, q);
         const bool odd = (bytes & 1) != 0;
         const std::uint64_t units = bulk_utf7::UnitsOfSix(eight.Bits, odd, high);
-        const char16_t u0 = bulk_utf7::UnitAt(units, 0);
-        const char16_t u1 = bulk_utf7::UnitAt(units, 1);
-        const char16_t u2 = bulk_utf7::UnitAt(units, 2);
         if (eight.Valid == 8) {
             // Two whole groups: three units, and the same parity after.
-            putIf(u0, u0 != 0);
-            putIf(u1, u1 != 0);
-            putIf(u2, u2 != 0);
+            putUnits(units, 3);
             high = static_cast<std::uint8_t>(units);
             q += 8;
             chars += 8;
@@ -432,10 +460,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
         const unsigned total = (odd ? 1u : 0u) + bulk_utf7::BytesOfChars(valid);
         // A last group that leaves half a unit fails.
         if (partial != 0 && total % 2 != 0) break;
-        const unsigned count = total / 2;
-        putIf(u0, count > 0 && u0 != 0);
-        putIf(u1, count > 1 && u1 != 0);
-        putIf(u2, count > 2 && u2 != 0);
+        putUnits(units, total / 2);
         q += valid;
         // After whole groups a "-" does not end the read, which goes on
         // with the next byte. Any other end is a read of its own value, as
@@ -565,7 +590,8 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         }
         if (run.InBase64 && run.CharCount % 4 == 0 && end - p >= 4) {
             // A whole group: the step's four characters at once.
-            const std::uint8_t v0 = values[p[0]], v1 = values[p[1]], v2 = values[p[2]], v3 = values[p[3]];
+            const auto& value = values.Value;
+            const std::uint8_t v0 = value[p[0]], v1 = value[p[1]], v2 = value[p[2]], v3 = value[p[3]];
             if ((v0 | v1 | v2 | v3) < 64) {
                 run.CharCount += 4;
                 if (run.CharCount > utf7::kCountFold) run.CharCount -= utf7::kCountFold;
@@ -716,10 +742,7 @@ public:
             SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
         }
         if (ReaderKind_ == TCodecKind::Utf7) {
-            for (std::size_t byte = 0; byte < Utf7Values_.size(); ++byte) {
-                const auto b = static_cast<std::uint8_t>(byte);
-                Utf7Values_[byte] = IsUtf7Base64Char(b) ? Base64DecodeTable[byte] : 0xFF;
-            }
+            Utf7Values_.Fill();
         }
         ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();

@@ -36,6 +36,16 @@ inline bool IsDirectUnit(std::uint16_t unit) { return unit < 0x80 && kDirect[uni
 
 // --- Reading -------------------------------------------------------------------
 
+void TValues::Fill() {
+    for (std::size_t byte = 0; byte < Value.size(); ++byte) {
+        const bool base64 = IsUtf7Base64Char(static_cast<std::uint8_t>(byte));
+        Value[byte] = base64 ? Base64DecodeTable[byte] : 0xFF;
+        for (unsigned k = 0; k < 4; ++k) {
+            Placed[k][byte] = base64 ? std::uint32_t{Value[byte]} << (18 - 6 * k) : std::uint32_t{1} << (24 + k);
+        }
+    }
+}
+
 std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t i = 0;
     for (; i < count && IsDirectByte(in[i]); ++i) out[i] = in[i];
@@ -152,6 +162,7 @@ inline std::uint8_t CharOf(std::uint64_t bits, unsigned shift) {
 // Eight characters for the 48 bits of `bits`, first highest.
 inline std::uint8_t* PutEight(std::uint64_t bits, std::uint8_t* out) {
     std::uint64_t chars = 0;
+#pragma GCC unroll 8
     for (unsigned k = 0; k < 8; ++k) chars |= std::uint64_t{CharOf(bits, 42 - 6 * k)} << (8 * k);
     std::memcpy(out, &chars, 8);
     return out + 8;
@@ -160,6 +171,7 @@ inline std::uint8_t* PutEight(std::uint64_t bits, std::uint8_t* out) {
 // Four characters for the 24 bits of `bits`.
 inline std::uint8_t* PutFour(std::uint32_t bits, std::uint8_t* out) {
     std::uint32_t chars = 0;
+#pragma GCC unroll 4
     for (unsigned k = 0; k < 4; ++k) chars |= std::uint32_t{CharOf(bits, 18 - 6 * k)} << (8 * k);
     std::memcpy(out, &chars, 4);
     return out + 4;

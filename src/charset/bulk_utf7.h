@@ -36,8 +36,16 @@ inline std::size_t DirectUnits(const std::uint8_t* in, std::size_t count, std::u
     return ascii_runs::HaveSse2() ? DirectUnitsSse2(in, count, out) : DirectUnitsScalar(in, count, out);
 }
 
-// The 6-bit values of base64 characters, 0xFF for every other byte.
-using TValues = std::array<std::uint8_t, 256>;
+// The base64 characters' values, filled from the reader's own test of the
+// character ranges and the decode table.
+struct TValues {
+    // The 6-bit value, 0xFF for every other byte.
+    std::array<std::uint8_t, 256> Value{};
+    // For the character at place k of a group: its value at its place in
+    // the group's 24 bits, or for any other byte bit 24 + k alone.
+    std::array<std::array<std::uint32_t, 256>, 4> Placed{};
+    void Fill();
+};
 
 // Eight characters from `in` at once. Valid: how many of them lead that
 // are base64 characters (0 to 8). Bits: their values, the first character
@@ -50,17 +58,13 @@ struct TEightChars {
 };
 
 inline TEightChars DecodeEight(const TValues& values, const std::uint8_t* in) {
-    std::uint64_t v = 0;
-    for (unsigned k = 0; k < 8; ++k) v |= std::uint64_t{values[in[k]]} << (8 * k);
-    // An invalid character's 0xFF has its top bit set; a value never has.
-    const std::uint64_t bad = v & 0x8080808080808080u;
-    const unsigned valid = bad == 0 ? 8u : static_cast<unsigned>(__builtin_ctzll(bad)) / 8;
-    // The bytes from the first invalid one on, cleared.
-    if (valid < 8) v &= (std::uint64_t{1} << (8 * valid)) - 1;
-    // Pairs of values to 12 bits, then pairs of those to 24, first highest.
-    const std::uint64_t twelve = ((v & 0x00FF00FF00FF00FFu) << 6) | ((v >> 8) & 0x00FF00FF00FF00FFu);
-    const std::uint64_t groups = ((twelve & 0x0000FFFF0000FFFFu) << 12) | ((twelve >> 16) & 0x0000FFFF0000FFFFu);
-    return {valid, (groups & 0xFFFFFFu) << 24 | groups >> 32};
+    const auto& placed = values.Placed;
+    const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
+    const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
+    const unsigned bad = a >> 24 | (b >> 24) << 4 | 0x100;
+    const auto valid = static_cast<unsigned>(__builtin_ctz(bad));
+    const std::uint64_t bits = std::uint64_t{a & 0xFFFFFF} << 24 | (b & 0xFFFFFF);
+    return {valid, bits & (std::uint64_t{0xFFFFFFFFFFFF} << (48 - 6 * valid))};
 }
 
 // The bytes that the first `chars` characters of a run's groups give
@@ -80,6 +84,43 @@ inline std::uint64_t UnitsOfSix(std::uint64_t bits, bool odd, std::uint8_t high)
 
 inline char16_t UnitAt(std::uint64_t units, unsigned k) {
     return static_cast<char16_t>(units >> (40 - 16 * k));
+}
+
+// The three units of UnitsOfSix as UTF-16LE, in their order (six bytes).
+inline std::uint64_t UnitsAsUtf16(std::uint64_t units) {
+    const std::uint64_t x = units >> 8;
+    return x >> 32 | (x & 0xFFFF0000u) | (x & 0xFFFFu) << 32;
+}
+
+// Bit k set where unit k of UnitsOfSix is 0.
+inline unsigned ZeroUnits(std::uint64_t units) {
+    return (UnitAt(units, 0) == 0 ? 1u : 0u) | (UnitAt(units, 1) == 0 ? 2u : 0u) | (UnitAt(units, 2) == 0 ? 4u : 0u);
+}
+
+// DirectBytes for the first eight bytes at `in`, which `in` must have,
+// without a call: their word, and how many lead (8 for all).
+inline unsigned DirectLead(const std::uint8_t* in, std::uint64_t& word) {
+    constexpr std::uint64_t kLow = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::memcpy(&word, in, 8);
+    // A byte's high bit where it is 0, "+" or above 0x7F. Past the first
+    // such byte a borrow may mark more; the first is exact.
+    const std::uint64_t plus = word ^ (kLow * '+');
+    const std::uint64_t stop = ((word - kLow) & ~word) | ((plus - kLow) & ~plus) | word;
+    const std::uint64_t marks = stop & kHigh;
+    return marks == 0 ? 8u : static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
+}
+
+// The eight bytes of `word` as UTF-16LE units, into 16 bytes at `out`.
+inline void WidenWord(std::uint64_t word, std::uint8_t* out) {
+    auto spread = [](std::uint64_t four) {
+        four = (four | four << 16) & 0x0000FFFF0000FFFFu;
+        return (four | four << 8) & 0x00FF00FF00FF00FFu;
+    };
+    const std::uint64_t lo = spread(word & 0xFFFFFFFFu);
+    const std::uint64_t hi = spread(word >> 32);
+    std::memcpy(out, &lo, 8);
+    std::memcpy(out + 8, &hi, 8);
 }
 
 // --- Writing -------------------------------------------------------------------
