@@ -330,20 +330,27 @@ std::int32_t FoldUtf7Count(std::int64_t count) {
 
 // The UTF-7 reads of a call for a writer that encodes every unit, from
 // where no read is in progress (`p`, within [begin, end)) for as long as
-// they are plain: direct text, and a run of any length that the piece
-// holds up to the byte after its end, eight characters at a time. They
-// stop before a read that fails, before a run that the piece may cut
-// short, and with less room than a turn needs, and leave the state as the
-// steps would have left it there, for the steps to go on.
+// they are plain: direct text, and a run of any length, taken in windows of
+// 64 bytes whose classes are known at once, so that where direct text and
+// runs end comes from bits rather than from the bytes. They stop before a
+// read that fails, near the end of the piece and with little room, and
+// leave the state as the steps would have left it there, for the steps to
+// go on.
 template <class Enc>
 WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
                                       const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t*& p,
                                       std::uint8_t* outEnd, std::uint8_t*& o) {
     static_assert(!Enc::kMayRefuse);
+    using bulk_utf7::TWindow;
+    constexpr bool kIsUtf7 = std::is_same_v<Enc, TUtf7Encoder>;
     // Its TryPut only writes at `out`, so a unit may be written and then
     // not counted.
-    constexpr bool kPlainPut = !std::is_same_v<Enc, TUtf7Encoder>;
-    constexpr std::ptrdiff_t kTurnRoom = 4 * static_cast<std::ptrdiff_t>(Enc::kMaxUnitBytes);
+    constexpr bool kPlainPut = !kIsUtf7;
+    // A window gives at most a unit for each of its bytes; the loops below
+    // write up to 16 units past what they count.
+    constexpr std::ptrdiff_t kWindowRoom = (TWindow::kSize + 16) * static_cast<std::ptrdiff_t>(Enc::kMaxUnitBytes);
+    // A window's bytes, and those that the eight-byte loads read past it.
+    constexpr std::ptrdiff_t kWindowInput = TWindow::kSize + 16;
     TUtf7ReadState& run = state.Utf7;
     const std::uint8_t* q = p;
     std::uint8_t* w = o;
@@ -379,95 +386,148 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             putIf(unit, k < count && unit != 0);
         }
     };
-
-    while (outEnd - w >= kTurnRoom) {
-        if (!inRun) {
-            if (q == end) break;
-            const auto available = static_cast<std::size_t>(end - q);
-            const auto room = static_cast<std::size_t>(outEnd - w);
-            std::size_t taken = 0;
-            if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
-                taken = enc.template DirectRun<1>(q, std::min(available, room), w);
-            } else if (enc.AsciiFloor < 0x80) {
-                const std::size_t count = std::min(available, room / Enc::kOutWidth);
-                // Most direct text between runs is short: its first eight
-                // bytes here, the rest by the vector form.
-                std::uint64_t word = 0;
-                if (count >= 8 && room >= 16) {
-                    taken = bulk_utf7::DirectLead(q, word);
-                    if constexpr (Enc::kOutWidth == 1) {
-                        std::memcpy(w, &word, 8);
-                    } else {
-                        bulk_utf7::WidenWord(word, w);
-                    }
-                }
-                if (taken == 8 || count < 8 || room < 16) {
-                    auto* const at = w + taken * Enc::kOutWidth;
-                    if constexpr (Enc::kOutWidth == 1) {
-                        taken += sse2 ? bulk_utf7::DirectBytesSse2(q + taken, count - taken, at)
-                                      : bulk_utf7::DirectBytesScalar(q + taken, count - taken, at);
-                    } else {
-                        taken += sse2 ? bulk_utf7::DirectUnitsSse2(q + taken, count - taken, at)
-                                      : bulk_utf7::DirectUnitsScalar(q + taken, count - taken, at);
-                    }
-                }
+    // `count` bytes of direct text at `at`, each a read of its own value.
+    auto putDirect = [&](const std::uint8_t* at, std::size_t count) {
+        if constexpr (kIsUtf7) {
+            std::size_t done = 0;
+            while (done < count) {
+                const std::size_t taken = enc.template DirectRun<1>(at + done, count - done, w);
+                w += taken;
+                done += taken;
+                if (done < count) w += enc.TryPut(at[done++], w);
             }
-            q += taken;
-            w += taken * Enc::kOutWidth;
-            if (q == end || outEnd - w < kTurnRoom) break;
-            const std::uint8_t byte = *q;
-            if (byte != '+') {
-                // A read of its own value; 0 gives no unit.
-                putIf(byte, byte != 0);
-                ++q;
+        } else if (enc.AsciiFloor < 0x80) {
+            if (count <= 16) {
+                for (std::size_t k = 0; k < count; k += 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, at + k, 8);
+                    if constexpr (Enc::kOutWidth == 1) {
+                        std::memcpy(w + k, &word, 8);
+                    } else {
+                        bulk_utf7::WidenWord(word, w + 2 * k);
+                    }
+                }
+            } else if constexpr (Enc::kOutWidth == 1) {
+                sse2 ? bulk_utf7::DirectBytesSse2(at, count, w) : bulk_utf7::DirectBytesScalar(at, count, w);
+            } else {
+                sse2 ? bulk_utf7::DirectUnitsSse2(at, count, w) : bulk_utf7::DirectUnitsScalar(at, count, w);
+            }
+            w += count * Enc::kOutWidth;
+        } else {
+            for (std::size_t k = 0; k < count; ++k) w += enc.TryPut(at[k], w);
+        }
+    };
+    // Direct text from `at` for as long as it goes (at least to the
+    // window's end); the bytes taken.
+    auto putLongDirect = [&](const std::uint8_t* at) -> std::size_t {
+        const auto available = static_cast<std::size_t>(end - at);
+        const auto room = static_cast<std::size_t>(outEnd - w) / Enc::kOutWidth;
+        std::size_t taken = 0;
+        if constexpr (kIsUtf7) {
+            taken = enc.template DirectRun<1>(at, std::min(available, room), w);
+            if (taken == 0) {
+                // The writer's own view of the byte differs: it closes a
+                // run or encodes the byte.
+                w += enc.TryPut(*at, w);
+                return 1;
+            }
+        } else if (enc.AsciiFloor < 0x80) {
+            if constexpr (Enc::kOutWidth == 1) {
+                taken = sse2 ? bulk_utf7::DirectBytesSse2(at, std::min(available, room), w)
+                             : bulk_utf7::DirectBytesScalar(at, std::min(available, room), w);
+            } else {
+                taken = sse2 ? bulk_utf7::DirectUnitsSse2(at, std::min(available, room), w)
+                             : bulk_utf7::DirectUnitsScalar(at, std::min(available, room), w);
+            }
+        } else {
+            taken = TWindow::kSize - static_cast<std::size_t>(at - q);
+            putDirect(at, taken);
+            return taken;
+        }
+        w += taken * Enc::kOutWidth;
+        return taken;
+    };
+    // Two whole groups at `at`: three units, and the same parity after.
+    auto putEight = [&](const std::uint8_t* at) {
+        const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, at);
+        const std::uint64_t units = bulk_utf7::UnitsOfSix(eight.Bits, (bytes & 1) != 0, high);
+        putUnits(units, 3);
+        high = static_cast<std::uint8_t>(units);
+        chars += 8;
+        bytes += 6;
+    };
+
+    bool stopped = false;
+    while (!stopped && end - q >= kWindowInput && outEnd - w >= kWindowRoom) {
+        const std::uint8_t* const base = q;
+        TWindow window;
+        sse2 ? bulk_utf7::ClassifySse2(base, window) : bulk_utf7::ClassifyScalar(base, window);
+        unsigned pos = 0;
+        while (pos < TWindow::kSize) {
+            if (!inRun) {
+                const std::uint64_t stops = window.Stop >> pos;
+                if (stops == 0) {
+                    // Direct text to the window's end and perhaps far past it:
+                    // as far as it goes, and a new window after it.
+                    pos += static_cast<unsigned>(putLongDirect(base + pos));
+                    break;
+                }
+                const auto length = static_cast<unsigned>(__builtin_ctzll(stops));
+                putDirect(base + pos, length);
+                pos += length;
+                if (pos == TWindow::kSize) break;
+                const std::uint8_t byte = base[pos];
+                if (byte != '+') {
+                    // A read of its own value; 0 gives no unit.
+                    putIf(byte, byte != 0);
+                    ++pos;
+                    continue;
+                }
+                readStart = dash != nullptr && base + pos == dash + 1 ? dash : base + pos;
+                ++pos;
+                inRun = true;
+                chars = 0;
+                bytes = 0;
+                if (pos == TWindow::kSize) break;
+            }
+            // At a group boundary in a run: its characters left in the window.
+            const std::uint64_t others = ~window.Base64 >> pos;
+            unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
+            for (; length >= 8; length -= 8, pos += 8) putEight(base + pos);
+            // A run that goes on past the window goes on in the next one.
+            if (pos + length == TWindow::kSize) break;
+            // The run ends at base[pos + length].
+            const bool endsWithDash = ((window.Dash >> (pos + length)) & 1) != 0;
+            if (length == 0 && chars == 0) {
+                // "+-" is the plus sign; "+" before anything else fails.
+                if (!endsWithDash) {
+                    stopped = true;
+                    break;
+                }
+                putIf(u'+', true);
+                ++pos;
+                inRun = false;
                 continue;
             }
-            // The steps take a run whose first eight characters and the
-            // byte after them the piece may not hold.
-            if (end - q < 9) break;
-            readStart = dash != nullptr && q == dash + 1 ? dash : q;
-            ++q;
-            inRun = true;
-            chars = 0;
-            bytes = 0;
-        }
-        // At a group boundary in a run.
-        if (end - q < 8) break;
-        const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, q);
-        const bool odd = (bytes & 1) != 0;
-        const std::uint64_t units = bulk_utf7::UnitsOfSix(eight.Bits, odd, high);
-        if (eight.Valid == 8) {
-            // Two whole groups: three units, and the same parity after.
-            putUnits(units, 3);
-            high = static_cast<std::uint8_t>(units);
-            q += 8;
-            chars += 8;
-            bytes += 6;
-            continue;
-        }
-        // The run ends at q[Valid].
-        const unsigned valid = eight.Valid;
-        const std::uint8_t last = q[valid];
-        if (valid == 0 && chars == 0) {
-            // "+-" is the plus sign; "+" before anything else fails.
-            if (last != '-') break;
-            putIf(u'+', true);
-            ++q;
+            const bool odd = (bytes & 1) != 0;
+            const unsigned partial = length % 4;
+            const unsigned total = (odd ? 1u : 0u) + bulk_utf7::BytesOfChars(length);
+            // A last group that leaves half a unit fails.
+            if (partial != 0 && total % 2 != 0) {
+                stopped = true;
+                break;
+            }
+            const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, base + pos);
+            putUnits(bulk_utf7::UnitsOfSix(eight.Bits, odd, high), total / 2);
+            pos += length;
+            // After whole groups a "-" does not end the read, which goes on
+            // with the next byte. Any other end is a read of its own value,
+            // as direct text is.
+            dash = partial == 0 && endsWithDash ? base + pos : nullptr;
+            pos += endsWithDash ? 1 : 0;
             inRun = false;
-            continue;
         }
-        const unsigned partial = valid % 4;
-        const unsigned total = (odd ? 1u : 0u) + bulk_utf7::BytesOfChars(valid);
-        // A last group that leaves half a unit fails.
-        if (partial != 0 && total % 2 != 0) break;
-        putUnits(units, total / 2);
-        q += valid;
-        // After whole groups a "-" does not end the read, which goes on
-        // with the next byte. Any other end is a read of its own value, as
-        // direct text is.
-        dash = partial == 0 && last == '-' ? q : nullptr;
-        q += last == '-' ? 1 : 0;
-        inRun = false;
+        q = base + pos;
     }
 
     if (inRun) {

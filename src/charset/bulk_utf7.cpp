@@ -46,6 +46,16 @@ void TValues::Fill() {
     }
 }
 
+void ClassifyScalar(const std::uint8_t* in, TWindow& window) {
+    window = {};
+    for (std::size_t i = 0; i < TWindow::kSize; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (!IsDirectByte(in[i])) window.Stop |= bit;
+        if (IsUtf7Base64Char(in[i])) window.Base64 |= bit;
+        if (in[i] == '-') window.Dash |= bit;
+    }
+}
+
 std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t i = 0;
     for (; i < count && IsDirectByte(in[i]); ++i) out[i] = in[i];
@@ -63,6 +73,13 @@ std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::ui
 
 namespace {
 
+// All ones in the bytes that lie in [lo, hi].
+WRENFOLD_SSE2 inline __m128i BytesIn(__m128i bytes, std::uint8_t lo, std::uint8_t hi) {
+    // Shifted so that [lo, hi] becomes the lowest signed bytes.
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)), shifted);
+}
+
 // Bit i set where byte i of the block is neither "+", 0 nor above 0x7F.
 WRENFOLD_SSE2 inline unsigned DirectByteMask(__m128i block) {
     // As signed bytes, [1, 0x7F] is "greater than 0".
@@ -75,6 +92,23 @@ WRENFOLD_SSE2 inline unsigned DirectByteMask(__m128i block) {
 inline unsigned LeadingOnes(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
 
 }  // namespace
+
+WRENFOLD_SSE2 void ClassifySse2(const std::uint8_t* in, TWindow& window) {
+    window = {};
+    for (std::size_t i = 0; i < TWindow::kSize; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i plus = _mm_cmpeq_epi8(block, _mm_set1_epi8('+'));
+        const __m128i base64 = _mm_or_si128(
+            _mm_or_si128(BytesIn(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z'), BytesIn(block, '0', '9')),
+            _mm_or_si128(plus, _mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
+        const auto stop = static_cast<std::uint16_t>(~DirectByteMask(block));
+        window.Stop |= std::uint64_t{stop} << i;
+        window.Base64 |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(base64))} << i;
+        window.Dash |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
+                           _mm_cmpeq_epi8(block, _mm_set1_epi8('-'))))}
+                       << i;
+    }
+}
 
 WRENFOLD_SSE2 std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t i = 0;
@@ -113,13 +147,6 @@ std::size_t EncodeDirectScalar(const std::uint8_t* in, std::size_t count, std::u
 }
 
 namespace {
-
-// All ones in the bytes that lie in [lo, hi].
-WRENFOLD_SSE2 inline __m128i BytesIn(__m128i bytes, std::uint8_t lo, std::uint8_t hi) {
-    // Shifted so that [lo, hi] becomes the lowest signed bytes.
-    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
-    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)), shifted);
-}
 
 // Bit i set where unit i of the 16 at `in` is direct.
 WRENFOLD_SSE2 inline unsigned DirectUnitMask(const std::uint8_t* in, __m128i& packed) {

@@ -47,6 +47,16 @@ struct TValues {
     void Fill();
 };
 
+// The bytes of a window of 64, one bit each, bit i for byte i.
+struct TWindow {
+    static constexpr std::size_t kSize = 64;
+    std::uint64_t Stop = 0;    // "+", 0 or above 0x7F: where direct text stops
+    std::uint64_t Base64 = 0;  // base64 characters, "+" among them
+    std::uint64_t Dash = 0;    // "-"
+};
+void ClassifyScalar(const std::uint8_t* in, TWindow& window);
+void ClassifySse2(const std::uint8_t* in, TWindow& window);
+
 // Eight characters from `in` at once. Valid: how many of them lead that
 // are base64 characters (0 to 8). Bits: their values, the first character
 // highest, as 48 bits; the characters from the first invalid one on count
