@@ -373,21 +373,14 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     };
     // The first `count` units of UnitsOfSix, but those that are 0.
     auto putUnits = [&](std::uint64_t units, unsigned count) {
-        if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
-            if ((bulk_utf7::ZeroUnits(units) & ((1u << count) - 1)) == 0) {
-                const std::uint64_t le = bulk_utf7::UnitsAsUtf16(units);
-                std::memcpy(w, &le, 8);
-                w += 2 * count;
-                return;
-            }
-        }
+#pragma GCC unroll 3
         for (unsigned k = 0; k < 3; ++k) {
             const char16_t unit = bulk_utf7::UnitAt(units, k);
             putIf(unit, k < count && unit != 0);
         }
     };
     // `count` bytes of direct text at `at`, each a read of its own value.
-    auto putDirect = [&](const std::uint8_t* at, std::size_t count) {
+    auto putDirect = [&](const bulk_utf7::TWindow& window, const std::uint8_t* at, std::size_t count) {
         if constexpr (kIsUtf7) {
             std::size_t done = 0;
             while (done < count) {
@@ -398,14 +391,10 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             }
         } else if (enc.AsciiFloor < 0x80) {
             if (count <= 16) {
-                for (std::size_t k = 0; k < count; k += 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, at + k, 8);
-                    if constexpr (Enc::kOutWidth == 1) {
-                        std::memcpy(w + k, &word, 8);
-                    } else {
-                        bulk_utf7::WidenWord(word, w + 2 * k);
-                    }
+                if constexpr (Enc::kOutWidth == 1) {
+                    std::memcpy(w, at, 16);
+                } else {
+                    std::memcpy(w, window.Wide + 2 * (at - q), 32);
                 }
             } else if constexpr (Enc::kOutWidth == 1) {
                 sse2 ? bulk_utf7::DirectBytesSse2(at, count, w) : bulk_utf7::DirectBytesScalar(at, count, w);
@@ -419,7 +408,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     };
     // Direct text from `at` for as long as it goes (at least to the
     // window's end); the bytes taken.
-    auto putLongDirect = [&](const std::uint8_t* at) -> std::size_t {
+    auto putLongDirect = [&](const bulk_utf7::TWindow& window, const std::uint8_t* at) -> std::size_t {
         const auto available = static_cast<std::size_t>(end - at);
         const auto room = static_cast<std::size_t>(outEnd - w) / Enc::kOutWidth;
         std::size_t taken = 0;
@@ -441,7 +430,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             }
         } else {
             taken = TWindow::kSize - static_cast<std::size_t>(at - q);
-            putDirect(at, taken);
+            putDirect(window, at, taken);
             return taken;
         }
         w += taken * Enc::kOutWidth;
@@ -469,11 +458,11 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 if (stops == 0) {
                     // Direct text to the window's end and perhaps far past it:
                     // as far as it goes, and a new window after it.
-                    pos += static_cast<unsigned>(putLongDirect(base + pos));
+                    pos += static_cast<unsigned>(putLongDirect(window, base + pos));
                     break;
                 }
                 const auto length = static_cast<unsigned>(__builtin_ctzll(stops));
-                putDirect(base + pos, length);
+                putDirect(window, base + pos, length);
                 pos += length;
                 if (pos == TWindow::kSize) break;
                 const std::uint8_t byte = base[pos];
@@ -687,8 +676,9 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
 // each and whose writer encodes every unit: all whole units at once
 // through the writer over units, a unit that the last piece cut short
 // completed first, and a last odd byte held back or, with `last`, failing.
-WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc, std::span<const std::uint8_t> input,
-                                           std::span<std::uint8_t> output, bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
+                                           std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                           bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -720,7 +710,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc
     }
     const auto units = static_cast<std::size_t>(end - p) / 2;
     const bulk_utf7::TEncoded encoded =
-        bulk_utf7::EncodeUtf16(enc.State, p, units, o, static_cast<std::size_t>(outEnd - o));
+        bulk_utf7::EncodeUtf16(enc.State, pairs, p, units, o, static_cast<std::size_t>(outEnd - o));
     p += 2 * encoded.Units;
     o += encoded.Bytes;
     if (encoded.Units < units) return finish(TBulkStatus::OutputFull);
@@ -801,6 +791,7 @@ public:
             SingleByteEncoder_.Inverse = Inverse_.get();
             SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
         }
+        if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_.Fill();
         if (ReaderKind_ == TCodecKind::Utf7) {
             Utf7Values_.Fill();
         }
@@ -865,7 +856,7 @@ private:
         if constexpr (From == TCodecKind::Utf7) {
             return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
         } else if constexpr (From == TCodecKind::Widestring && To == TCodecKind::Utf7) {
-            return RunUtf7Writes(self.Input_, self.Utf7Encoder_, input, output, last);
+            return RunUtf7Writes(self.Input_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
         } else {
             return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
         }
@@ -976,6 +967,7 @@ private:
     TWidestringEncoder WidestringEncoder_;
     TUtf7Values Utf7Values_{};
     TUtf7Encoder Utf7Encoder_;
+    bulk_utf7::TBase64Pairs Utf7Pairs_;
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;

@@ -47,8 +47,10 @@ void TValues::Fill() {
 }
 
 void ClassifyScalar(const std::uint8_t* in, TWindow& window) {
-    window = {};
+    window.Stop = window.Base64 = window.Dash = 0;
     for (std::size_t i = 0; i < TWindow::kSize; ++i) {
+        window.Wide[2 * i] = in[i];
+        window.Wide[2 * i + 1] = 0;
         const std::uint64_t bit = std::uint64_t{1} << i;
         if (!IsDirectByte(in[i])) window.Stop |= bit;
         if (IsUtf7Base64Char(in[i])) window.Base64 |= bit;
@@ -94,9 +96,12 @@ inline unsigned LeadingOnes(unsigned mask) { return static_cast<unsigned>(__buil
 }  // namespace
 
 WRENFOLD_SSE2 void ClassifySse2(const std::uint8_t* in, TWindow& window) {
-    window = {};
+    window.Stop = window.Base64 = window.Dash = 0;
+    const __m128i zero = _mm_setzero_si128();
     for (std::size_t i = 0; i < TWindow::kSize; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(window.Wide + 2 * i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(window.Wide + 2 * i + 16), _mm_unpackhi_epi8(block, zero));
         const __m128i plus = _mm_cmpeq_epi8(block, _mm_set1_epi8('+'));
         const __m128i base64 = _mm_or_si128(
             _mm_or_si128(BytesIn(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z'), BytesIn(block, '0', '9')),
@@ -180,6 +185,31 @@ WRENFOLD_SSE2 std::size_t EncodeDirectSse2(const std::uint8_t* in, std::size_t c
     return i + EncodeDirectScalar(in + 2 * i, count - i, out + i);
 }
 
+void ClassifyUnitsScalar(const std::uint8_t* in, TUnitWindow& window) {
+    window.Direct = 0;
+    for (std::size_t i = 0; i < TUnitWindow::kSize; ++i) {
+        const std::uint16_t unit = UnitAt(in, i);
+        window.Packed[i] = static_cast<std::uint8_t>(unit);
+        if (IsDirectUnit(unit)) window.Direct |= std::uint32_t{1} << i;
+    }
+}
+
+WRENFOLD_SSE2 void ClassifyUnitsSse2(const std::uint8_t* in, TUnitWindow& window) {
+    __m128i packed;
+    const unsigned low = DirectUnitMask(in, packed);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(window.Packed), packed);
+    const unsigned high = DirectUnitMask(in + 32, packed);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(window.Packed + 16), packed);
+    window.Direct = low | high << 16;
+}
+
+void TBase64Pairs::Fill() {
+    for (std::size_t bits = 0; bits < Pair.size(); ++bits) {
+        Pair[bits] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(Base64Alphabet[bits >> 6]) |
+                                                static_cast<std::uint8_t>(Base64Alphabet[bits & 0x3F]) << 8);
+    }
+}
+
 namespace {
 
 inline std::uint8_t CharOf(std::uint64_t bits, unsigned shift) {
@@ -206,8 +236,8 @@ inline std::uint8_t* PutFour(std::uint32_t bits, std::uint8_t* out) {
 
 }  // namespace
 
-TEncoded EncodeUtf16(TUtf7WriteState& state, const std::uint8_t* in, std::size_t units, std::uint8_t* out,
-                     std::size_t room) {
+TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                     std::uint8_t* out, std::size_t room) {
     const std::uint8_t* p = in;
     const std::uint8_t* const end = in + 2 * units;
     std::uint8_t* o = out;
@@ -231,6 +261,102 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const std::uint8_t* in, std::size_t
             bits &= (std::uint32_t{1} << (8 * held)) - 1;
         }
     };
+
+    // Eight characters for 48 bits, four for 24, through the pairs.
+    auto putEight = [&](std::uint64_t all) {
+        const std::uint64_t chars = std::uint64_t{pairs.Pair[(all >> 36) & 0xFFF]} |
+                                    std::uint64_t{pairs.Pair[(all >> 24) & 0xFFF]} << 16 |
+                                    std::uint64_t{pairs.Pair[(all >> 12) & 0xFFF]} << 32 |
+                                    std::uint64_t{pairs.Pair[all & 0xFFF]} << 48;
+        std::memcpy(o, &chars, 8);
+        o += 8;
+    };
+    auto fourOf = [&](std::uint32_t all) {
+        return std::uint32_t{pairs.Pair[(all >> 12) & 0xFFF]} | std::uint32_t{pairs.Pair[all & 0xFFF]} << 16;
+    };
+
+    // Windows of units whose classes come at once: where direct text and
+    // runs end comes from bits, and the run's characters without a test of
+    // the room or of the units in between.
+    constexpr std::size_t kWindow = TUnitWindow::kSize;
+    constexpr std::ptrdiff_t kWindowRoom = kWindow * kUtf7MaxUnitLength + 2 * kWindow;
+    const bool sse2 = ascii_runs::HaveSse2();
+    while (end - p >= static_cast<std::ptrdiff_t>(2 * kWindow) && outEnd - o >= kWindowRoom) {
+        const std::uint8_t* const base = p;
+        TUnitWindow window;
+        sse2 ? ClassifyUnitsSse2(base, window) : ClassifyUnitsScalar(base, window);
+        std::size_t pos = 0;
+        while (pos < kWindow) {
+            if (!inRun) {
+                const std::uint32_t others = ~window.Direct >> pos;
+                if (others == 0) {
+                    // Direct to the window's end and perhaps far past it.
+                    const std::size_t count = std::min(static_cast<std::size_t>(end - base) / 2 - pos,
+                                                       static_cast<std::size_t>(outEnd - o));
+                    const std::size_t taken = EncodeDirect(base + 2 * pos, count, o);
+                    o += taken;
+                    pos += taken;
+                    break;
+                }
+                const auto length = static_cast<std::size_t>(__builtin_ctz(others));
+                std::memcpy(o, window.Packed + pos, kWindow);
+                o += length;
+                pos += length;
+                if (unitAt(base + 2 * pos) == '+') {
+                    o[0] = '+';
+                    o[1] = '-';
+                    o += 2;
+                    ++pos;
+                    continue;
+                }
+                *o++ = '+';
+                inRun = true;
+                held = 0;
+                bits = 0;
+            }
+            // The run's units in this window.
+            const std::uint32_t direct = window.Direct >> pos;
+            const std::size_t length = direct == 0 ? kWindow - pos : static_cast<std::size_t>(__builtin_ctz(direct));
+            const std::uint8_t* u = base + 2 * pos;
+            const std::uint8_t* const runEnd = u + 2 * length;
+            for (; runEnd - u >= 6; u += 6) {
+                const std::uint64_t all = std::uint64_t{bits} << 48 | std::uint64_t{unitAt(u)} << 32 |
+                                          std::uint64_t{unitAt(u + 2)} << 16 | unitAt(u + 4);
+                putEight(all >> (8 * held));
+                bits = static_cast<std::uint32_t>(all & ((std::uint64_t{1} << (8 * held)) - 1));
+            }
+            for (; u < runEnd; u += 2) {
+                // Two bytes more: a group of three goes out where there are
+                // three or four.
+                bits = bits << 16 | unitAt(u);
+                const unsigned now = held + 2;
+                const unsigned keep = now >= 3 ? now - 3 : now;
+                const std::uint32_t chars = fourOf(static_cast<std::uint32_t>(bits >> (8 * keep)) & 0xFFFFFF);
+                std::memcpy(o, &chars, 4);
+                o += now >= 3 ? 4 : 0;
+                bits &= (std::uint32_t{1} << (8 * keep)) - 1;
+                held = keep;
+            }
+            pos += length;
+            if (pos == kWindow) break;
+            // A direct unit closes the run; it is written as direct text
+            // next. One held byte gives two characters, two give four.
+            const std::uint32_t left = held == 1 ? bits << 8 : bits;
+            std::uint32_t chars = static_cast<std::uint32_t>(Base64Alphabet[left >> 10] & 0xFF) |
+                                  static_cast<std::uint32_t>(Base64Alphabet[(left >> 4) & 0x3F] & 0xFF) << 8 |
+                                  static_cast<std::uint32_t>(Base64Alphabet[(left << 2) & 0x3F] & 0xFF) << 16 |
+                                  std::uint32_t{'A'} << 24;
+            const unsigned length2 = 2 * held;
+            const bool dash = kUtf7AsciiClasses[window.Packed[pos]] == TUtf7UnitClass::DirectWithDash;
+            std::memcpy(o, &chars, 4);
+            o[length2] = '-';
+            o += length2 + (dash ? 1 : 0);
+            inRun = false;
+            held = 0;
+            bits = 0;
+        }
+        p = base + 2 * pos;
+    }
 
     while (p < end && outEnd - o >= 2 * kTurnRoom) {
         if (!inRun) {

@@ -53,6 +53,9 @@ struct TWindow {
     std::uint64_t Stop = 0;    // "+", 0 or above 0x7F: where direct text stops
     std::uint64_t Base64 = 0;  // base64 characters, "+" among them
     std::uint64_t Dash = 0;    // "-"
+    // The window's bytes as UTF-16LE units, and slack for direct text to
+    // be copied in whole blocks of 16 units.
+    std::uint8_t Wide[2 * kSize + 32];
 };
 void ClassifyScalar(const std::uint8_t* in, TWindow& window);
 void ClassifySse2(const std::uint8_t* in, TWindow& window);
@@ -96,43 +99,6 @@ inline char16_t UnitAt(std::uint64_t units, unsigned k) {
     return static_cast<char16_t>(units >> (40 - 16 * k));
 }
 
-// The three units of UnitsOfSix as UTF-16LE, in their order (six bytes).
-inline std::uint64_t UnitsAsUtf16(std::uint64_t units) {
-    const std::uint64_t x = units >> 8;
-    return x >> 32 | (x & 0xFFFF0000u) | (x & 0xFFFFu) << 32;
-}
-
-// Bit k set where unit k of UnitsOfSix is 0.
-inline unsigned ZeroUnits(std::uint64_t units) {
-    return (UnitAt(units, 0) == 0 ? 1u : 0u) | (UnitAt(units, 1) == 0 ? 2u : 0u) | (UnitAt(units, 2) == 0 ? 4u : 0u);
-}
-
-// DirectBytes for the first eight bytes at `in`, which `in` must have,
-// without a call: their word, and how many lead (8 for all).
-inline unsigned DirectLead(const std::uint8_t* in, std::uint64_t& word) {
-    constexpr std::uint64_t kLow = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::memcpy(&word, in, 8);
-    // A byte's high bit where it is 0, "+" or above 0x7F. Past the first
-    // such byte a borrow may mark more; the first is exact.
-    const std::uint64_t plus = word ^ (kLow * '+');
-    const std::uint64_t stop = ((word - kLow) & ~word) | ((plus - kLow) & ~plus) | word;
-    const std::uint64_t marks = stop & kHigh;
-    return marks == 0 ? 8u : static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
-}
-
-// The eight bytes of `word` as UTF-16LE units, into 16 bytes at `out`.
-inline void WidenWord(std::uint64_t word, std::uint8_t* out) {
-    auto spread = [](std::uint64_t four) {
-        four = (four | four << 16) & 0x0000FFFF0000FFFFu;
-        return (four | four << 8) & 0x00FF00FF00FF00FFu;
-    };
-    const std::uint64_t lo = spread(word & 0xFFFFFFFFu);
-    const std::uint64_t hi = spread(word >> 32);
-    std::memcpy(out, &lo, 8);
-    std::memcpy(out + 8, &hi, 8);
-}
-
 // --- Writing -------------------------------------------------------------------
 
 // Outside a run: the leading UTF-16LE units of `in` (at most `count`) that
@@ -146,6 +112,24 @@ inline std::size_t EncodeDirect(const std::uint8_t* in, std::size_t count, std::
     return ascii_runs::HaveSse2() ? EncodeDirectSse2(in, count, out) : EncodeDirectScalar(in, count, out);
 }
 
+// Two base64 characters for each 12 bits, the first in the low byte;
+// filled from the alphabet.
+struct TBase64Pairs {
+    std::array<std::uint16_t, 4096> Pair{};
+    void Fill();
+};
+
+// The units of a window of 32, one bit each, bit i for unit i.
+struct TUnitWindow {
+    static constexpr std::size_t kSize = 32;
+    std::uint32_t Direct = 0;  // written as their own byte outside a run
+    // The units' low bytes where they are direct, and slack for copying
+    // them in one block.
+    std::uint8_t Packed[2 * kSize];
+};
+void ClassifyUnitsScalar(const std::uint8_t* in, TUnitWindow& window);
+void ClassifyUnitsSse2(const std::uint8_t* in, TUnitWindow& window);
+
 struct TEncoded {
     std::size_t Units = 0;  // UTF-16LE units taken
     std::size_t Bytes = 0;  // bytes written
@@ -156,7 +140,7 @@ struct TEncoded {
 // leaving it as the writer would be after the units taken: all of them
 // where the room suffices, and at least one where it has kMinRoom.
 inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
-TEncoded EncodeUtf16(TUtf7WriteState& state, const std::uint8_t* in, std::size_t units, std::uint8_t* out,
-                     std::size_t room);
+TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                     std::uint8_t* out, std::size_t room);
 
 }  // namespace wrenfold::bulk_utf7
