@@ -438,8 +438,8 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     };
     // Two whole groups at `at`: three units, and the same parity after.
     auto putEight = [&](const std::uint8_t* at) {
-        const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, at);
-        const std::uint64_t units = bulk_utf7::UnitsOfSix(eight.Bits, (bytes & 1) != 0, high);
+        const std::uint64_t units =
+            bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, at), (bytes & 1) != 0, high);
         putUnits(units, 3);
         high = static_cast<std::uint8_t>(units);
         chars += 8;
@@ -499,15 +499,15 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 continue;
             }
             const bool odd = (bytes & 1) != 0;
-            const unsigned partial = length % 4;
-            const unsigned total = (odd ? 1u : 0u) + bulk_utf7::BytesOfChars(length);
+            const unsigned ending = bulk_utf7::RunEnding(length, odd);
             // A last group that leaves half a unit fails.
-            if (partial != 0 && total % 2 != 0) {
+            if ((ending & 4) != 0) {
                 stopped = true;
                 break;
             }
-            const bulk_utf7::TEightChars eight = bulk_utf7::DecodeEight(values, base + pos);
-            putUnits(bulk_utf7::UnitsOfSix(eight.Bits, odd, high), total / 2);
+            putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + pos, length), odd, high),
+                     ending & 3);
+            const unsigned partial = length % 4;
             pos += length;
             // After whole groups a "-" does not end the read, which goes on
             // with the next byte. Any other end is a read of its own value,

@@ -248,7 +248,12 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
     std::uint32_t bits = held == 2 ? (state.Group[0] << 8 | state.Group[1]) : held == 1 ? state.Group[0] : 0;
     // The most that a turn below writes between its checks of the room.
     constexpr std::ptrdiff_t kTurnRoom = 16;
-    auto unitAt = [&](const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); };
+    // Both builds are for x86, whose words are little-endian, as UTF-16LE.
+    auto unitAt = [&](const std::uint8_t* at) {
+        std::uint16_t unit;
+        std::memcpy(&unit, at, 2);
+        return unit;
+    };
     // One unit into the run.
     auto add = [&](std::uint16_t unit) {
         bits = bits << 16 | unit;

@@ -60,31 +60,48 @@ struct TWindow {
 void ClassifyScalar(const std::uint8_t* in, TWindow& window);
 void ClassifySse2(const std::uint8_t* in, TWindow& window);
 
-// Eight characters from `in` at once. Valid: how many of them lead that
-// are base64 characters (0 to 8). Bits: their values, the first character
-// highest, as 48 bits; the characters from the first invalid one on count
-// as zero bits, which is what a run's last group gets for the characters it
-// lacks.
-struct TEightChars {
-    unsigned Valid = 0;
-    std::uint64_t Bits = 0;
-};
-
-inline TEightChars DecodeEight(const TValues& values, const std::uint8_t* in) {
+// Eight base64 characters from `in` at once: their values, the first
+// character highest, as 48 bits.
+inline std::uint64_t DecodeEightValid(const TValues& values, const std::uint8_t* in) {
     const auto& placed = values.Placed;
     const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
     const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
-    const unsigned bad = a >> 24 | (b >> 24) << 4 | 0x100;
-    const auto valid = static_cast<unsigned>(__builtin_ctz(bad));
-    const std::uint64_t bits = std::uint64_t{a & 0xFFFFFF} << 24 | (b & 0xFFFFFF);
-    return {valid, bits & (std::uint64_t{0xFFFFFFFFFFFF} << (48 - 6 * valid))};
+    return std::uint64_t{a} << 24 | b;
 }
 
-// The bytes that the first `chars` characters of a run's groups give
-// (whole groups of four, then the last group's 0 to 3).
-inline unsigned BytesOfChars(unsigned chars) {
-    constexpr unsigned kPartial = 0x2110;  // 0, 1, 1 and 2 bytes, 4 bits each
-    return 3 * (chars / 4) + ((kPartial >> (4 * (chars % 4))) & 0xF);
+// The first `count` (0 to 8) of the eight bytes at `in`, base64
+// characters, as DecodeEightValid gives them, and zero bits for the bytes
+// after them, whatever they are: what a run's last group gets for the
+// characters it lacks.
+inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in, unsigned count) {
+    const auto& placed = values.Placed;
+    const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
+    const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
+    const std::uint64_t bits = std::uint64_t{a & 0xFFFFFF} << 24 | (b & 0xFFFFFF);
+    return bits & (std::uint64_t{0xFFFFFFFFFFFF} << (48 - 6 * count));
+}
+
+// How a run ends after `chars` (0 to 7) more characters from a group
+// boundary, with an odd byte count before them or not (`odd`): bit 2
+// set where its last group leaves half a unit, which fails; bits 0 and 1
+// the units that the characters complete.
+inline unsigned RunEnding(unsigned chars, bool odd) {
+    // Index: chars * 2 + odd. 0 chars: no units, never failing (odd or
+    // not: after whole groups a half unit is dropped); then 1 or 2 chars
+    // give one byte, 3 give two, 4 give three, and so on.
+    constexpr std::uint64_t kTable = [] {
+        std::uint64_t table = 0;
+        for (unsigned n = 0; n < 8; ++n) {
+            for (unsigned odd = 0; odd < 2; ++odd) {
+                constexpr unsigned kPartial[] = {0, 1, 1, 2};
+                const unsigned total = odd + 3 * (n / 4) + kPartial[n % 4];
+                const unsigned fails = n % 4 != 0 && total % 2 != 0 ? 4u : 0u;
+                table |= std::uint64_t{fails | total / 2} << (4 * (2 * n + odd));
+            }
+        }
+        return table;
+    }();
+    return static_cast<unsigned>(kTable >> (4 * (2 * chars + (odd ? 1u : 0u)))) & 0xF;
 }
 
 // Six bytes (`bits`, first highest) after a run's bytes so far: with an
