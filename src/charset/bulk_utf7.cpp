@@ -346,11 +346,9 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
             if (pos == kWindow) break;
             // A direct unit closes the run; it is written as direct text
             // next. One held byte gives two characters, two give four.
-            const std::uint32_t left = held == 1 ? bits << 8 : bits;
-            std::uint32_t chars = static_cast<std::uint32_t>(Base64Alphabet[left >> 10] & 0xFF) |
-                                  static_cast<std::uint32_t>(Base64Alphabet[(left >> 4) & 0x3F] & 0xFF) << 8 |
-                                  static_cast<std::uint32_t>(Base64Alphabet[(left << 2) & 0x3F] & 0xFF) << 16 |
-                                  std::uint32_t{'A'} << 24;
+            // As 24 bits, the missing ones zero; the fourth character of two
+            // held bytes is then the zero bits' "A".
+            const std::uint32_t chars = fourOf((held == 1 ? bits << 16 : bits << 8) & 0xFFFFFF);
             const unsigned length2 = 2 * held;
             const bool dash = kUtf7AsciiClasses[window.Packed[pos]] == TUtf7UnitClass::DirectWithDash;
             std::memcpy(o, &chars, 4);
