@@ -307,10 +307,24 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
                 std::memcpy(o, window.Packed + pos, kWindow);
                 o += length;
                 pos += length;
-                if (unitAt(base + 2 * pos) == '+') {
+                const std::uint16_t unit = unitAt(base + 2 * pos);
+                if (unit == '+') {
                     o[0] = '+';
                     o[1] = '-';
                     o += 2;
+                    ++pos;
+                    continue;
+                }
+                if (pos + 1 < kWindow && ((window.Direct >> (pos + 1)) & 1) != 0) {
+                    // A run of one unit, closed by the next: "+", its two
+                    // bytes as four characters, and "-" where the next unit
+                    // needs it.
+                    const std::uint64_t chars = std::uint64_t{'+'} |
+                                                std::uint64_t{fourOf(std::uint32_t{unit} << 8)} << 8 |
+                                                std::uint64_t{'-'} << 40;
+                    std::memcpy(o, &chars, 8);
+                    const bool dash = kUtf7AsciiClasses[window.Packed[pos + 1]] == TUtf7UnitClass::DirectWithDash;
+                    o += dash ? 6 : 5;
                     ++pos;
                     continue;
                 }
