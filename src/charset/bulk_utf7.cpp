@@ -286,7 +286,7 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
     constexpr std::size_t kWindow = TUnitWindow::kSize;
     constexpr std::ptrdiff_t kWindowRoom = kWindow * kUtf7MaxUnitLength + 2 * kWindow;
     const bool sse2 = ascii_runs::HaveSse2();
-    while (end - p >= static_cast<std::ptrdiff_t>(2 * kWindow) && outEnd - o >= kWindowRoom) {
+    while (end - p >= static_cast<std::ptrdiff_t>(2 * kWindow + 4) && outEnd - o >= kWindowRoom) {
         const std::uint8_t* const base = p;
         TUnitWindow window;
         sse2 ? ClassifyUnitsSse2(base, window) : ClassifyUnitsScalar(base, window);
@@ -315,17 +315,40 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
                     ++pos;
                     continue;
                 }
-                if (pos + 1 < kWindow && ((window.Direct >> (pos + 1)) & 1) != 0) {
-                    // A run of one unit, closed by the next: "+", its two
-                    // bytes as four characters, and "-" where the next unit
-                    // needs it.
+                // A run that the window closes: its whole groups, then its
+                // last one or two units with the closing characters, at
+                // once ("A" for the zero bits of two held bytes), and "-"
+                // where the next unit needs it.
+                const std::uint32_t ahead = window.Direct >> pos;
+                const std::size_t count = ahead == 0 ? kWindow - pos : static_cast<std::size_t>(__builtin_ctz(ahead));
+                if (count == 1 && pos + 1 < kWindow) {
+                    // The commonest, one unit: "+" and its two bytes as four
+                    // characters.
                     const std::uint64_t chars = std::uint64_t{'+'} |
                                                 std::uint64_t{fourOf(std::uint32_t{unit} << 8)} << 8 |
                                                 std::uint64_t{'-'} << 40;
                     std::memcpy(o, &chars, 8);
-                    const bool dash = kUtf7AsciiClasses[window.Packed[pos + 1]] == TUtf7UnitClass::DirectWithDash;
-                    o += dash ? 6 : 5;
                     ++pos;
+                    o += kUtf7AsciiClasses[window.Packed[pos]] == TUtf7UnitClass::DirectWithDash ? 6 : 5;
+                    continue;
+                }
+                if (pos + count < kWindow) {
+                    *o++ = '+';
+                    const std::uint8_t* u = base + 2 * pos;
+                    std::size_t left = count;
+                    for (; left >= 3; left -= 3, u += 6) {
+                        putEight(std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16 | unitAt(u + 4));
+                    }
+                    // The units past the run are direct and read only to be
+                    // cleared.
+                    const std::uint64_t last = (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) &
+                                               (((std::uint64_t{1} << (16 * left)) - 1) << (48 - 16 * left));
+                    std::uint8_t* const closing = o;
+                    putEight(last);
+                    o = closing + (left == 0 ? 0 : 2 + 2 * left);
+                    pos += count;
+                    *o = '-';
+                    if (kUtf7AsciiClasses[window.Packed[pos]] == TUtf7UnitClass::DirectWithDash) ++o;
                     continue;
                 }
                 *o++ = '+';
