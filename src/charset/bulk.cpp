@@ -373,6 +373,17 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     };
     // The first `count` units of UnitsOfSix, but those that are 0.
     auto putUnits = [&](std::uint64_t units, unsigned count) {
+        if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
+            // All three, none of them 0: as UTF-16LE in one word.
+            const std::uint64_t x = units >> 8;
+            const std::uint64_t le = x >> 32 | (x & 0xFFFF0000u) | (x & 0xFFFFu) << 32;
+            constexpr std::uint64_t kLow = 0x000100010001u;
+            if (count == 3 && ((le - kLow) & ~le & (kLow << 15)) == 0) {
+                std::memcpy(w, &le, 8);
+                w += 6;
+                return;
+            }
+        }
 #pragma GCC unroll 3
         for (unsigned k = 0; k < 3; ++k) {
             const char16_t unit = bulk_utf7::UnitAt(units, k);
