@@ -358,9 +358,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     std::int64_t chars = run.CharCount;
     std::int64_t bytes = run.ByteCount;
     std::uint8_t high = run.HighByte;
-    // Where the read of a run's first group began: its "+", or the "-" of
-    // a read that went on after a run's whole groups.
-    const std::uint8_t* readStart = q;
+    // The "+" of the last run, and the "-" after the last run's whole
+    // groups, which a read went on after.
+    const std::uint8_t* plus = q;
     const std::uint8_t* dash = nullptr;
     const bool sse2 = ascii_runs::HaveSse2();
     auto putIf = [&](char16_t unit, bool take) {
@@ -374,13 +374,16 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     // The first `count` units of UnitsOfSix, but those that are 0.
     auto putUnits = [&](std::uint64_t units, unsigned count) {
         if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
-            // All three, none of them 0: as UTF-16LE in one word.
+            // Where none of the `count` is 0: all three as UTF-16LE in one
+            // word, `count` of them counted. (A borrow from a unit of 0
+            // marks only units after it.)
             const std::uint64_t x = units >> 8;
             const std::uint64_t le = x >> 32 | (x & 0xFFFF0000u) | (x & 0xFFFFu) << 32;
             constexpr std::uint64_t kLow = 0x000100010001u;
-            if (count == 3 && ((le - kLow) & ~le & (kLow << 15)) == 0) {
+            const std::uint64_t zeros = (le - kLow) & ~le & (kLow << 15);
+            if ((zeros & ((std::uint64_t{1} << (16 * count)) - 1)) == 0) {
                 std::memcpy(w, &le, 8);
-                w += 6;
+                w += 2 * count;
                 return;
             }
         }
@@ -476,14 +479,14 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 putDirect(window, base + pos, length);
                 pos += length;
                 if (pos == TWindow::kSize) break;
-                const std::uint8_t byte = base[pos];
-                if (byte != '+') {
-                    // A read of its own value; 0 gives no unit.
+                if (((window.Stop & window.Base64) >> pos & 1) == 0) {
+                    // Not "+": a read of its own value; 0 gives no unit.
+                    const std::uint8_t byte = base[pos];
                     putIf(byte, byte != 0);
                     ++pos;
                     continue;
                 }
-                readStart = dash != nullptr && base + pos == dash + 1 ? dash : base + pos;
+                plus = base + pos;
                 ++pos;
                 inRun = true;
                 chars = 0;
@@ -540,6 +543,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             run.GroupFill = 4;
             run.GroupFlushed = true;
         } else {
+            // The read of the run's first group began at its "+", or at a
+            // "-" just before it.
+            const std::uint8_t* const readStart = dash != nullptr && plus == dash + 1 ? dash : plus;
             state.InRead = true;
             state.ReadStart = state.Offset + (readStart - begin);
             state.ReadLead = *readStart;
