@@ -1,11 +1,11 @@
 #pragma once
 
 // The UTF-7 pieces of the bulk path that work on many bytes or units at
-// once: direct text outside a run, eight base64 characters as 48 bits, and
-// the writer over UTF-16LE units. Each gives what the steps in utf7.h give
-// one byte or unit at a time. Where a function has a scalar and an SSE2
-// form, both give the same results, and the unsuffixed name picks SSE2
-// where the processor has it.
+// once: the classes of a window of bytes or units, direct text outside a
+// run, eight base64 characters as 48 bits, and the writer over UTF-16LE
+// units. Each gives what the steps in utf7.h give one byte or unit at a
+// time. Where a function has a scalar and an SSE2 form, both give the same
+// results, and the unsuffixed name picks SSE2 where the processor has it.
 
 #include <array>
 #include <cstddef>
@@ -28,13 +28,6 @@ std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::ui
 std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
 std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
 std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-
-inline std::size_t DirectBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
-    return ascii_runs::HaveSse2() ? DirectBytesSse2(in, count, out) : DirectBytesScalar(in, count, out);
-}
-inline std::size_t DirectUnits(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
-    return ascii_runs::HaveSse2() ? DirectUnitsSse2(in, count, out) : DirectUnitsScalar(in, count, out);
-}
 
 // The base64 characters' values, filled from the reader's own test of the
 // character ranges and the decode table.
