@@ -192,6 +192,14 @@ WRENFOLD_SSE2 inline unsigned DirectUnitMask(const std::uint8_t* in, __m128i& pa
 
 WRENFOLD_SSE2 std::size_t EncodeDirectSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m128i low;
+        __m128i high;
+        const unsigned mask = DirectUnitMask(in + 2 * i, low) | DirectUnitMask(in + 2 * i + 32, high) << 16;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), high);
+        if (mask != 0xFFFFFFFFu) return i + static_cast<unsigned>(__builtin_ctz(~mask));
+    }
     for (; i + 16 <= count; i += 16) {
         __m128i packed;
         const unsigned mask = DirectUnitMask(in + 2 * i, packed);
@@ -357,8 +365,9 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
                     }
                     // The units past the run are direct and read only to be
                     // cleared.
-                    const std::uint64_t last = (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) &
-                                               (((std::uint64_t{1} << (16 * left)) - 1) << (48 - 16 * left));
+                    static constexpr std::uint64_t kLast[] = {0, 0xFFFF00000000u, 0xFFFFFFFF0000u};
+                    const std::uint64_t last =
+                        (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) & kLast[left];
                     std::uint8_t* const closing = o;
                     putEight(last);
                     o = closing + (left == 0 ? 0 : 2 + 2 * left);
