@@ -363,6 +363,10 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     const std::uint8_t* plus = q;
     const std::uint8_t* dash = nullptr;
     const bool sse2 = ascii_runs::HaveSse2();
+    // Whether the writer takes [1, 0x7F] as they are: known for the
+    // Unicode writers, asked of the others.
+    const bool asciiStraight = std::is_same_v<Enc, TWidestringEncoder> || std::is_same_v<Enc, TUtf8Encoder> ||
+                               enc.AsciiFloor < 0x80;
     auto putIf = [&](char16_t unit, bool take) {
         if constexpr (kPlainPut) {
             const std::ptrdiff_t written = enc.TryPut(unit, w);
@@ -403,7 +407,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 done += taken;
                 if (done < count) w += enc.TryPut(at[done++], w);
             }
-        } else if (enc.AsciiFloor < 0x80) {
+        } else if (asciiStraight) {
             if (count <= 16) {
                 if constexpr (Enc::kOutWidth == 1) {
                     std::memcpy(w, at, 16);
@@ -434,7 +438,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 w += enc.TryPut(*at, w);
                 return 1;
             }
-        } else if (enc.AsciiFloor < 0x80) {
+        } else if (asciiStraight) {
             if constexpr (Enc::kOutWidth == 1) {
                 taken = sse2 ? bulk_utf7::DirectBytesSse2(at, std::min(available, room), w)
                              : bulk_utf7::DirectBytesScalar(at, std::min(available, room), w);

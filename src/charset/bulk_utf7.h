@@ -70,8 +70,19 @@ inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in
     const auto& placed = values.Placed;
     const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
     const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
-    const std::uint64_t bits = std::uint64_t{a & 0xFFFFFF} << 24 | (b & 0xFFFFFF);
-    return bits & (std::uint64_t{0xFFFFFFFFFFFF} << (48 - 6 * count));
+    // The marks of bytes that are no base64 characters lie above a group's
+    // 24 bits: the second group's are cleared here, the first group's go
+    // with everything past `count`.
+    static constexpr std::uint64_t kLeading[] = {0,
+                                                 0xFC0000000000u,
+                                                 0xFFF000000000u,
+                                                 0xFFFFC0000000u,
+                                                 0xFFFFFF000000u,
+                                                 0xFFFFFFFC0000u,
+                                                 0xFFFFFFFFF000u,
+                                                 0xFFFFFFFFFFC0u,
+                                                 0xFFFFFFFFFFFFu};
+    return (std::uint64_t{a} << 24 | (b & 0xFFFFFF)) & kLeading[count];
 }
 
 // How a run ends after `chars` (0 to 7) more characters from a group
