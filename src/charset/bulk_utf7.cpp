@@ -319,10 +319,14 @@ TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const st
             if (!inRun) {
                 const std::uint32_t others = ~window.Direct >> pos;
                 if (others == 0) {
-                    // Direct to the window's end and perhaps far past it.
-                    const std::size_t count = std::min(static_cast<std::size_t>(end - base) / 2 - pos,
+                    // Direct to the window's end, and perhaps far past it:
+                    // the window's bytes, then as far as it goes.
+                    std::memcpy(o, window.Packed + pos, kWindow);
+                    o += kWindow - pos;
+                    pos = kWindow;
+                    const std::size_t count = std::min(static_cast<std::size_t>(end - base) / 2 - kWindow,
                                                        static_cast<std::size_t>(outEnd - o));
-                    const std::size_t taken = EncodeDirect(base + 2 * pos, count, o);
+                    const std::size_t taken = EncodeDirect(base + 2 * kWindow, count, o);
                     o += taken;
                     pos += taken;
                     break;
