@@ -9,6 +9,7 @@
 #include "base/exception.h"
 #include "charset/ascii_runs.h"
 #include "charset/bulk_kernels.h"
+#include "charset/bulk_utf7.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
 #include "charset/inverse_table.h"
@@ -351,10 +352,250 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
     return finish(TBulkStatus::Done);
 }
 
-// The bytes of UTF-7 base64 characters as their 6-bit values, 0xFF for
-// every other byte; filled from the reader's own test of the character
-// ranges and the decode table, as each converter is made.
-using TUtf7Values = std::array<std::uint8_t, 256>;
+// The base64 characters' values, filled as each converter is made.
+using TUtf7Values = bulk_utf7::TValues;
+
+std::int32_t FoldUtf7Count(std::int64_t count) {
+    return static_cast<std::int32_t>(count > utf7::kCountFold ? (count - 1) % utf7::kCountFold + 1 : count);
+}
+
+// The UTF-7 reads of a call for a writer that encodes every unit, from
+// where no read is in progress (`p`, within [begin, end)) for as long as
+// they are plain: direct text, and a run of any length, taken in windows of
+// 64 bytes whose classes are known at once, so that where direct text and
+// runs end comes from bits rather than from the bytes. They stop before a
+// read that fails, near the end of the piece and with little room, and
+// leave the state as the steps would have left it there, for the steps to
+// go on.
+template <class Enc>
+WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
+                                      const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t*& p,
+                                      std::uint8_t* outEnd, std::uint8_t*& o) {
+    static_assert(!Enc::kMayRefuse);
+    using bulk_utf7::TWindow;
+    constexpr bool kIsUtf7 = std::is_same_v<Enc, TUtf7Encoder>;
+    // Its TryPut only writes at `out`, so a unit may be written and then
+    // not counted.
+    constexpr bool kPlainPut = !kIsUtf7;
+    // A window gives at most a unit for each of its bytes; the loops below
+    // write up to 16 units past what they count.
+    constexpr std::ptrdiff_t kWindowRoom = (TWindow::kSize + 16) * static_cast<std::ptrdiff_t>(Enc::kMaxUnitBytes);
+    // A window's bytes, and those that the eight-byte loads read past it.
+    constexpr std::ptrdiff_t kWindowInput = TWindow::kSize + 16;
+    TUtf7ReadState& run = state.Utf7;
+    const std::uint8_t* q = p;
+    std::uint8_t* w = o;
+    bool inRun = run.InBase64;
+    std::int64_t chars = run.CharCount;
+    std::int64_t bytes = run.ByteCount;
+    std::uint8_t high = run.HighByte;
+    // The "+" of the last run, and the "-" after the last run's whole
+    // groups, which a read went on after.
+    const std::uint8_t* plus = q;
+    const std::uint8_t* dash = nullptr;
+    const bool sse2 = ascii_runs::HaveSse2();
+    // Whether the writer takes [1, 0x7F] as they are: known for the
+    // Unicode writers, asked of the others.
+    const bool asciiStraight = std::is_same_v<Enc, TWidestringEncoder> || std::is_same_v<Enc, TUtf8Encoder> ||
+                               enc.AsciiFloor < 0x80;
+    auto putIf = [&](char16_t unit, bool take) {
+        if constexpr (kPlainPut) {
+            const std::ptrdiff_t written = enc.TryPut(unit, w);
+            w += take ? written : 0;
+        } else if (take) {
+            w += enc.TryPut(unit, w);
+        }
+    };
+    // The first `count` units of UnitsOfSix, but those that are 0.
+    auto putUnits = [&](std::uint64_t units, unsigned count) {
+        if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
+            // Where none of the `count` is 0: all three as UTF-16LE in one
+            // word, `count` of them counted. (A borrow from a unit of 0
+            // marks only units after it.)
+            const std::uint64_t x = units >> 8;
+            const std::uint64_t le = x >> 32 | (x & 0xFFFF0000u) | (x & 0xFFFFu) << 32;
+            constexpr std::uint64_t kLow = 0x000100010001u;
+            const std::uint64_t zeros = (le - kLow) & ~le & (kLow << 15);
+            if ((zeros & ((std::uint64_t{1} << (16 * count)) - 1)) == 0) {
+                std::memcpy(w, &le, 8);
+                w += 2 * count;
+                return;
+            }
+        }
+#pragma GCC unroll 3
+        for (unsigned k = 0; k < 3; ++k) {
+            const char16_t unit = bulk_utf7::UnitAt(units, k);
+            putIf(unit, k < count && unit != 0);
+        }
+    };
+    // `count` bytes of direct text at `at`, each a read of its own value.
+    auto putDirect = [&](const bulk_utf7::TWindow& window, const std::uint8_t* at, std::size_t count) {
+        if constexpr (kIsUtf7) {
+            std::size_t done = 0;
+            while (done < count) {
+                const std::size_t taken = enc.template DirectRun<1>(at + done, count - done, w);
+                w += taken;
+                done += taken;
+                if (done < count) w += enc.TryPut(at[done++], w);
+            }
+        } else if (asciiStraight) {
+            if (count <= 16) {
+                if constexpr (Enc::kOutWidth == 1) {
+                    std::memcpy(w, at, 16);
+                } else {
+                    std::memcpy(w, window.Wide + 2 * (at - q), 32);
+                }
+            } else if constexpr (Enc::kOutWidth == 1) {
+                sse2 ? bulk_utf7::DirectBytesSse2(at, count, w) : bulk_utf7::DirectBytesScalar(at, count, w);
+            } else {
+                sse2 ? bulk_utf7::DirectUnitsSse2(at, count, w) : bulk_utf7::DirectUnitsScalar(at, count, w);
+            }
+            w += count * Enc::kOutWidth;
+        } else {
+            for (std::size_t k = 0; k < count; ++k) w += enc.TryPut(at[k], w);
+        }
+    };
+    // Direct text from `at` for as long as it goes (at least to the
+    // window's end); the bytes taken.
+    auto putLongDirect = [&](const bulk_utf7::TWindow& window, const std::uint8_t* at) -> std::size_t {
+        const auto available = static_cast<std::size_t>(end - at);
+        const auto room = static_cast<std::size_t>(outEnd - w) / Enc::kOutWidth;
+        std::size_t taken = 0;
+        if constexpr (kIsUtf7) {
+            taken = enc.template DirectRun<1>(at, std::min(available, room), w);
+            if (taken == 0) {
+                // The writer's own view of the byte differs: it closes a
+                // run or encodes the byte.
+                w += enc.TryPut(*at, w);
+                return 1;
+            }
+        } else if (asciiStraight) {
+            if constexpr (Enc::kOutWidth == 1) {
+                taken = sse2 ? bulk_utf7::DirectBytesSse2(at, std::min(available, room), w)
+                             : bulk_utf7::DirectBytesScalar(at, std::min(available, room), w);
+            } else {
+                taken = sse2 ? bulk_utf7::DirectUnitsSse2(at, std::min(available, room), w)
+                             : bulk_utf7::DirectUnitsScalar(at, std::min(available, room), w);
+            }
+        } else {
+            taken = TWindow::kSize - static_cast<std::size_t>(at - q);
+            putDirect(window, at, taken);
+            return taken;
+        }
+        w += taken * Enc::kOutWidth;
+        return taken;
+    };
+    // Two whole groups at `at`: three units, and the same parity after.
+    auto putEight = [&](const std::uint8_t* at) {
+        const std::uint64_t units =
+            bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, at), (bytes & 1) != 0, high);
+        putUnits(units, 3);
+        high = static_cast<std::uint8_t>(units);
+        chars += 8;
+        bytes += 6;
+    };
+
+    bool stopped = false;
+    while (!stopped && end - q >= kWindowInput && outEnd - w >= kWindowRoom) {
+        const std::uint8_t* const base = q;
+        TWindow window;
+        sse2 ? bulk_utf7::ClassifySse2(base, window) : bulk_utf7::ClassifyScalar(base, window);
+        unsigned pos = 0;
+        while (pos < TWindow::kSize) {
+            if (!inRun) {
+                const std::uint64_t stops = window.Stop >> pos;
+                if (stops == 0) {
+                    // Direct text to the window's end and perhaps far past it:
+                    // as far as it goes, and a new window after it.
+                    pos += static_cast<unsigned>(putLongDirect(window, base + pos));
+                    break;
+                }
+                const auto length = static_cast<unsigned>(__builtin_ctzll(stops));
+                putDirect(window, base + pos, length);
+                pos += length;
+                if (pos == TWindow::kSize) break;
+                if (((window.Stop & window.Base64) >> pos & 1) == 0) {
+                    // Not "+": a read of its own value; 0 gives no unit.
+                    const std::uint8_t byte = base[pos];
+                    putIf(byte, byte != 0);
+                    ++pos;
+                    continue;
+                }
+                plus = base + pos;
+                ++pos;
+                inRun = true;
+                chars = 0;
+                bytes = 0;
+                if (pos == TWindow::kSize) break;
+            }
+            // At a group boundary in a run: its characters left in the window.
+            const std::uint64_t others = ~window.Base64 >> pos;
+            unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
+            for (; length >= 8; length -= 8, pos += 8) putEight(base + pos);
+            // A run that goes on past the window goes on in the next one.
+            if (pos + length == TWindow::kSize) break;
+            // The run ends at base[pos + length].
+            const bool endsWithDash = ((window.Dash >> (pos + length)) & 1) != 0;
+            if (length == 0 && chars == 0) {
+                // "+-" is the plus sign; "+" before anything else fails.
+                if (!endsWithDash) {
+                    stopped = true;
+                    break;
+                }
+                putIf(u'+', true);
+                ++pos;
+                inRun = false;
+                continue;
+            }
+            const bool odd = (bytes & 1) != 0;
+            const unsigned ending = bulk_utf7::RunEnding(length, odd);
+            // A last group that leaves half a unit fails.
+            if ((ending & 4) != 0) {
+                stopped = true;
+                break;
+            }
+            putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + pos, length), odd, high),
+                     ending & 3);
+            const unsigned partial = length % 4;
+            pos += length;
+            // After whole groups a "-" does not end the read, which goes on
+            // with the next byte. Any other end is a read of its own value,
+            // as direct text is.
+            dash = partial == 0 && endsWithDash ? base + pos : nullptr;
+            pos += endsWithDash ? 1 : 0;
+            inRun = false;
+        }
+        q = base + pos;
+    }
+
+    if (inRun) {
+        run.InBase64 = true;
+        run.CharCount = FoldUtf7Count(chars);
+        run.ByteCount = FoldUtf7Count(bytes);
+        run.HighByte = high;
+        run.Group = {};
+        if (chars > 0) {
+            run.GroupFill = 4;
+            run.GroupFlushed = true;
+        } else {
+            // The read of the run's first group began at its "+", or at a
+            // "-" just before it.
+            const std::uint8_t* const readStart = dash != nullptr && plus == dash + 1 ? dash : plus;
+            state.InRead = true;
+            state.ReadStart = state.Offset + (readStart - begin);
+            state.ReadLead = *readStart;
+        }
+    } else {
+        run.InBase64 = false;
+        if (dash != nullptr && q == dash + 1) {
+            state.InRead = true;
+            state.ReadStart = state.Offset + (dash - begin);
+            state.ReadLead = '-';
+        }
+    }
+    p = q;
+    o = w;
+}
 
 // The reads of one call for the UTF-7 reader, whose reads run over any
 // number of bytes and may give two units: byte by byte through its step,
@@ -418,6 +659,13 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
             continue;
         }
         if (p == end) break;
+        if constexpr (!Enc::kMayRefuse) {
+            if (!state.InRead) {
+                const std::uint8_t* const from = p;
+                FastUtf7Reads(state, values, enc, begin, end, p, outEnd, o);
+                if (p != from) continue;
+            }
+        }
         if (!state.InRead && !run.InBase64) {
             // Outside a run every byte but "+" is a read of its own value.
             const std::uint8_t* plus =
@@ -443,7 +691,8 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         }
         if (run.InBase64 && run.CharCount % 4 == 0 && end - p >= 4) {
             // A whole group: the step's four characters at once.
-            const std::uint8_t v0 = values[p[0]], v1 = values[p[1]], v2 = values[p[2]], v3 = values[p[3]];
+            const auto& value = values.Value;
+            const std::uint8_t v0 = value[p[0]], v1 = value[p[1]], v2 = value[p[2]], v3 = value[p[3]];
             if ((v0 | v1 | v2 | v3) < 64) {
                 run.CharCount += 4;
                 if (run.CharCount > utf7::kCountFold) run.CharCount -= utf7::kCountFold;
@@ -471,6 +720,60 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         if (!deliver(offsetOf(p))) return finish(TBulkStatus::Failed);
         // Its second unit, if any, still needs room.
         if (state.Pending != 0) return finish(TBulkStatus::OutputFull);
+    }
+    return finish(TBulkStatus::Done);
+}
+
+// The reads of one call from UTF-16LE to UTF-7, whose reads are two bytes
+// each and whose writer encodes every unit: all whole units at once
+// through the writer over units, a unit that the last piece cut short
+// completed first, and a last odd byte held back or, with `last`, failing.
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
+                                           std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                           bool last) {
+    const std::uint8_t* const begin = input.data();
+    const std::uint8_t* const end = begin + input.size();
+    const std::uint8_t* p = begin;
+    std::uint8_t* const outBegin = output.data();
+    std::uint8_t* const outEnd = outBegin + output.size();
+    std::uint8_t* o = outBegin;
+
+    auto finish = [&](TBulkStatus status) {
+        const auto consumed = static_cast<std::size_t>(p - begin);
+        state.Offset += static_cast<std::int64_t>(consumed);
+        return TBulkStep{consumed, static_cast<std::size_t>(o - outBegin), status};
+    };
+    // The read of the one byte at `at`, cut short by the end of the input.
+    auto truncated = [&](const std::uint8_t* at, std::int64_t offset) {
+        state.Failure = DecodeFailure(offset, DecodeWidestring(at, 1));
+        return finish(TBulkStatus::Failed);
+    };
+
+    if (state.CarryLength > 0) {
+        if (static_cast<std::size_t>(outEnd - o) < kUtf7MaxUnitLength) return finish(TBulkStatus::OutputFull);
+        if (p == end) {
+            if (!last) return finish(TBulkStatus::Done);
+            state.CarryLength = 0;
+            return truncated(state.Carry, state.Offset - 1);
+        }
+        const std::uint8_t bytes[2] = {state.Carry[0], *p++};
+        state.CarryLength = 0;
+        o += EncodeUtf7(enc.State, DecodeWidestring(bytes, 2).Unit, o);
+    }
+    const auto units = static_cast<std::size_t>(end - p) / 2;
+    const bulk_utf7::TEncoded encoded =
+        bulk_utf7::EncodeUtf16(enc.State, pairs, p, units, o, static_cast<std::size_t>(outEnd - o));
+    p += 2 * encoded.Units;
+    o += encoded.Bytes;
+    if (encoded.Units < units) return finish(TBulkStatus::OutputFull);
+    if (p < end) {
+        if (!last) {
+            state.Carry[0] = *p++;
+            state.CarryLength = 1;
+            return finish(TBulkStatus::Done);
+        }
+        ++p;
+        return truncated(p - 1, state.Offset + (p - 1 - begin));
     }
     return finish(TBulkStatus::Done);
 }
@@ -542,11 +845,9 @@ public:
             SingleByteEncoder_.Inverse = Inverse_.get();
             SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
         }
+        if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_.Fill();
         if (ReaderKind_ == TCodecKind::Utf7) {
-            for (std::size_t byte = 0; byte < Utf7Values_.size(); ++byte) {
-                const auto b = static_cast<std::uint8_t>(byte);
-                Utf7Values_[byte] = IsUtf7Base64Char(b) ? Base64DecodeTable[byte] : 0xFF;
-            }
+            Utf7Values_.Fill();
         }
         ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();
@@ -608,6 +909,8 @@ private:
                              bool last) {
         if constexpr (From == TCodecKind::Utf7) {
             return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+        } else if constexpr (From == TCodecKind::Widestring && To == TCodecKind::Utf7) {
+            return RunUtf7Writes(self.Input_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
         } else {
             return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
         }
@@ -719,6 +1022,7 @@ private:
     TWidestringEncoder WidestringEncoder_;
     TUtf7Values Utf7Values_{};
     TUtf7Encoder Utf7Encoder_;
+    bulk_utf7::TBase64Pairs Utf7Pairs_;
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;

@@ -1,0 +1,167 @@
+#pragma once
+
+// The UTF-7 pieces of the bulk path that work on many bytes or units at
+// once: the classes of a window of bytes or units, direct text outside a
+// run, eight base64 characters as 48 bits, and the writer over UTF-16LE
+// units. Each gives what the steps in utf7.h give one byte or unit at a
+// time. Where a function has a scalar and an SSE2 form, both give the same
+// results, and the unsuffixed name picks SSE2 where the processor has it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "charset/ascii_runs.h"
+#include "charset/utf7.h"
+
+namespace wrenfold::bulk_utf7 {
+
+// --- Reading -------------------------------------------------------------------
+
+// Outside a run: the leading bytes of `in` (at most `count`) that are
+// neither "+", 0 nor above 0x7F, each a read of its own value; written as
+// bytes, or as UTF-16LE units (`out` then needs 2 * count bytes); the count
+// taken. Bytes of `out` past those taken, within its room for `count`, may
+// be written too.
+std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+
+// The base64 characters' values, filled from the reader's own test of the
+// character ranges and the decode table.
+struct TValues {
+    // The 6-bit value, 0xFF for every other byte.
+    std::array<std::uint8_t, 256> Value{};
+    // For the character at place k of a group: its value at its place in
+    // the group's 24 bits, or for any other byte bit 24 + k alone.
+    std::array<std::array<std::uint32_t, 256>, 4> Placed{};
+    void Fill();
+};
+
+// The bytes of a window of 64, one bit each, bit i for byte i.
+struct TWindow {
+    static constexpr std::size_t kSize = 64;
+    std::uint64_t Stop = 0;    // "+", 0 or above 0x7F: where direct text stops
+    std::uint64_t Base64 = 0;  // base64 characters, "+" among them
+    std::uint64_t Dash = 0;    // "-"
+    // The window's bytes as UTF-16LE units, and slack for direct text to
+    // be copied in whole blocks of 16 units.
+    std::uint8_t Wide[2 * kSize + 32];
+};
+void ClassifyScalar(const std::uint8_t* in, TWindow& window);
+void ClassifySse2(const std::uint8_t* in, TWindow& window);
+
+// Eight base64 characters from `in` at once: their values, the first
+// character highest, as 48 bits.
+inline std::uint64_t DecodeEightValid(const TValues& values, const std::uint8_t* in) {
+    const auto& placed = values.Placed;
+    const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
+    const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
+    return std::uint64_t{a} << 24 | b;
+}
+
+// The first `count` (0 to 8) of the eight bytes at `in`, base64
+// characters, as DecodeEightValid gives them, and zero bits for the bytes
+// after them, whatever they are: what a run's last group gets for the
+// characters it lacks.
+inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in, unsigned count) {
+    const auto& placed = values.Placed;
+    const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
+    const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
+    // The marks of bytes that are no base64 characters lie above a group's
+    // 24 bits: the second group's are cleared here, the first group's go
+    // with everything past `count`.
+    static constexpr std::uint64_t kLeading[] = {0,
+                                                 0xFC0000000000u,
+                                                 0xFFF000000000u,
+                                                 0xFFFFC0000000u,
+                                                 0xFFFFFF000000u,
+                                                 0xFFFFFFFC0000u,
+                                                 0xFFFFFFFFF000u,
+                                                 0xFFFFFFFFFFC0u,
+                                                 0xFFFFFFFFFFFFu};
+    return (std::uint64_t{a} << 24 | (b & 0xFFFFFF)) & kLeading[count];
+}
+
+// How a run ends after `chars` (0 to 7) more characters from a group
+// boundary, with an odd byte count before them or not (`odd`): bit 2
+// set where its last group leaves half a unit, which fails; bits 0 and 1
+// the units that the characters complete.
+inline unsigned RunEnding(unsigned chars, bool odd) {
+    // Index: chars * 2 + odd. 0 chars: no units, never failing (odd or
+    // not: after whole groups a half unit is dropped); then 1 or 2 chars
+    // give one byte, 3 give two, 4 give three, and so on.
+    constexpr std::uint64_t kTable = [] {
+        std::uint64_t table = 0;
+        for (unsigned n = 0; n < 8; ++n) {
+            for (unsigned odd = 0; odd < 2; ++odd) {
+                constexpr unsigned kPartial[] = {0, 1, 1, 2};
+                const unsigned total = odd + 3 * (n / 4) + kPartial[n % 4];
+                const unsigned fails = n % 4 != 0 && total % 2 != 0 ? 4u : 0u;
+                table |= std::uint64_t{fails | total / 2} << (4 * (2 * n + odd));
+            }
+        }
+        return table;
+    }();
+    return static_cast<unsigned>(kTable >> (4 * (2 * chars + (odd ? 1u : 0u)))) & 0xF;
+}
+
+// Six bytes (`bits`, first highest) after a run's bytes so far: with an
+// odd count before them (`odd`) the high byte `high` comes first. The
+// units they complete, in order, as bits 40, 24 and 8 of the result (16
+// bits each); its low byte is the high byte that an odd count leaves.
+inline std::uint64_t UnitsOfSix(std::uint64_t bits, bool odd, std::uint8_t high) {
+    return odd ? (std::uint64_t{high} << 48 | bits) : bits << 8;
+}
+
+inline char16_t UnitAt(std::uint64_t units, unsigned k) {
+    return static_cast<char16_t>(units >> (40 - 16 * k));
+}
+
+// --- Writing -------------------------------------------------------------------
+
+// Outside a run: the leading UTF-16LE units of `in` (at most `count`) that
+// the writer writes as their own byte with no run to close; those bytes to
+// `out`, the count taken. Bytes of `out` past those taken, within its room
+// for `count`, may be written too.
+std::size_t EncodeDirectScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t EncodeDirectSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+
+inline std::size_t EncodeDirect(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    return ascii_runs::HaveSse2() ? EncodeDirectSse2(in, count, out) : EncodeDirectScalar(in, count, out);
+}
+
+// Two base64 characters for each 12 bits, the first in the low byte;
+// filled from the alphabet.
+struct TBase64Pairs {
+    std::array<std::uint16_t, 4096> Pair{};
+    void Fill();
+};
+
+// The units of a window of 32, one bit each, bit i for unit i.
+struct TUnitWindow {
+    static constexpr std::size_t kSize = 32;
+    std::uint32_t Direct = 0;  // written as their own byte outside a run
+    // The units' low bytes where they are direct, and slack for copying
+    // them in one block.
+    std::uint8_t Packed[2 * kSize];
+};
+void ClassifyUnitsScalar(const std::uint8_t* in, TUnitWindow& window);
+void ClassifyUnitsSse2(const std::uint8_t* in, TUnitWindow& window);
+
+struct TEncoded {
+    std::size_t Units = 0;  // UTF-16LE units taken
+    std::size_t Bytes = 0;  // bytes written
+};
+
+// The writer's bytes for the UTF-16LE units at `in` (`units` of them, two
+// bytes each) into `out` (`room` bytes), carrying on from `state` and
+// leaving it as the writer would be after the units taken: all of them
+// where the room suffices, and at least one where it has kMinRoom.
+inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
+TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                     std::uint8_t* out, std::size_t room);
+
+}  // namespace wrenfold::bulk_utf7

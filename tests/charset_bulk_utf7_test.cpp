@@ -1,0 +1,367 @@
+// The bulk path's UTF-7 loops against the reader and writer classes, on
+// inputs built for the places where those loops take many bytes at once:
+// runs of every length that start at every place of a window, cross piece
+// and window boundaries inside a group and end in every way, failures in
+// the middle of eight characters, and on the writing side runs of every
+// length at every place of a window of units. And the vector and scalar
+// forms of the pieces, alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/stream.h"
+#include "charset/bulk.h"
+#include "charset/bulk_utf7.h"
+#include "charset/registry.h"
+#include "test_support.h"
+
+namespace wrenfold {
+namespace {
+
+using testing_support::Hex;
+
+struct Outcome {
+    std::string Output;
+    std::string Failures;  // "OFFSET: TEXT\n" each
+};
+
+// The classes as wrenfold-conv drives them: AtEnd before every ReadChar,
+// a 0 from the UTF-7 reader passed over, CanEncode asked, going on after
+// every failure, the writer flushed at the end.
+Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input) {
+    Outcome outcome;
+    TMemoryStream in;
+    in.Write(input.data(), static_cast<std::int32_t>(input.size()));
+    in.SetPosition(0);
+    TMemoryStream out;
+    std::unique_ptr<TCharReader> reader = NewCharReader(from);
+    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
+    reader->AttachStream(&in, false);
+    writer->AttachStream(&out, false);
+    while (!reader->AtEnd()) {
+        const std::int32_t offset = in.Position();
+        char16_t unit = 0;
+        try {
+            unit = reader->ReadChar();
+        } catch (const Exception& e) {
+            outcome.Failures += std::to_string(offset) + ": " + e.Message() + "\n";
+            if (in.Position() == offset) break;
+            continue;
+        }
+        if (unit == 0 && ReaderZeroIsNoUnit(from)) continue;
+        if (!writer->CanEncode(unit)) {
+            TConversionFailure failure;
+            failure.Kind = TConversionFailure::TKind::Unencodable;
+            failure.Unit = unit;
+            outcome.Failures += std::to_string(offset) + ": " + FailureText(failure, from) + "\n";
+            continue;
+        }
+        writer->WriteChar(unit);
+    }
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    outcome.Output.assign(out.Data().begin(), out.Data().end());
+    return outcome;
+}
+
+// The bulk converter, `piece` bytes at a time into `room` bytes of output.
+Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, std::size_t piece,
+                std::size_t room) {
+    Outcome outcome;
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+    std::vector<std::uint8_t> out(room);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
+    std::size_t position = 0;
+    do {
+        const std::size_t n = std::min(piece, input.size() - position);
+        const bool last = position + n == input.size();
+        std::span<const std::uint8_t> rest(bytes + position, n);
+        for (;;) {
+            const TBulkStep step = converter->Convert(rest, out, last);
+            outcome.Output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
+            rest = rest.subspan(step.Consumed);
+            if (step.Status == TBulkStatus::Failed) {
+                const TConversionFailure& failure = converter->Failure();
+                outcome.Failures += std::to_string(failure.Offset) + ": " + FailureText(failure, from) + "\n";
+                continue;
+            }
+            if (step.Status == TBulkStatus::Done) break;
+        }
+        position += n;
+    } while (position < input.size());
+    const std::size_t flushed = converter->Flush(out);
+    outcome.Output.append(reinterpret_cast<const char*>(out.data()), flushed);
+    return outcome;
+}
+
+// The input is made in the test, once the registry is loaded.
+struct Utf7Case {
+    std::string Name;
+    std::string From;
+    std::string (*Make)();
+};
+
+void PrintTo(const Utf7Case& c, std::ostream* os) { *os << c.Name << " from " << c.From; }
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string RandomChars(std::mt19937& random, int count) {
+    std::string chars;
+    for (int i = 0; i < count; ++i) chars += kBase64[random() % 64];
+    return chars;
+}
+
+// Every run length from 0 to 40 characters with every kind of end, each
+// after direct text whose length moves the run's start across a window of
+// 64 bytes and across the pieces below.
+std::string RunsAtEveryPlace(std::mt19937& random) {
+    static const std::string kEnds[] = {"-", " ", "a", "-+", "-a", "--", std::string(1, '\0'), "\xE9", "."};
+    std::string text;
+    int place = 0;
+    for (int length = 0; length <= 40; ++length) {
+        for (const std::string& ending : kEnds) {
+            text += std::string(static_cast<std::size_t>(place % 71), 'x');
+            text += "+" + RandomChars(random, length) + ending;
+            place += 13;
+        }
+    }
+    return text;
+}
+
+// Runs where one character of a batch of eight is no base64 character:
+// every place in the batch, every kind of byte, and long runs around it.
+std::string BadCharactersInBatches(std::mt19937& random) {
+    static const char kBad[] = {'!', '\0', '\x80', '\xFF', '-', ' ', '='};
+    std::string text;
+    for (int before = 0; before < 20; ++before) {
+        for (const char bad : kBad) {
+            for (int at = 0; at < 8; ++at) {
+                text += "ab+" + RandomChars(random, 8 * (before % 3) + at) + bad + RandomChars(random, 8 - at) + "-";
+            }
+        }
+    }
+    return text;
+}
+
+// Runs with units of 0 among the others, and runs made only of them.
+std::string ZeroUnits(std::mt19937& random) {
+    std::string text;
+    for (int length = 1; length <= 24; ++length) {
+        text += "z+" + std::string(static_cast<std::size_t>(length), 'A') + "-z+";
+        for (int i = 0; i < length; ++i) text += (random() % 3 == 0) ? 'A' : kBase64[random() % 64];
+        text += ".";
+    }
+    return text;
+}
+
+// A read that goes on after a run's whole groups and its "-": into a new
+// run that fails, into "+-", into direct text; and a "+" with nothing after
+// it at every place of a window.
+std::string ReadsAfterADash(std::mt19937& random) {
+    std::string text;
+    for (int groups = 1; groups <= 6; ++groups) {
+        for (const std::string tail : {"-+!", "-+-", "-+A!", "-+AB.", "-q", "-\x80", "-+AAAA-+!"}) {
+            text += std::string(static_cast<std::size_t>(groups * 7 % 64), 'd') + "+" +
+                    RandomChars(random, 4 * groups) + tail;
+        }
+    }
+    for (int place = 0; place < 70; ++place) text += std::string(static_cast<std::size_t>(place), 'e') + "+";
+    return text;
+}
+
+// What the writer makes of units, as the reader's input.
+std::string Written(const std::u16string& units) {
+    TMemoryStream out;
+    std::unique_ptr<TCharWriter> writer = NewCharWriter("utf-7");
+    writer->AttachStream(&out, false);
+    for (const char16_t unit : units) writer->WriteChar(unit);
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    return std::string(out.Data().begin(), out.Data().end());
+}
+
+std::string AsUtf16(const std::u16string& units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Units in runs of every length from 0 to 70, at every place of a window
+// of 32 units, between direct units of both kinds, "+" inside and outside
+// runs.
+std::u16string UnitRunsAtEveryPlace(std::mt19937& random) {
+    static constexpr char16_t kDirect[] = {u' ', u'a', u'-', u'.', u'Z', u'\n', u'?', u'7', u'\''};
+    static constexpr char16_t kOthers[] = {u'+', u',', u'!', 0x0000, 0x00E9, 0x0141, 0x0416, 0x4E2D, 0xD800, 0xFFFF,
+                                           0x0080, 0x7F00, 0x8000, 0x012B};
+    std::u16string units;
+    int place = 0;
+    for (int length = 0; length <= 70; ++length) {
+        for (const char16_t close : kDirect) {
+            for (int i = 0; i < place % 37; ++i) units += kDirect[random() % std::size(kDirect)];
+            for (int i = 0; i < length; ++i) units += kOthers[random() % std::size(kOthers)];
+            units += close;
+            place += 5;
+        }
+    }
+    for (int place2 = 0; place2 < 40; ++place2) {
+        units += std::u16string(static_cast<std::size_t>(place2), u'q') + u"+a+" + char16_t{0x0100};
+    }
+    return units;
+}
+
+std::u16string SomeUnitRuns() {
+    std::mt19937 random(0x7A12);
+    return UnitRunsAtEveryPlace(random);
+}
+
+std::vector<Utf7Case> Cases() {
+    return {
+        {"RunsAtEveryPlace", "utf-7", [] {
+             std::mt19937 random(0x7A11);
+             return RunsAtEveryPlace(random);
+         }},
+        {"BadCharactersInBatches", "utf-7", [] {
+             std::mt19937 random(0x7A13);
+             return BadCharactersInBatches(random);
+         }},
+        {"ZeroUnits", "utf-7", [] {
+             std::mt19937 random(0x7A14);
+             return ZeroUnits(random);
+         }},
+        {"ReadsAfterADash", "utf-7", [] {
+             std::mt19937 random(0x7A15);
+             return ReadsAfterADash(random);
+         }},
+        {"WrittenRunsAtEveryPlace", "utf-7", [] { return Written(SomeUnitRuns()); }},
+        {"UnitRunsAtEveryPlace", "widestring", [] { return AsUtf16(SomeUnitRuns()); }},
+        {"UnitRunsCutByOneByte", "widestring", [] { return AsUtf16(SomeUnitRuns()).substr(1); }},
+    };
+}
+
+class BulkUtf7 : public ::testing::TestWithParam<Utf7Case> {};
+
+TEST_P(BulkUtf7, AgreesWithTheClassesInEveryPieceAndRoom) {
+    const Utf7Case& c = GetParam();
+    const std::string input = c.Make();
+    const std::vector<std::string> targets =
+        c.From == "utf-7" ? std::vector<std::string>{"widestring", "utf-8", "utf-7", "iso-8859-2", "us-ascii"}
+                          : std::vector<std::string>{"utf-7"};
+    struct Feeding {
+        std::size_t Piece;
+        std::size_t Room;
+    };
+    // Pieces that cut windows and groups at every place, into room that
+    // lets whole windows go at once, and into little room.
+    const Feeding feedings[] = {{1 << 20, 1 << 20}, {4093, 1 << 16}, {97, 4096}, {80, 512}, {65, 1 << 16},
+                                {63, 1 << 16},      {8, 1 << 16},    {1, 600},   {1 << 20, TBulkConverter::kMinOutput}};
+    for (const std::string& to : targets) {
+        const Outcome expected = ViaClasses(c.From, to, input);
+        for (const Feeding& feeding : feedings) {
+            const Outcome actual = ViaBulk(c.From, to, input, feeding.Piece, feeding.Room);
+            const std::string where = c.From + " -> " + to + ", pieces of " + std::to_string(feeding.Piece) +
+                                      ", room " + std::to_string(feeding.Room);
+            ASSERT_EQ(actual.Failures, expected.Failures) << where << "\ninput " << Hex(input);
+            ASSERT_EQ(Hex(actual.Output), Hex(expected.Output)) << where;
+        }
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Utf7Case>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BulkUtf7, ::testing::ValuesIn(Cases()), CaseName);
+
+// --- The vector and scalar forms -------------------------------------------------------------
+
+// Windows of bytes with every byte value at every place.
+std::vector<std::string> ByteWindows() {
+    std::vector<std::string> windows;
+    std::mt19937 random(0xB17E);
+    for (int value = 0; value < 256; ++value) {
+        std::string window;
+        for (int i = 0; i < 80; ++i) window += kBase64[random() % 64];
+        window[static_cast<std::size_t>(value % 64)] = static_cast<char>(value);
+        window[static_cast<std::size_t>((value * 7 + 3) % 64)] = static_cast<char>(255 - value);
+        windows.push_back(window);
+    }
+    std::string plain(80, 'x');
+    windows.push_back(plain);
+    return windows;
+}
+
+TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
+    if (!ascii_runs::HaveSse2()) GTEST_SKIP() << "no SSE2";
+    for (const std::string& window : ByteWindows()) {
+        const auto* in = reinterpret_cast<const std::uint8_t*>(window.data());
+        bulk_utf7::TWindow scalar;
+        bulk_utf7::TWindow vector;
+        bulk_utf7::ClassifyScalar(in, scalar);
+        bulk_utf7::ClassifySse2(in, vector);
+        EXPECT_EQ(vector.Stop, scalar.Stop) << Hex(window);
+        EXPECT_EQ(vector.Base64, scalar.Base64) << Hex(window);
+        EXPECT_EQ(vector.Dash, scalar.Dash) << Hex(window);
+        EXPECT_EQ(Hex(std::string(vector.Wide, vector.Wide + 128)), Hex(std::string(scalar.Wide, scalar.Wide + 128)));
+        for (std::size_t from = 0; from < 64; from += 9) {
+            std::vector<std::uint8_t> a(160, 0), b(160, 0);
+            ASSERT_EQ(bulk_utf7::DirectBytesSse2(in + from, 64 - from, a.data()),
+                      bulk_utf7::DirectBytesScalar(in + from, 64 - from, b.data()))
+                << Hex(window);
+            ASSERT_EQ(bulk_utf7::DirectUnitsSse2(in + from, 64 - from, a.data()),
+                      bulk_utf7::DirectUnitsScalar(in + from, 64 - from, b.data()))
+                << Hex(window);
+        }
+    }
+}
+
+TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
+    if (!ascii_runs::HaveSse2()) GTEST_SKIP() << "no SSE2";
+    // Every unit up to 0x101 and some above, at every place of a window.
+    std::vector<char16_t> values;
+    for (char16_t unit = 0; unit <= 0x101; ++unit) values.push_back(unit);
+    for (const char16_t unit : {0x7FFF, 0x8000, 0x8041, 0xFF41, 0xFFFF, 0x0141, 0x2B00}) values.push_back(unit);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::u16string units(40, u'a');
+        units[k % 32] = values[k];
+        units[(k * 5 + 1) % 32] = values[(k * 3) % values.size()];
+        const std::string bytes = AsUtf16(units);
+        const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        bulk_utf7::TUnitWindow scalar;
+        bulk_utf7::TUnitWindow vector;
+        bulk_utf7::ClassifyUnitsScalar(in, scalar);
+        bulk_utf7::ClassifyUnitsSse2(in, vector);
+        ASSERT_EQ(vector.Direct, scalar.Direct) << Hex(bytes);
+        for (std::size_t i = 0; i < 32; ++i) {
+            if ((scalar.Direct >> i) & 1) {
+                ASSERT_EQ(vector.Packed[i], scalar.Packed[i]) << Hex(bytes);
+            }
+        }
+        std::vector<std::uint8_t> a(64, 0), b(64, 0);
+        ASSERT_EQ(bulk_utf7::EncodeDirectSse2(in, 40, a.data()), bulk_utf7::EncodeDirectScalar(in, 40, b.data()))
+            << Hex(bytes);
+    }
+}
+
+// The direct units by the writer's own classes, literally: the first set of
+// RFC 2152 and the white-space characters, without the optional ones.
+TEST(BulkUtf7Forms, TakeExactlyTheDirectUnits) {
+    const std::string direct = "\t\n\r '()-./:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (char16_t unit = 1; unit < 0x200; ++unit) {
+        const bool expected = unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
+        const std::string bytes = AsUtf16(std::u16string(1, unit));
+        const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        std::uint8_t out[1];
+        EXPECT_EQ(bulk_utf7::EncodeDirectScalar(in, 1, out), expected ? 1u : 0u) << "U+" << std::hex << unsigned{unit};
+    }
+}
+
+}  // namespace
+}  // namespace wrenfold
