@@ -22,120 +22,24 @@
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset_test_support.h"
 #include "test_support.h"
 
 namespace wrenfold {
 namespace {
 
 using testing_support::Hex;
+using testing_support::OffsetLine;
+using testing_support::Outcome;
+using testing_support::ViaBulk;
+using testing_support::ViaClasses;
 
 // --- The reference: the classes, one code unit at a time ------------------------
-
-struct Outcome {
-    std::string Output;
-    std::vector<std::string> Failures;  // "OFFSET: TEXT"
-};
-
-std::string OffsetLine(std::int64_t offset, const std::string& text) { return std::to_string(offset) + ": " + text; }
 
 std::string HexByteText(std::uint8_t byte) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
     return text;
-}
-
-std::string UnitText(char16_t unit) {
-    char text[8];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(unit));
-    return text;
-}
-
-// The converter's loop: AtEnd before every ReadChar, the UTF-7 reader's 0
-// passed over, CanEncode asked while character references are off, and the
-// writer flushed once at the end.
-Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
-                   bool keepGoing) {
-    Outcome outcome;
-    TMemoryStream in;
-    in.Write(input.data(), static_cast<std::int32_t>(input.size()));
-    in.SetPosition(0);
-    TMemoryStream out;
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
-    reader->AttachStream(&in, false);
-    writer->AttachStream(&out, false);
-    writer->SetUseCharRefs(charRefs);
-    const std::string key = CharsetKey(from);
-    const bool zeroIsNoUnit = key == "utf-7";
-    while (!reader->AtEnd()) {
-        const std::int32_t offset = in.Position();
-        char16_t unit = 0;
-        try {
-            unit = reader->ReadChar();
-        } catch (const Exception& e) {
-            std::string text = e.Message();
-            if (text.empty()) {
-                text = "byte " + HexByteText(static_cast<std::uint8_t>(input[static_cast<std::size_t>(offset)])) +
-                       " has no character in " + key;
-            }
-            outcome.Failures.push_back(OffsetLine(offset, text));
-            if (!keepGoing || in.Position() == offset) break;
-            continue;
-        }
-        if (unit == 0 && zeroIsNoUnit) continue;
-        if (!charRefs && !writer->CanEncode(unit)) {
-            outcome.Failures.push_back(OffsetLine(offset, "cannot encode " + UnitText(unit)));
-            if (!keepGoing) break;
-            continue;
-        }
-        writer->WriteChar(unit);
-    }
-    writer->Flush();
-    writer->AttachStream(nullptr, false);
-    outcome.Output.assign(out.Data().begin(), out.Data().end());
-    return outcome;
-}
-
-// The bulk converter fed `piece` bytes at a time into `room` bytes of
-// output.
-Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
-                bool keepGoing, std::size_t piece, std::size_t room) {
-    Outcome outcome;
-    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
-    converter->SetUseCharRefs(charRefs);
-    std::vector<std::uint8_t> out(room);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
-    std::size_t position = 0;
-    bool stopped = false;
-    const std::string key = CharsetKey(from);
-    do {
-        const std::size_t n = std::min(piece, input.size() - position);
-        const bool last = position + n == input.size();
-        std::span<const std::uint8_t> rest(bytes + position, n);
-        for (;;) {
-            const TBulkStep step = converter->Convert(rest, out, last);
-            outcome.Output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
-            rest = rest.subspan(step.Consumed);
-            if (step.Status == TBulkStatus::Failed) {
-                const TConversionFailure& failure = converter->Failure();
-                outcome.Failures.push_back(OffsetLine(failure.Offset, FailureText(failure, key)));
-                if (!keepGoing) {
-                    stopped = true;
-                    break;
-                }
-                continue;
-            }
-            if (step.Status == TBulkStatus::Done) break;
-        }
-        position += n;
-    } while (!stopped && position < input.size());
-    if (!stopped && input.empty()) {
-        const TBulkStep step = converter->Convert({}, out, true);
-        outcome.Output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
-    }
-    const std::size_t flushed = converter->Flush(out);
-    outcome.Output.append(reinterpret_cast<const char*>(out.data()), flushed);
-    return outcome;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

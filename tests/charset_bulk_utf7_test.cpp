@@ -20,86 +20,16 @@
 #include "charset/bulk.h"
 #include "charset/bulk_utf7.h"
 #include "charset/registry.h"
+#include "charset_test_support.h"
 #include "test_support.h"
 
 namespace wrenfold {
 namespace {
 
 using testing_support::Hex;
-
-struct Outcome {
-    std::string Output;
-    std::string Failures;  // "OFFSET: TEXT\n" each
-};
-
-// The classes as wrenfold-conv drives them: AtEnd before every ReadChar,
-// a 0 from the UTF-7 reader passed over, CanEncode asked, going on after
-// every failure, the writer flushed at the end.
-Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input) {
-    Outcome outcome;
-    TMemoryStream in;
-    in.Write(input.data(), static_cast<std::int32_t>(input.size()));
-    in.SetPosition(0);
-    TMemoryStream out;
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
-    reader->AttachStream(&in, false);
-    writer->AttachStream(&out, false);
-    while (!reader->AtEnd()) {
-        const std::int32_t offset = in.Position();
-        char16_t unit = 0;
-        try {
-            unit = reader->ReadChar();
-        } catch (const Exception& e) {
-            outcome.Failures += std::to_string(offset) + ": " + e.Message() + "\n";
-            if (in.Position() == offset) break;
-            continue;
-        }
-        if (unit == 0 && ReaderZeroIsNoUnit(from)) continue;
-        if (!writer->CanEncode(unit)) {
-            TConversionFailure failure;
-            failure.Kind = TConversionFailure::TKind::Unencodable;
-            failure.Unit = unit;
-            outcome.Failures += std::to_string(offset) + ": " + FailureText(failure, from) + "\n";
-            continue;
-        }
-        writer->WriteChar(unit);
-    }
-    writer->Flush();
-    writer->AttachStream(nullptr, false);
-    outcome.Output.assign(out.Data().begin(), out.Data().end());
-    return outcome;
-}
-
-// The bulk converter, `piece` bytes at a time into `room` bytes of output.
-Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, std::size_t piece,
-                std::size_t room) {
-    Outcome outcome;
-    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
-    std::vector<std::uint8_t> out(room);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
-    std::size_t position = 0;
-    do {
-        const std::size_t n = std::min(piece, input.size() - position);
-        const bool last = position + n == input.size();
-        std::span<const std::uint8_t> rest(bytes + position, n);
-        for (;;) {
-            const TBulkStep step = converter->Convert(rest, out, last);
-            outcome.Output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
-            rest = rest.subspan(step.Consumed);
-            if (step.Status == TBulkStatus::Failed) {
-                const TConversionFailure& failure = converter->Failure();
-                outcome.Failures += std::to_string(failure.Offset) + ": " + FailureText(failure, from) + "\n";
-                continue;
-            }
-            if (step.Status == TBulkStatus::Done) break;
-        }
-        position += n;
-    } while (position < input.size());
-    const std::size_t flushed = converter->Flush(out);
-    outcome.Output.append(reinterpret_cast<const char*>(out.data()), flushed);
-    return outcome;
-}
+using testing_support::Outcome;
+using testing_support::ViaBulk;
+using testing_support::ViaClasses;
 
 // The input is made in the test, once the registry is loaded.
 struct Utf7Case {
@@ -265,9 +195,9 @@ TEST_P(BulkUtf7, AgreesWithTheClassesInEveryPieceAndRoom) {
     const Feeding feedings[] = {{1 << 20, 1 << 20}, {4093, 1 << 16}, {97, 4096}, {80, 512}, {65, 1 << 16},
                                 {63, 1 << 16},      {8, 1 << 16},    {1, 600},   {1 << 20, TBulkConverter::kMinOutput}};
     for (const std::string& to : targets) {
-        const Outcome expected = ViaClasses(c.From, to, input);
+        const Outcome expected = ViaClasses(c.From, to, input, false, true);
         for (const Feeding& feeding : feedings) {
-            const Outcome actual = ViaBulk(c.From, to, input, feeding.Piece, feeding.Room);
+            const Outcome actual = ViaBulk(c.From, to, input, false, true, feeding.Piece, feeding.Room);
             const std::string where = c.From + " -> " + to + ", pieces of " + std::to_string(feeding.Piece) +
                                       ", room " + std::to_string(feeding.Room);
             ASSERT_EQ(actual.Failures, expected.Failures) << where << "\ninput " << Hex(input);

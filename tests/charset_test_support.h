@@ -1,8 +1,10 @@
 #pragma once
 
-// Helpers of the charset tests: codecs over memory streams, and code units
-// and bytes shown in hex.
+// Helpers of the charset tests: codecs over memory streams, code units and
+// bytes shown in hex, and a conversion driven through the classes or the
+// bulk path.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,5 +46,26 @@ std::string Transcript(TCharReader& reader, const std::string& bytes);
 
 // Every unit through WriteChar, then Flush; the bytes written.
 std::string WriteAll(TCharWriter& writer, const std::u16string& units);
+
+// A conversion's output and its failures, "OFFSET: TEXT" each in input
+// order, in wrenfold-conv's words.
+struct Outcome {
+    std::string Output;
+    std::vector<std::string> Failures;
+};
+
+std::string OffsetLine(std::int64_t offset, const std::string& text);
+
+// The converter's loop over the classes: AtEnd before every ReadChar, the
+// UTF-7 reader's 0 passed over, CanEncode asked while character references
+// are off, going on after a failure with `keepGoing`, and the writer
+// flushed once at the end.
+Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
+                   bool keepGoing);
+
+// The bulk converter fed `piece` bytes at a time into `room` bytes of
+// output, then flushed.
+Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
+                bool keepGoing, std::size_t piece, std::size_t room);
 
 }  // namespace wrenfold::testing_support
