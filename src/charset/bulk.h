@@ -82,7 +82,8 @@ public:
     // in pieces of any size: a read that a piece cuts short is held back
     // until the next one, or, with `last`, fails as the reader fails at the
     // end of its stream. Call with `last` (and any input, also none) once
-    // at the end of each input.
+    // at the end of each input. Only the first Produced bytes of `output`
+    // are the result: the bytes after them may have been used as scratch.
     TBulkStep Convert(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, bool last);
 
     // The failure of the last call that returned Failed.
