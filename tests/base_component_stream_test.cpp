@@ -187,6 +187,36 @@ TEST(TMemoryStreamTest, SetSizeCutsOrGrowsAndKeepsThePositionInside) {
     EXPECT_EQ(all, std::string("ab\0\0", 4)) << Hex(all);
 }
 
+// Short reads and writes take their own paths (a codec moves one to three
+// bytes per call); every count from 1 to 9 at every position of a 6-byte
+// stream, before, at and past its end, against the bytes worked out by hand.
+TEST(TMemoryStreamTest, ShortWritesAndReadsAtEveryPosition) {
+    const std::string base = "abcdef";
+    const std::string data = "123456789";
+    for (std::int32_t count = 1; count <= 9; ++count) {
+        for (std::int32_t at = 0; at <= 8; ++at) {
+            SCOPED_TRACE("count " + std::to_string(count) + " at " + std::to_string(at));
+            TMemoryStream stream;
+            WriteText(stream, base);
+            stream.SetPosition(at);
+            EXPECT_EQ(stream.Write(data.data(), count), count);
+            EXPECT_EQ(stream.Position(), at + count);
+
+            std::string expected = base;
+            if (expected.size() < static_cast<std::size_t>(at + count)) expected.resize(static_cast<std::size_t>(at + count), '\0');
+            expected.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(count), data, 0, static_cast<std::size_t>(count));
+            EXPECT_EQ(stream.Size(), static_cast<std::int32_t>(expected.size()));
+            const std::string all = ReadAll(stream);
+            EXPECT_EQ(all, expected) << Hex(all);
+
+            stream.SetPosition(at);
+            const std::string read = ReadText(stream, count);
+            EXPECT_EQ(read, expected.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(count)));
+            EXPECT_EQ(stream.Position(), at + static_cast<std::int32_t>(read.size()));
+        }
+    }
+}
+
 // --- TFileStream -----------------------------------------------------------
 
 TEST(TFileStreamTest, CreateWritesAFileThatOpenReadReadsBack) {

@@ -14,20 +14,46 @@ std::int32_t TStream::Size() {
     return end;
 }
 
+std::int32_t TStream::Position() { return Seek(0, TSeekOrigin::Current); }
+
+namespace {
+
+// memcpy of a count known only at run time is a library call; the short
+// copies that codecs make are spelled out.
+void CopyBytes(std::uint8_t* to, const std::uint8_t* from, std::int32_t count) {
+    switch (count) {
+    case 1: to[0] = from[0]; break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 3: std::memcpy(to, from, 3); break;
+    default: std::memcpy(to, from, static_cast<std::size_t>(count)); break;
+    }
+}
+
+}  // namespace
+
 std::int32_t TMemoryStream::Read(void* buffer, std::int32_t count) {
-    if (count <= 0 || Position_ >= Size()) return 0;
-    const std::int32_t n = std::min(count, Size() - Position_);
-    std::memcpy(buffer, Data_.data() + Position_, static_cast<std::size_t>(n));
+    const auto size = static_cast<std::int32_t>(Data_.size());
+    if (count <= 0 || Position_ >= size) return 0;
+    const std::int32_t n = std::min(count, size - Position_);
+    CopyBytes(static_cast<std::uint8_t*>(buffer), Data_.data() + Position_, n);
     Position_ += n;
     return n;
 }
 
 std::int32_t TMemoryStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const auto size = static_cast<std::int32_t>(Data_.size());
     const std::int64_t end = static_cast<std::int64_t>(Position_) + count;
     if (end > INT32_MAX) return 0;
-    if (end > Size()) Data_.resize(static_cast<std::size_t>(end));
-    std::memcpy(Data_.data() + Position_, buffer, static_cast<std::size_t>(count));
+    if (Position_ == size && count <= 3) {
+        // Appending, as a writer does: push_back grows the storage by
+        // doubling and needs no zero fill.
+        for (std::int32_t i = 0; i < count; ++i) Data_.push_back(bytes[i]);
+    } else {
+        if (end > size) Data_.resize(static_cast<std::size_t>(end));
+        CopyBytes(Data_.data() + Position_, bytes, count);
+    }
     Position_ = static_cast<std::int32_t>(end);
     return count;
 }
@@ -35,7 +61,7 @@ std::int32_t TMemoryStream::Write(const void* buffer, std::int32_t count) {
 std::int32_t TMemoryStream::Seek(std::int32_t offset, TSeekOrigin origin) {
     std::int64_t base = 0;
     if (origin == TSeekOrigin::Current) base = Position_;
-    if (origin == TSeekOrigin::End) base = Size();
+    if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(Data_.size());
     const std::int64_t target = base + offset;
     // A position past the end is allowed; reads there deliver nothing.
     Position_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(target, 0, INT32_MAX));
@@ -44,7 +70,7 @@ std::int32_t TMemoryStream::Seek(std::int32_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(std::int32_t size) {
     Data_.resize(static_cast<std::size_t>(std::max(size, 0)));
-    Position_ = std::min(Position_, Size());
+    Position_ = std::min(Position_, static_cast<std::int32_t>(Data_.size()));
 }
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode) {

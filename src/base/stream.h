@@ -21,16 +21,20 @@ public:
     // New position.
     virtual std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) = 0;
 
-    std::int32_t Position() { return Seek(0, TSeekOrigin::Current); }
+    // What Seek(0, Current) reports, unless a stream knows it for less.
+    virtual std::int32_t Position();
     void SetPosition(std::int32_t position) { Seek(position, TSeekOrigin::Beginning); }
     virtual std::int32_t Size();
 };
 
+// Readers and writers call it once per byte or code unit, so the calls of
+// one to three bytes take no library call and no resize.
 class TMemoryStream : public TStream {
 public:
     std::int32_t Read(void* buffer, std::int32_t count) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override;
+    std::int32_t Position() override { return Position_; }
     std::int32_t Size() override { return static_cast<std::int32_t>(Data_.size()); }
 
     void SetSize(std::int32_t size);

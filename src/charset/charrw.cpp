@@ -31,14 +31,6 @@ void TCharRWBase::AttachStream(TStream* stream, bool ownsStream) {
     OwnsStream_ = ownsStream;
 }
 
-std::int32_t TCharRWBase::ReadBytes(void* buffer, std::int32_t count) {
-    return Stream_ == nullptr ? 0 : Stream_->Read(buffer, count);
-}
-
-void TCharRWBase::WriteBytes(const void* buffer, std::int32_t count) {
-    if (Stream_ != nullptr) Stream_->Write(buffer, count);
-}
-
 bool TCharReader::AtEnd() {
     if (Stream() == nullptr) return true;
     // Position first: a stream over a pipe learns its size by reading ahead.

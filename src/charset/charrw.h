@@ -53,9 +53,13 @@ protected:
 
     // Exactly `count` bytes asked for in one request; the number delivered
     // (0 without a stream).
-    std::int32_t ReadBytes(void* buffer, std::int32_t count);
+    std::int32_t ReadBytes(void* buffer, std::int32_t count) {
+        return Stream_ == nullptr ? 0 : Stream_->Read(buffer, count);
+    }
     // One request; the count the stream reports is not looked at.
-    void WriteBytes(const void* buffer, std::int32_t count);
+    void WriteBytes(const void* buffer, std::int32_t count) {
+        if (Stream_ != nullptr) Stream_->Write(buffer, count);
+    }
 
 private:
     std::string Name_;

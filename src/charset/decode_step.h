@@ -4,6 +4,9 @@
 // step function returns it; the reader classes add only the stream, so a
 // bulk path that calls the same functions gets the same units, byte counts
 // and messages.
+//
+// The step functions are always inlined: a step returned through memory is
+// stored in pieces and loaded whole, which stalls the load on every unit.
 
 #include <cstdint>
 #include <string>

@@ -18,7 +18,7 @@ namespace wrenfold {
 
 // One byte through the table; a byte whose value is 0 has no character.
 // With no byte available the step is Truncated and uses nothing.
-inline TDecodeStep DecodeSingleByte(const TCodeTable& table, const std::uint8_t* bytes, std::size_t available) {
+[[gnu::always_inline]] inline TDecodeStep DecodeSingleByte(const TCodeTable& table, const std::uint8_t* bytes, std::size_t available) {
     if (available == 0) return {0, 0, TDecodeError::Truncated, 0};
     const std::uint8_t byte = bytes[0];
     const char16_t unit = table[byte];
@@ -31,7 +31,7 @@ void MakeReverseIndex(const TCodeTable& table, TReverseIndex& index);
 // Bisection of the whole index; the first entry met with the unit's code
 // point wins, so where several bytes share one, the probe order decides.
 // False when the unit is not in the index.
-inline bool FindInReverseIndex(const TReverseIndex& index, char16_t unit, std::uint8_t& byte) {
+[[gnu::always_inline]] inline bool FindInReverseIndex(const TReverseIndex& index, char16_t unit, std::uint8_t& byte) {
     int lo = 0;
     int hi = 255;
     while (hi >= lo) {

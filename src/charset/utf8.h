@@ -29,7 +29,7 @@ inline std::size_t Utf8ReadLength(std::uint8_t lead) {
 }
 
 // The high bits of continuation bytes are not looked at.
-inline TDecodeStep DecodeUtf8(const std::uint8_t* bytes, std::size_t available) {
+[[gnu::always_inline]] inline TDecodeStep DecodeUtf8(const std::uint8_t* bytes, std::size_t available) {
     if (available == 0) return {0, 0, TDecodeError::Truncated, 0};
     const std::uint8_t lead = bytes[0];
     switch (Utf8LeadClass[lead]) {

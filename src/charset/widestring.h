@@ -14,7 +14,7 @@ namespace wrenfold {
 
 // --- The steps, over bytes and code units ----------------------------------
 
-inline TDecodeStep DecodeWidestring(const std::uint8_t* bytes, std::size_t available) {
+[[gnu::always_inline]] inline TDecodeStep DecodeWidestring(const std::uint8_t* bytes, std::size_t available) {
     if (available < 2) {
         const std::uint8_t lead = available > 0 ? bytes[0] : 0;
         return {0, static_cast<std::uint8_t>(available), TDecodeError::Truncated, lead};
