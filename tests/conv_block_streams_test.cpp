@@ -126,20 +126,12 @@ TEST(BlockInputPositions, BaseMovesForwardAndOffsetCountsOn) {
     EXPECT_FALSE(input.ReadFailed());
 }
 
-TEST(BlockInputPositions, ByteAtKnowsTheBlockAtHand) {
+TEST(BlockInputPositions, SeekingStaysInsideTheBlockAtHand) {
     InputFile file("abcdefgh");
     ASSERT_NE(file.File(), nullptr);
     TBlockInputStream input(file.File(), 4);
     char buffer[6];
     ASSERT_EQ(input.Read(buffer, 6), 6);
-    std::uint8_t byte = 0;
-    EXPECT_TRUE(input.ByteAt(5, byte));
-    EXPECT_EQ(byte, 'f');
-    EXPECT_TRUE(input.ByteAt(4, byte));
-    EXPECT_EQ(byte, 'e');
-    EXPECT_FALSE(input.ByteAt(3, byte));  // in the block before
-    EXPECT_FALSE(input.ByteAt(8, byte));
-    // Seeking back stays inside the block.
     EXPECT_EQ(input.Seek(-2, TSeekOrigin::Current), 4);
     EXPECT_EQ(input.Read(buffer, 4), 4);
     EXPECT_EQ(std::string(buffer, 4), "efgh");

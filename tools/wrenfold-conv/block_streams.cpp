@@ -66,12 +66,6 @@ std::int32_t TBlockInputStream::Size() {
     return static_cast<std::int32_t>(BlockOffset_ + static_cast<std::int64_t>(Filled_) - Base_);
 }
 
-bool TBlockInputStream::ByteAt(std::int64_t offset, std::uint8_t& byte) const {
-    if (offset < BlockOffset_ || offset >= BlockOffset_ + static_cast<std::int64_t>(Filled_)) return false;
-    byte = Block_[static_cast<std::size_t>(offset - BlockOffset_)];
-    return true;
-}
-
 TBlockOutputStream::TBlockOutputStream(std::FILE* file, std::size_t blockSize)
     : File_(file), Block_(std::max<std::size_t>(blockSize, 1)) {}
 

@@ -34,8 +34,6 @@ public:
     std::int32_t Size() override;
 
     std::int64_t Offset() const { return BlockOffset_ + static_cast<std::int64_t>(Next_); }
-    // The byte at `offset` while it is still in the block at hand.
-    bool ByteAt(std::int64_t offset, std::uint8_t& byte) const;
     bool ReadFailed() const { return Failed_; }
     // The errno of the failed read, 0 when there was none.
     int ReadError() const { return Error_; }
