@@ -62,6 +62,9 @@ const HostileCase kCases[] = {
     // The empty name is a key like any other: iso-8859-1.
     {"empty source name", {"-f", "", "-t", "utf-8"}, "A\xE9", 0, "A\xC3\xA9", {""}},
     {"empty target name", {"-f", "utf-8", "-t", ""}, "A\xC3\xA9", 0, "A\xE9", {""}},
+    // A failure names the charset as -l shows it: the empty key as ''.
+    {"byte without character under the empty name", {"-f", "", "-t", "utf-8"}, std::string("A\0", 2), 1, "A",
+     {"wrenfold-conv: -: byte 1: byte 0x00 has no character in ''\n"}},
     // Spaces, '-' and '_' do not count, but a name of nothing else is none.
     {"name with a trailing space", {"-f", "utf-8 ", "-t", "utf-8"}, "A", 0, "A", {""}},
     {"name of separators only", {"-f", "- _", "-t", "utf-8"}, "A", 2, "", Unknown("- _")},
@@ -80,6 +83,10 @@ const HostileCase kCases[] = {
     {"control bytes in an option", {"-\x1B[0m"}, "", 2, "", Usage("-\\x1B[0m: unknown option")},
     {"list with more", {"-l", "file"}, "", 2, "", Usage("-l: takes no other arguments")},
     {"help with more", {"-h", "file"}, "", 2, "", Usage("-h: takes no other arguments")},
+    // The option that takes no company is named, wherever it stands.
+    {"help after other options", {"-f", "utf-8", "-h"}, "", 2, "", Usage("-h: takes no other arguments")},
+    {"list after a file", {"file", "-l"}, "", 2, "", Usage("-l: takes no other arguments")},
+    {"version after a flag", {"-c", "--version"}, "", 2, "", Usage("--version: takes no other arguments")},
     {"no target", {"-f", "utf-8", "file"}, "", 2, "", Usage("-f FROM and -t TO are both needed")},
     // After "--" a name that looks like an option is a file.
     {"file named like an option", {"-f", "utf-8", "-t", "utf-8", "--", "-c"}, "", 1, "",
@@ -91,6 +98,10 @@ const HostileCase kCases[] = {
     // to open it.
     {"folder as input", {"-f", "utf-8", "-t", "utf-8", "folder"}, "", 1, "",
      {"wrenfold-conv: folder: byte 0: cannot read: *\n", "wrenfold-conv: folder: cannot open: *\n"}},
+    // The output is made before the inputs are read, yet an input that did
+    // not exist is still one that cannot be opened.
+    {"missing file named as the output too", {"-f", "utf-8", "-t", "utf-8", "-o", "gone.txt", "gone.txt"}, "", 1, "",
+     {"wrenfold-conv: gone.txt: cannot open: *\n"}},
     {"missing file, then one that converts", {"-c", "-f", "iso-8859-1", "-t", "utf-8", "gone.txt", "-"}, "\xE9", 1,
      "\xC3\xA9", {std::string("wrenfold-conv: gone.txt: cannot open: *\n") + kNothingLost}},
 };

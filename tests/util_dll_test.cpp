@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,36 @@ TEST(TDLLHandle, MinusOneMeansNoLibrary) {
     platform::testing::SetLibraryCalls(nullptr);
     EXPECT_EQ(lookups, 0);
     EXPECT_EQ(releases, 0);
+}
+
+// A load that fails by raising comes after the release of the library held
+// before: the component is left holding none, and says so.
+TEST(TDLLHandle, LoadThatRaisesLeavesNoLibraryReported) {
+    static int loads = 0;
+    static int releases = 0;
+    static const platform::testing::LibraryCalls kSecondLoadRaises = {
+        [](const std::string&) {
+            if (++loads > 1) throw std::bad_alloc();
+            return static_cast<platform::LibHandle>(0x1234);
+        },
+        [](platform::LibHandle, const std::string&) -> void* { return nullptr; },
+        [](platform::LibHandle) {
+            ++releases;
+            return true;
+        },
+    };
+    platform::testing::SetLibraryCalls(&kSecondLoadRaises);
+    {
+        TDLL dll(nullptr);
+        dll.SetDllName("first.dll");
+        ASSERT_TRUE(dll.IsLoaded());
+        EXPECT_THROW(dll.SetDllName("second.dll"), std::bad_alloc);
+        EXPECT_EQ(releases, 1);
+        EXPECT_EQ(dll.Handle(), 0u);
+        EXPECT_FALSE(dll.IsLoaded());
+    }
+    platform::testing::SetLibraryCalls(nullptr);
+    EXPECT_EQ(releases, 1);
 }
 
 TEST_F(TDLLTest, OwnerReleasesTheLibraryOfAnOwnedComponent) {

@@ -18,6 +18,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // counts: a false "same" costs a temporary file, a false "different" the
 // input.
 bool StandardInputIsFile(const std::string& path);
+// 0 when something is at `path`; otherwise the errno value that opening it
+// would give (ENOENT for nothing there).
+int MissingReason(const std::string& path);
 // The path with its symbolic links resolved where the platform has them;
 // the path itself when it cannot be resolved.
 std::string ResolvedPath(const std::string& path);

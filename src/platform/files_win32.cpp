@@ -80,6 +80,11 @@ bool StandardInputIsFile(const std::string& path) {
     return FileIdOf(::GetStdHandle(STD_INPUT_HANDLE), input) && FileIdOf(path, file) && SameId(input, file);
 }
 
+int MissingReason(const std::string& path) {
+    struct _stat status {};
+    return ::_stat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
 std::string ResolvedPath(const std::string& path) { return path; }
 
 std::FILE* CreateNewFile(const std::string& path, std::string& reason) {

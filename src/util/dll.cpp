@@ -22,6 +22,9 @@ void TDLL::Reload() {
     // An editing tool shows the component without loading anything.
     if (!Designing()) {
         Unload();
+        // Not loaded while the load runs, so that one that raises leaves
+        // the truth behind.
+        IsLoaded_ = false;
         Handle_ = platform::LoadLibraryFile(DllName_);
     }
     IsLoaded_ = HoldsLibrary();

@@ -76,6 +76,8 @@ struct Options {
     bool List = false;
     bool Help = false;
     bool Version = false;
+    // The first of -h, --help, -l and --version, which stand alone.
+    std::string Alone;
     std::vector<std::string> Files;
 };
 
@@ -135,23 +137,26 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.CharRefs = true;
         } else if (arg == "-c") {
             options.KeepGoing = true;
-        } else if (arg == "-l") {
-            options.List = true;
-        } else if (arg == "-h" || arg == "--help") {
-            options.Help = true;
-        } else if (arg == "--version") {
-            options.Version = true;
+        } else if (arg == "-l" || arg == "-h" || arg == "--help" || arg == "--version") {
+            options.List = options.List || arg == "-l";
+            options.Version = options.Version || arg == "--version";
+            options.Help = options.Help || (arg != "-l" && arg != "--version");
+            if (options.Alone.empty()) options.Alone = arg;
         } else {
             return UsageError(Printable(arg) + ": unknown option");
         }
     }
     if (options.Help || options.List || options.Version) {
-        if (argc != 2) return UsageError(Printable(argv[1]) + ": takes no other arguments");
+        if (argc != 2) return UsageError(options.Alone + ": takes no other arguments");
         return 0;
     }
     if (!options.HaveFrom || !options.HaveTo) return UsageError("-f FROM and -t TO are both needed");
     return 0;
 }
+
+// A registry key as -l lists it and messages name it: the empty key as a
+// shell takes it.
+std::string KeyAsShown(const std::string& key) { return key.empty() ? "''" : key; }
 
 class Converter {
 public:
@@ -166,7 +171,7 @@ public:
         // carries on into the next input.
         const bool finished =
             Converter_.ConvertStream(input, Output_, [&](const wrenfold::TConversionFailure& failure) {
-                Report(displayName, failure.Offset, wrenfold::FailureText(failure, FromKey_));
+                Report(displayName, failure.Offset, wrenfold::FailureText(failure, KeyAsShown(FromKey_)));
                 if (failure.Kind == wrenfold::TConversionFailure::TKind::Undecodable) ++Skipped_;
                 else ++Dropped_;
                 return Options_.KeepGoing;
@@ -272,7 +277,6 @@ public:
 
 private:
     static bool IsAnInput(const std::string& path, const std::vector<std::string>& files) {
-        if (files.empty()) return wrenfold::platform::StandardInputIsFile(path);
         for (const std::string& file : files) {
             const bool same = file == "-" ? wrenfold::platform::StandardInputIsFile(path)
                                           : wrenfold::platform::SameFile(file, path);
@@ -309,8 +313,7 @@ int ListCharsets() {
     if (keys == nullptr) return kExitOk;
     for (std::int32_t i = 0; i < keys->Count(); ++i) {
         const std::string& key = keys->Strings(i);
-        // The empty key as a shell takes it.
-        std::string line = key.empty() ? "''" : key;
+        std::string line = KeyAsShown(key);
         const std::vector<std::string> aliases = wrenfold::conv::AliasesOf(key);
         for (std::size_t a = 0; a < aliases.size(); ++a) {
             if (a == 0) line.resize(std::max<std::size_t>(line.size() + 2, 14), ' ');
@@ -330,18 +333,24 @@ struct TRunResult {
 
 // Every input through one converter into the target's file; the streams and
 // the converter are gone before the target is finished.
-TRunResult ConvertAll(Options& options, const std::string& fromKey, const std::string& toKey,
-                      const TOutputTarget& target) {
+// `missing` holds, for each input, why it was not there before the output
+// was made (0 when it was).
+TRunResult ConvertAll(const Options& options, const std::string& fromKey, const std::string& toKey,
+                      const TOutputTarget& target, const std::vector<int>& missing) {
     TBlockOutputStream output(target.File());
     std::unique_ptr<wrenfold::TBulkConverter> bulk = wrenfold::TBulkConverter::Create(fromKey, toKey);
     bulk->SetUseCharRefs(options.CharRefs);
     Converter converter(options, fromKey, *bulk, output);
 
-    if (options.Files.empty()) options.Files.emplace_back("-");
-    for (const std::string& name : options.Files) {
+    for (std::size_t i = 0; i < options.Files.size(); ++i) {
+        const std::string& name = options.Files[i];
         bool goOn = true;
         if (name == "-") {
             goOn = converter.ConvertInput("-", stdin);
+        } else if (missing[i] != 0 && options.HaveOutput && wrenfold::platform::SameFile(name, options.Output)) {
+            // Made by the output, it holds nothing of the input.
+            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(missing[i]));
+            goOn = options.KeepGoing;
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
             goOn = converter.ConvertInput(Printable(name), file);
             std::fclose(file);
@@ -388,9 +397,15 @@ int Run(int argc, char** argv) {
     const std::optional<std::string> toKey = CharsetOrComplain(options.To);
     if (!toKey) return kExitUsage;
 
+    if (options.Files.empty()) options.Files.emplace_back("-");
+    // Making the output can create a file that an input names.
+    std::vector<int> missing;
+    for (const std::string& name : options.Files) {
+        missing.push_back(name == "-" ? 0 : wrenfold::platform::MissingReason(name));
+    }
     TOutputTarget target;
     if (!target.Open(options)) return kExitInputError;
-    TRunResult result = ConvertAll(options, *fromKey, *toKey, target);
+    TRunResult result = ConvertAll(options, *fromKey, *toKey, target, missing);
     int status = result.Failed ? kExitInputError : kExitOk;
     if (!target.Finish(status == kExitOk)) status = kExitInputError;
     if (options.KeepGoing) {
