@@ -191,7 +191,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   # No temporary file of an output written in place is left behind.
-  file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.*.wrenfold-conv-*")
+  file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.wrenfold-conv-*")
   if(leftovers)
     string(APPEND failures "left behind: ${leftovers}\n")
   endif()

@@ -12,6 +12,9 @@ wrenfold_oid_test(unknown-option TOOL wrenfold-host ARGS --frobnicate STATUS 2 N
   STDERR "^wrenfold-host: --frobnicate: unknown option \\(see wrenfold-host -h\\)\n$")
 wrenfold_oid_test(window-not-a-number TOOL wrenfold-host ARGS --window 12x STATUS 2 NO_STDOUT
   STDERR "^wrenfold-host: --window: '12x' is not a number \\(see wrenfold-host -h\\)\n$")
+# A handle is 32 bits: a number beyond them is refused, not cut to 0xFFFFFFFF.
+wrenfold_oid_test(window-too-large TOOL wrenfold-host ARGS --record-help --window 0x100000000 STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-host: --window: [^\n]*0x100000000[^\n]* \\(see wrenfold-host -h\\)\n$")
 wrenfold_oid_test(set-without-value TOOL wrenfold-host ARGS --set STATUS 2 NO_STDOUT
   STDERR "^wrenfold-host: --set: needs NAME=VALUE \\(see wrenfold-host -h\\)\n$")
 wrenfold_oid_test(two-dlls TOOL wrenfold-host ARGS a.dll b.dll STATUS 2 NO_STDOUT

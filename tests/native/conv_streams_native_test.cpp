@@ -71,6 +71,20 @@ TEST(ConvDisappearingInput, AFileRemovedBeforeItsTurnIsReportedAndTheRestKept) {
               "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n");
 }
 
+// A file whose name is as long as the system allows is replaced in place like
+// any other: the new file beside it must not need a longer name.
+TEST(ConvInPlace, AFileWithTheLongestNameIsReplaced) {
+    TempDir dir;
+    const std::string name = std::string(251, 'n') + ".txt";
+    WriteFile(dir.Join(name), "Gr\xFC\xDF" "e\n");
+    const pid_t tool = Spawn({BinDir() + "/wrenfold-conv", "-f", "latin1", "-t", "utf-8", "-o", name, name},
+                             dir.Join("out"), dir.Join("err"), dir.Path());
+    ASSERT_GT(tool, 0);
+    EXPECT_EQ(WaitStatus(tool), 0);
+    EXPECT_EQ(ReadFile(dir.Join("err")), "");
+    EXPECT_EQ(ReadFile(dir.Join(name)), "Gr\xC3\xBC\xC3\x9F" "e\n");
+}
+
 // Peak resident memory of the tool converting `lines` lines of 30 bytes
 // of generated text from a pipe, measured in a child of its own so that no other process of
 // the test counts.

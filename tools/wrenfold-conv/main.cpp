@@ -288,10 +288,11 @@ private:
     bool CreateTemporary() {
         const auto slash = Target_.find_last_of(wrenfold::platform::IsWindows() ? "\\/" : "/");
         const std::string folder = slash == std::string::npos ? "" : Target_.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? Target_ : Target_.substr(slash + 1);
         std::string reason;
         for (int n = 0; n < 100; ++n) {
-            const std::string candidate = folder + "." + base + ".wrenfold-conv-" + std::to_string(n);
+            // Not named after the target, whose name may be as long as the
+            // system allows.
+            const std::string candidate = folder + ".wrenfold-conv-" + std::to_string(n);
             File_ = wrenfold::platform::CreateNewFile(candidate, reason);
             if (File_ != nullptr) {
                 Temporary_ = candidate;

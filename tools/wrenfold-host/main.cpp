@@ -3,8 +3,10 @@
 // AdvancedEntry and then EntryPoint13, and prints every callback call.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,8 +126,16 @@ int main(int argc, char** argv) {
             const char* v = value();
             char* end = nullptr;
             if (v == nullptr) return Usage("--window: needs a number");
-            options.Window = static_cast<std::uintptr_t>(std::strtoul(v, &end, 0));
-            if (end == v || *end != '\0') return Usage(std::string("--window: '") + v + "' is not a number");
+            errno = 0;
+            const unsigned long long number = std::strtoull(v, &end, 0);
+            // strtoull would take "-1" as the largest number.
+            if (end == v || *end != '\0' || std::strchr(v, '-') != nullptr) {
+                return Usage(std::string("--window: '") + v + "' is not a number");
+            }
+            if (errno == ERANGE || number > 0xFFFFFFFFull) {
+                return Usage(std::string("--window: '") + v + "' does not fit in 32 bits");
+            }
+            options.Window = static_cast<std::uintptr_t>(number);
         } else if (arg == "--record-help") {
             options.RecordHelp = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
