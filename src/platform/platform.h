@@ -43,6 +43,8 @@ inline constexpr long kErrorSuccess = 0;
 inline constexpr long kErrorFileNotFound = 2;
 inline constexpr long kErrorInvalidHandle = 6;
 inline constexpr long kErrorInvalidParameter = 87;
+// ERROR_BADDB: the registry's store cannot be read.
+inline constexpr long kErrorBadDb = 1009;
 inline constexpr long kErrorModNotFound = 126;
 inline constexpr long kErrorMoreData = 234;
 inline constexpr long kErrorMessageNotFound = 317;

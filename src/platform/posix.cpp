@@ -64,13 +64,22 @@ const char* RootName(RegKey root) {
     }
 }
 
-std::shared_ptr<const regfile::Image> LoadImage() {
+// The registry as the file holds it; null without a file (every key is
+// missing) and for a file that is no registry export, which opens no key
+// either, as a store the system cannot read (kErrorBadDb).
+std::shared_ptr<const regfile::Image> LoadImage(long& error) {
+    error = kErrorFileNotFound;
     const char* file = std::getenv("WRENFOLD_REGISTRY_FILE");
     if (file == nullptr || *file == '\0') return nullptr;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;  // no file: every key is missing
+    if (!in) return nullptr;
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::make_shared<const regfile::Image>(regfile::Parse(bytes, file));
+    try {
+        return std::make_shared<const regfile::Image>(regfile::Parse(bytes, file));
+    } catch (const regfile::ParseError&) {
+        error = kErrorBadDb;
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -90,8 +99,10 @@ long OpenRegistryKey(RegKey root, const std::string& path, std::uint32_t /*acces
         }
     }
     if (!path.empty()) full += "\\" + path;
-    auto image = LoadImage();
-    if (image == nullptr || !image->HasKey(full)) return kErrorFileNotFound;
+    long error = kErrorSuccess;
+    auto image = LoadImage(error);
+    if (image == nullptr) return error;
+    if (!image->HasKey(full)) return kErrorFileNotFound;
     std::lock_guard<std::mutex> lock(RegistryLock);
     *key = NextKey++;
     OpenKeys[*key] = OpenKey{std::move(image), std::move(full)};

@@ -439,6 +439,23 @@ TEST_F(RegistryFile, DataThatCannotBeReadRaisesAndClosesTheKey) {
     EXPECT_EQ(fault.KeysClosed(), 1);
 }
 
+// A file that cannot be read as an export opens no key: the read gives the
+// default, as for any other key that cannot be opened, and raises nothing.
+TEST_F(RegistryFile, AMalformedFileOpensNoKey) {
+    testing_support::TempDir dir;
+    const std::string file = dir.Join("broken.reg");
+    testing_support::WriteFile(file, "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Wrenfold]\n\"Greeting\"=\"hello\n");
+    testing_support::SetEnv(kVariable, file);
+    std::string value;
+    EXPECT_NO_THROW(value = Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", "Greeting"));
+    EXPECT_EQ(value, kDefault);
+    // The open says why: the store cannot be read.
+    platform::RegKey key = 1;
+    EXPECT_EQ(platform::OpenRegistryKey(platform::kHKeyCurrentUser, "Software\\Wrenfold", 9, &key),
+              platform::kErrorBadDb);
+    EXPECT_EQ(key, 0u);
+}
+
 TEST_F(RegistryFile, WithoutAFileEveryKeyIsMissing) {
     for (const char* setting : {static_cast<const char*>(nullptr), "", "/nonexistent/registry.reg"}) {
         SCOPED_TRACE(setting != nullptr ? setting : "(unset)");
