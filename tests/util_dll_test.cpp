@@ -2,6 +2,7 @@
 // appends "attach" or "detach" to the file named by WRENFOLD_COUNTLIB_LOG.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "platform/test_hooks.h"
 #include "test_support.h"
 #include "util/dll.h"
+#include "util/syserror.h"
 
 namespace wrenfold {
 namespace {
@@ -113,6 +115,21 @@ TEST_F(TDLLTest, FailedLoadThenDestructionReleasesNothing) {
     }
     { TDLL dll(nullptr); }
     EXPECT_EQ(Log(), Lines{});
+}
+
+// After a failed load the last error's text is about the library that was
+// not found, natively as on Windows ("The specified module could not be
+// found", Wine's "Module not found"), not the text of an unrelated code.
+TEST_F(TDLLTest, FailedLoadLeavesAnErrorTextAboutTheLibrary) {
+    TDLL dll(nullptr);
+    dll.SetDllName(Unloadable());
+    ASSERT_FALSE(dll.IsLoaded());
+    std::string text = LastErrorText();
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool aboutTheLibrary = text.find("module") != std::string::npos || text.find("librar") != std::string::npos ||
+                                 text.find("shared object") != std::string::npos ||
+                                 text.find("no such file") != std::string::npos;
+    EXPECT_TRUE(aboutTheLibrary) << text;
 }
 
 // A platform loader may answer -1 for a failed load: that is no library

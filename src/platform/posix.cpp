@@ -143,12 +143,27 @@ long os::CloseRegistryKey(RegKey key) {
 
 // --- Messages: strerror stands in for the system's message table.
 
+namespace {
+
+// The codes that the stand-ins here set in the system's own numbering, where
+// the C library's table gives the number another meaning (126 is ENOKEY).
+const char* StandInMessage(std::uint32_t code) {
+    switch (code) {
+    case kErrorModNotFound: return "The specified module could not be found.";
+    case kErrorBadDb: return "The configuration registry database is corrupt.";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 std::uint32_t FormatSystemMessage(std::uint32_t flags, std::uint32_t code, char** buffer) {
     if ((flags & kFormatMessageAllocateBuffer) == 0 || buffer == nullptr) return 0;
     char text[256] = {};
     const int saved = errno;
     errno = 0;
-    const char* message = ::strerror_r(static_cast<int>(code), text, sizeof text);
+    const char* message = StandInMessage(code);
+    if (message == nullptr) message = ::strerror_r(static_cast<int>(code), text, sizeof text);
     errno = saved;
     // glibc answers every unknown code with "Unknown error N": that is no message.
     if (message == nullptr || std::strncmp(message, "Unknown error", 13) == 0) {

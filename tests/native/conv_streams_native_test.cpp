@@ -85,6 +85,33 @@ TEST(ConvInPlace, AFileWithTheLongestNameIsReplaced) {
     EXPECT_EQ(ReadFile(dir.Join(name)), "Gr\xC3\xBC\xC3\x9F" "e\n");
 }
 
+// Output that cannot be written is a failure: a tool whose every line was
+// refused does not end with status 0 and no word of it.
+int StatusWithOutputRefused(const std::vector<std::string>& command, const std::string& errPath) {
+    const pid_t tool = Spawn(command, "/dev/full", errPath, "/");
+    return tool > 0 ? WaitStatus(tool) : -1;
+}
+
+TEST(OidToolOutput, RefusedOutputIsAFailure) {
+    TempDir dir;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"sha1"}, std::vector<std::string>{"--list"}}) {
+        std::vector<std::string> command{BinDir() + "/wrenfold-oid"};
+        command.insert(command.end(), args.begin(), args.end());
+        SCOPED_TRACE(args.front());
+        EXPECT_NE(StatusWithOutputRefused(command, dir.Join("err")), 0);
+        EXPECT_NE(ReadFile(dir.Join("err")), "");
+    }
+}
+
+TEST(ConvToolOutput, RefusedListingIsAFailure) {
+    TempDir dir;
+    for (const char* option : {"-l", "-h", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(StatusWithOutputRefused({BinDir() + "/wrenfold-conv", option}, dir.Join("err")), 1);
+        EXPECT_NE(ReadFile(dir.Join("err")), "");
+    }
+}
+
 // Peak resident memory of the tool converting `lines` lines of 30 bytes
 // of generated text from a pipe, measured in a child of its own so that no other process of
 // the test counts.

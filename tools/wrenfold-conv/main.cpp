@@ -309,9 +309,9 @@ private:
     std::string Temporary_;
 };
 
-int ListCharsets() {
+void ListCharsets() {
     const wrenfold::TStringList* keys = wrenfold::CharReaders;
-    if (keys == nullptr) return kExitOk;
+    if (keys == nullptr) return;
     for (std::int32_t i = 0; i < keys->Count(); ++i) {
         const std::string& key = keys->Strings(i);
         std::string line = KeyAsShown(key);
@@ -323,7 +323,6 @@ int ListCharsets() {
         }
         std::printf("%s\n", line.c_str());
     }
-    return kExitOk;
 }
 
 struct TRunResult {
@@ -374,6 +373,14 @@ TRunResult ConvertAll(const Options& options, const std::string& fromKey, const 
     return result;
 }
 
+// For a run that writes only to standard output: 1, after the message, when
+// the system refused some of it.
+int StandardOutputStatus() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitOk;
+    Complain(std::string("standard output: cannot write: ") + std::strerror(errno));
+    return kExitInputError;
+}
+
 std::optional<std::string> CharsetOrComplain(const std::string& name) {
     std::optional<std::string> key = wrenfold::conv::ResolveCharsetName(name);
     if (!key) Complain("unknown charset '" + Printable(name) + "'");
@@ -385,13 +392,16 @@ int Run(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
     if (options.Help) {
         std::fputs(kHelp, stdout);
-        return kExitOk;
+        return StandardOutputStatus();
     }
     if (options.Version) {
         std::printf("wrenfold-conv %s\n", wrenfold::Version());
-        return kExitOk;
+        return StandardOutputStatus();
     }
-    if (options.List) return ListCharsets();
+    if (options.List) {
+        ListCharsets();
+        return StandardOutputStatus();
+    }
 
     const std::optional<std::string> fromKey = CharsetOrComplain(options.From);
     if (!fromKey) return kExitUsage;

@@ -1,5 +1,7 @@
 // wrenfold-oid: looks up the library's OID names from the command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -156,7 +158,11 @@ int main(int argc, char** argv) {
         Complain("out of memory");
         status = kExitNotFound;
     }
-    std::fflush(stdout);
+    // Output that the system refused is a failure like a look-up that missed.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        Complain(std::string("standard output: cannot write: ") + std::strerror(errno));
+        if (status == kExitOk) status = kExitNotFound;
+    }
     wrenfold::Finalize();
     return status;
 }
