@@ -13,6 +13,7 @@
 #include "oid/oid_names.h"
 #include "plugin/sections.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace wrenfold {
 namespace {
@@ -379,6 +380,27 @@ TEST(OidSectionsTest, NestedLoadsNeedAsManyUnloadsAndReloadRebuilds) {
     EXPECT_EQ(NameToOid->Count(), 485);
     EXPECT_EQ(NameForOid("1.2.840.113549.1.1.1"), std::optional<std::string>("rsaEncryption"));
     EXPECT_EQ(OidForName("RSAENCRYPTION"), std::optional<std::string>("1.2.840.113549.1.1.1"));
+}
+
+// wrenfold-oid reports a failure on one line whatever its ARG holds: a line
+// end or a terminal's escape in the ARG must not break or steer the report.
+TEST(OidToolMessages, ControlBytesInAnArgStayOnTheFailuresLine) {
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+    } kCases[] = {
+        {{"abc\nwrenfold-oid: fine"}, 1, "wrenfold-oid: abc\\x0Awrenfold-oid: fine: unknown name\n"},
+        {{"--oid", "1.2\n3"}, 1, "wrenfold-oid: 1.2\\x0A3: unknown OID\n"},
+        {{"-\x1B[2J"}, 2, "wrenfold-oid: -\\x1B[2J: unknown option (see wrenfold-oid -h)\n"},
+    };
+    testing_support::TempDir dir;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing_support::Hex(c.Args.back()));
+        const testing_support::ToolResult result = testing_support::RunTool("wrenfold-oid", c.Args, "", dir.Path());
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(testing_support::Hex(result.Err), testing_support::Hex(c.Err)) << result.Err;
+    }
 }
 
 }  // namespace

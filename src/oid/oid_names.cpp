@@ -1,6 +1,7 @@
 #include "oid/oid_names.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "oid/oid_plan.h"
 #include "text/ascii.h"
@@ -64,12 +65,14 @@ void FillList(TStringList& list, const TOidListPlan& plan, bool byOid) {
 }  // namespace
 
 void BuildOidLists() {
-    auto* toName = new TStringList();
+    // Each list is published only when it is whole; one that runs out of
+    // memory half-way is freed here, one published already by the unload.
+    auto toName = std::make_unique<TStringList>();
     FillList(*toName, OidListsPlan.ByOid, true);
-    OidToName = toName;
-    auto* toOid = new TStringList();
+    OidToName = toName.release();
+    auto toOid = std::make_unique<TStringList>();
     FillList(*toOid, OidListsPlan.ByName, false);
-    NameToOid = toOid;
+    NameToOid = toOid.release();
 }
 
 void FreeOidLists() {

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "plugin/library.h"
+#include "printable.h"
 
 namespace {
 
@@ -88,22 +89,7 @@ void Complain(const std::string& line) {
     std::fflush(stderr);
 }
 
-// A name from the command line as it goes into a message: control bytes
-// as \xNN, so that no name can end a line of the report or steer a terminal.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            out += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-        out += escaped;
-    }
-    return out;
-}
+using wrenfold::tools::Printable;
 
 int UsageError(const std::string& problem) {
     Complain(problem + " (see wrenfold-conv -h)");

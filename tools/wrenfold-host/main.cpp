@@ -15,6 +15,7 @@
 #include "host_record.h"
 #include "plugin_dll.h"
 #include "plugin/library.h"
+#include "printable.h"
 #include "util/syserror.h"
 
 namespace {
@@ -58,7 +59,8 @@ struct Options {
 // One line on standard error, after what standard output holds.
 void Complain(const std::string& line) {
     std::fflush(stdout);
-    std::fprintf(stderr, "wrenfold-host: %s\n", line.c_str());
+    // Arguments in it are shown with their control bytes escaped.
+    std::fprintf(stderr, "wrenfold-host: %s\n", wrenfold::tools::Printable(line).c_str());
     std::fflush(stderr);
 }
 

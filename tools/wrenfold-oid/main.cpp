@@ -10,6 +10,7 @@
 
 #include "oid/oid_names.h"
 #include "plugin/library.h"
+#include "printable.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ bool LooksLikeOid(std::string_view text) {
 // One line on standard error, after what standard output holds.
 void Complain(const std::string& line) {
     std::fflush(stdout);
-    std::fprintf(stderr, "wrenfold-oid: %s\n", line.c_str());
+    // Arguments in it are shown with their control bytes escaped.
+    std::fprintf(stderr, "wrenfold-oid: %s\n", wrenfold::tools::Printable(line).c_str());
     std::fflush(stderr);
 }
 
