@@ -252,44 +252,129 @@ TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
     }
 }
 
+// The writer's forms that this processor has.
+std::vector<bulk_utf7::TForm> WriterForms() {
+    std::vector<bulk_utf7::TForm> forms;
+    for (const bulk_utf7::TForm form : {bulk_utf7::TForm::Scalar, bulk_utf7::TForm::Sse2, bulk_utf7::TForm::Ssse3}) {
+        if (bulk_utf7::HaveForm(form)) forms.push_back(form);
+    }
+    return forms;
+}
+
+const char* FormName(bulk_utf7::TForm form) {
+    switch (form) {
+    case bulk_utf7::TForm::Scalar: return "scalar";
+    case bulk_utf7::TForm::Sse2: return "sse2";
+    case bulk_utf7::TForm::Ssse3: return "ssse3";
+    }
+    return "?";
+}
+
+unsigned DirectBlockOf(bulk_utf7::TForm form, const std::uint8_t* in, std::uint8_t* out) {
+    switch (form) {
+    case bulk_utf7::TForm::Sse2: return bulk_utf7::DirectBlockSse2(in, out);
+    case bulk_utf7::TForm::Ssse3: return bulk_utf7::DirectBlockSsse3(in, out);
+    case bulk_utf7::TForm::Scalar: break;
+    }
+    return bulk_utf7::DirectBlockScalar(in, out);
+}
+
 TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
-    if (!ascii_runs::HaveSse2()) GTEST_SKIP() << "no SSE2";
-    // Every unit up to 0x101 and some above, at every place of a window.
+    // Every unit up to 0x101 and some above, at every place of a block.
     std::vector<char16_t> values;
     for (char16_t unit = 0; unit <= 0x101; ++unit) values.push_back(unit);
-    for (const char16_t unit : {0x7FFF, 0x8000, 0x8041, 0xFF41, 0xFFFF, 0x0141, 0x2B00}) values.push_back(unit);
+    for (const char16_t unit : {0x7FFF, 0x8000, 0x8041, 0xFF41, 0xFFFF, 0x0141, 0x2B00, 0x0A00, 0x002B, 0xFF2B}) {
+        values.push_back(unit);
+    }
     for (std::size_t k = 0; k < values.size(); ++k) {
-        std::u16string units(40, u'a');
-        units[k % 32] = values[k];
-        units[(k * 5 + 1) % 32] = values[(k * 3) % values.size()];
+        std::u16string units(16, u'a');
+        units[k % 16] = values[k];
+        units[(k * 5 + 1) % 16] = values[(k * 3) % values.size()];
         const std::string bytes = AsUtf16(units);
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        bulk_utf7::TUnitWindow scalar;
-        bulk_utf7::TUnitWindow vector;
-        bulk_utf7::ClassifyUnitsScalar(in, scalar);
-        bulk_utf7::ClassifyUnitsSse2(in, vector);
-        ASSERT_EQ(vector.Direct, scalar.Direct) << Hex(bytes);
-        for (std::size_t i = 0; i < 32; ++i) {
-            if ((scalar.Direct >> i) & 1) {
-                ASSERT_EQ(vector.Packed[i], scalar.Packed[i]) << Hex(bytes);
+        std::uint8_t scalar[16];
+        const unsigned expected = bulk_utf7::DirectBlockScalar(in, scalar);
+        for (const bulk_utf7::TForm form : WriterForms()) {
+            std::uint8_t packed[16];
+            ASSERT_EQ(DirectBlockOf(form, in, packed), expected) << FormName(form) << " " << Hex(bytes);
+            for (std::size_t i = 0; i < 16; ++i) {
+                if ((expected >> i) & 1) {
+                    ASSERT_EQ(packed[i], scalar[i]) << FormName(form) << " " << Hex(bytes);
+                }
             }
         }
-        std::vector<std::uint8_t> a(64, 0), b(64, 0);
-        ASSERT_EQ(bulk_utf7::EncodeDirectSse2(in, 40, a.data()), bulk_utf7::EncodeDirectScalar(in, 40, b.data()))
-            << Hex(bytes);
     }
 }
 
 // The direct units by the writer's own classes, literally: the first set of
-// RFC 2152 and the white-space characters, without the optional ones.
+// RFC 2152 and the white-space characters, without the optional ones; in
+// every form, at every place of a block.
 TEST(BulkUtf7Forms, TakeExactlyTheDirectUnits) {
     const std::string direct = "\t\n\r '()-./:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (char16_t unit = 1; unit < 0x200; ++unit) {
-        const bool expected = unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
-        const std::string bytes = AsUtf16(std::u16string(1, unit));
+    for (char16_t unit = 0; unit < 0x200; ++unit) {
+        const bool expected = unit > 0 && unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
+        for (const bulk_utf7::TForm form : WriterForms()) {
+            const std::size_t place = unit % 16;
+            std::u16string units(16, u'!');
+            units[place] = unit;
+            const std::string bytes = AsUtf16(units);
+            std::uint8_t out[16];
+            const unsigned mask = DirectBlockOf(form, reinterpret_cast<const std::uint8_t*>(bytes.data()), out);
+            EXPECT_EQ(mask, expected ? 1u << place : 0u) << FormName(form) << " U+" << std::hex << unsigned{unit};
+            if (expected) {
+                EXPECT_EQ(out[place], unit) << FormName(form);
+            }
+        }
+    }
+}
+
+// The writer over units in each form, against the writer class: the
+// units in pieces of every size, into room that cuts blocks at every
+// place, the state carried from one piece to the next.
+TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
+    std::mt19937 random(0x7A16);
+    std::u16string long_runs;
+    // Direct text and runs much longer than a block, and runs that end at
+    // every place of a block.
+    for (int length = 0; length <= 50; ++length) {
+        long_runs += std::u16string(static_cast<std::size_t>(length * 3 % 41), u'x');
+        for (int i = 0; i < length; ++i) long_runs += static_cast<char16_t>(0x0400 + random() % 0x60);
+        long_runs += (length % 2 == 0) ? u"-" : u" ";
+    }
+    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, std::u16string(100, u'+'),
+                                     std::u16string(100, char16_t{0x00E9}), std::u16string(100, u'a')};
+    bulk_utf7::TBase64Pairs pairs;
+    pairs.Fill();
+    for (const std::u16string& units : inputs) {
+        const std::string expected = Written(units);
+        const std::string bytes = AsUtf16(units);
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        std::uint8_t out[1];
-        EXPECT_EQ(bulk_utf7::EncodeDirectScalar(in, 1, out), expected ? 1u : 0u) << "U+" << std::hex << unsigned{unit};
+        for (const bulk_utf7::TForm form : WriterForms()) {
+            for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
+                for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6}}) {
+                    TUtf7WriteState state;
+                    std::string output;
+                    std::vector<std::uint8_t> out(room);
+                    for (std::size_t at = 0; at < units.size();) {
+                        const std::size_t count = std::min(piece, units.size() - at);
+                        // The piece alone, so that a read past it is seen
+                        // (in the sanitizer builds) rather than taken.
+                        const std::vector<std::uint8_t> alone(in + 2 * at, in + 2 * (at + count));
+                        const bulk_utf7::TEncoded encoded =
+                            bulk_utf7::EncodeUtf16(state, pairs, alone.data(), count, out.data(), room, form);
+                        ASSERT_GT(encoded.Units, 0u);
+                        ASSERT_LE(encoded.Units, count);
+                        ASSERT_LE(encoded.Bytes, room);
+                        output.append(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(encoded.Bytes));
+                        at += encoded.Units;
+                    }
+                    std::uint8_t closing[kUtf7MaxUnitLength];
+                    output.append(closing, closing + FlushUtf7(state, closing));
+                    ASSERT_EQ(Hex(output), Hex(expected))
+                        << FormName(form) << ", pieces of " << piece << ", room " << room;
+                }
+            }
+        }
     }
 }
 

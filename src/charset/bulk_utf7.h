@@ -122,16 +122,19 @@ inline char16_t UnitAt(std::uint64_t units, unsigned k) {
 
 // --- Writing -------------------------------------------------------------------
 
-// Outside a run: the leading UTF-16LE units of `in` (at most `count`) that
-// the writer writes as their own byte with no run to close; those bytes to
-// `out`, the count taken. Bytes of `out` past those taken, within its room
-// for `count`, may be written too.
-std::size_t EncodeDirectScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t EncodeDirectSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+// The forms of the writer over units: plain scalar code, SSE2, and SSSE3
+// (direct units found through a table of nibbles), all with the same
+// results. BestForm is the fastest that the processor has.
+enum class TForm : std::uint8_t { Scalar, Sse2, Ssse3 };
+bool HaveForm(TForm form);
+TForm BestForm();
 
-inline std::size_t EncodeDirect(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
-    return ascii_runs::HaveSse2() ? EncodeDirectSse2(in, count, out) : EncodeDirectScalar(in, count, out);
-}
+// The 16 UTF-16LE units at `in` (32 bytes): bit i set where unit i is
+// written as its own byte outside a run; the units' low bytes to `out` (16
+// bytes), of which those of the direct units count.
+unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out);
+unsigned DirectBlockSse2(const std::uint8_t* in, std::uint8_t* out);
+unsigned DirectBlockSsse3(const std::uint8_t* in, std::uint8_t* out);
 
 // Two base64 characters for each 12 bits, the first in the low byte;
 // filled from the alphabet.
@@ -139,17 +142,6 @@ struct TBase64Pairs {
     std::array<std::uint16_t, 4096> Pair{};
     void Fill();
 };
-
-// The units of a window of 32, one bit each, bit i for unit i.
-struct TUnitWindow {
-    static constexpr std::size_t kSize = 32;
-    std::uint32_t Direct = 0;  // written as their own byte outside a run
-    // The units' low bytes where they are direct, and slack for copying
-    // them in one block.
-    std::uint8_t Packed[2 * kSize];
-};
-void ClassifyUnitsScalar(const std::uint8_t* in, TUnitWindow& window);
-void ClassifyUnitsSse2(const std::uint8_t* in, TUnitWindow& window);
 
 struct TEncoded {
     std::size_t Units = 0;  // UTF-16LE units taken
@@ -159,9 +151,15 @@ struct TEncoded {
 // The writer's bytes for the UTF-16LE units at `in` (`units` of them, two
 // bytes each) into `out` (`room` bytes), carrying on from `state` and
 // leaving it as the writer would be after the units taken: all of them
-// where the room suffices, and at least one where it has kMinRoom.
+// where the room suffices, and at least one where it has kMinRoom. Bytes
+// of `out` past those written, within `room`, may be written too. `form`
+// must be one that the processor has.
 inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
 TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                     std::uint8_t* out, std::size_t room);
+                     std::uint8_t* out, std::size_t room, TForm form);
+inline TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
+                            std::size_t units, std::uint8_t* out, std::size_t room) {
+    return EncodeUtf16(state, pairs, in, units, out, room, BestForm());
+}
 
 }  // namespace wrenfold::bulk_utf7
