@@ -341,7 +341,10 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
         for (int i = 0; i < length; ++i) long_runs += static_cast<char16_t>(0x0400 + random() % 0x60);
         long_runs += (length % 2 == 0) ? u"-" : u" ";
     }
-    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, std::u16string(100, u'+'),
+    // Every 6-bit value at every place of the characters of a group.
+    std::u16string any_units;
+    for (int i = 0; i < 600; ++i) any_units += static_cast<char16_t>(0x0100 + random() % 0xFF00);
+    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, any_units, std::u16string(100, u'+'),
                                      std::u16string(100, char16_t{0x00E9}), std::u16string(100, u'a')};
     bulk_utf7::TBase64Pairs pairs;
     pairs.Fill();
@@ -351,7 +354,8 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
         for (const bulk_utf7::TForm form : WriterForms()) {
             for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
-                for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6}}) {
+                for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
+                                               std::size_t{113}, std::size_t{150}, std::size_t{257}}) {
                     TUtf7WriteState state;
                     std::string output;
                     std::vector<std::uint8_t> out(room);

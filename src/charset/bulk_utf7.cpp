@@ -253,6 +253,55 @@ WRENFOLD_SSSE3 inline unsigned DirectBlockSsse3Inline(const std::uint8_t* in, st
     return static_cast<unsigned>(_mm_movemask_epi8(others)) ^ 0xFFFFu;
 }
 
+// The low bytes of the 16 units at `in` to `out`, as the direct text they
+// are where they are direct.
+template <TForm Form>
+inline void StoreDirect(const std::uint8_t* in, std::uint8_t* out);
+
+WRENFOLD_SSE2 inline void StoreDirectSse2(const std::uint8_t* in, std::uint8_t* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), PackedUnits(in));
+}
+
+// Twelve units at `in` (24 bytes, a whole number of groups) as 32 base64
+// characters: each six bytes, high byte of each unit first, spread to
+// eight 6-bit values and those turned into the characters of the base64
+// alphabet (Base64Alphabet, the standard one) by the ranges of its values.
+WRENFOLD_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::uint8_t* out) {
+    // Per 32 bits, the three bytes of a group as b1 b0 b2 b1, where b0 is
+    // the high byte of a unit (in UTF-16LE, the byte after it).
+    const __m128i order = _mm_setr_epi8(0, 1, 3, 0, 5, 2, 4, 5, 6, 7, 9, 6, 11, 8, 10, 11);
+    // What 'A', 'a', '0', '+' and '/' add to the values of their ranges,
+    // by the ranges' indexes below.
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    for (unsigned k = 0; k < 2; ++k) {
+        const __m128i bytes =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k)), order);
+        // The four values of each 32 bits to its four bytes, first lowest.
+        const __m128i ac = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)),
+                                           _mm_set1_epi32(0x04000040));
+        const __m128i bd = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)),
+                                           _mm_set1_epi32(0x01000010));
+        const __m128i values = _mm_or_si128(ac, bd);
+        // 0 to 25 index 13, 26 to 51 index 0, 52 to 61 index 1 to 10, 62
+        // index 11, 63 index 12.
+        __m128i index = _mm_subs_epu8(values, _mm_set1_epi8(51));
+        const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+        index = _mm_or_si128(index, _mm_and_si128(upper, _mm_set1_epi8(13)));
+        const __m128i chars = _mm_add_epi8(_mm_shuffle_epi8(offsets, index), values);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), chars);
+    }
+}
+
+template <TForm Form>
+inline void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    if constexpr (Form == TForm::Scalar) {
+        for (std::size_t i = 0; i < 16; ++i) out[i] = in[2 * i];
+    } else {
+        StoreDirectSse2(in, out);
+    }
+}
+
 template <TForm Form>
 inline unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
     if constexpr (Form == TForm::Ssse3) {
@@ -316,117 +365,139 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
         return std::uint32_t{pairs.Pair[(all >> 12) & 0xFFF]} | std::uint32_t{pairs.Pair[all & 0xFFF]} << 16;
     };
 
-    constexpr std::size_t kBlock = 16;
-    // A block's units, and the two after it that a run's last units read
-    // (to clear them); the most that one turn writes: a run of a whole
-    // block with its "+", its held bytes and its closing characters, with
-    // the slack of eight-byte stores.
-    constexpr std::ptrdiff_t kBlockInput = 2 * kBlock + 4;
-    constexpr std::ptrdiff_t kBlockRoom = 64;
+    constexpr unsigned kBlock = 16;
+    // A block's units, and those that its direct text is reloaded from
+    // (from any of its places, a block's width); the most that one turn
+    // writes: six bytes a unit, and the slack of the stores past it.
+    constexpr std::ptrdiff_t kBlockInput = 4 * kBlock + 4;
+    constexpr std::ptrdiff_t kBlockRoom = kBlock * kUtf7MaxUnitLength + 16;
+    // The run's `count` units at `u`, from a group boundary: its whole
+    // groups, then its last one or two units with the closing characters,
+    // at once ("A" for the zero bits of two held bytes), and "-" where the
+    // direct unit after it needs it.
+    auto closedRun = [&](const std::uint8_t* u, unsigned count) {
+        for (; count >= 3; count -= 3, u += 6) {
+            putEight(std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16 | unitAt(u + 4));
+        }
+        // The units past the run are read only to be cleared.
+        static constexpr std::uint64_t kLast[] = {0, 0xFFFF00000000u, 0xFFFFFFFF0000u};
+        const std::uint64_t last =
+            (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) & kLast[count];
+        std::uint8_t* const closing = o;
+        putEight(last);
+        o = closing + (count == 0 ? 0 : 2 + 2 * count);
+        *o = '-';
+        o += kWithDash[u[2 * count]];
+    };
     while (end - p >= kBlockInput && outEnd - o >= kBlockRoom) {
+        // The block's bytes go out as its direct text, whatever they are.
+        const unsigned direct = DirectBlock<Form>(p, o);
+        unsigned pos = 0;
         if (!inRun) {
-            // Direct text: the block's bytes go out whatever they are, and
-            // count up to its first unit that is not direct.
-            const unsigned direct = DirectBlock<Form>(p, o);
             if (direct == 0xFFFFu) {
                 p += 2 * kBlock;
                 o += kBlock;
                 continue;
             }
-            const auto length = static_cast<unsigned>(__builtin_ctz(~direct));
-            p += 2 * length;
+            pos = static_cast<unsigned>(__builtin_ctz(~direct));
+            o += pos;
+        } else if (direct == 0) {
+            // The run goes on through the block: whole groups of units, the
+            // held bytes the same after them.
+            if constexpr (Form == TForm::Ssse3) {
+                if (held == 0) {
+                    EncodeTwelveUnitsSsse3(p, o);
+                    p += 24;
+                    o += 32;
+                    continue;
+                }
+            }
+#pragma GCC unroll 5
+            for (unsigned k = 0; k < 5; ++k, p += 6) {
+                const std::uint64_t all = std::uint64_t{bits} << 48 | std::uint64_t{unitAt(p)} << 32 |
+                                          std::uint64_t{unitAt(p + 2)} << 16 | unitAt(p + 4);
+                putEight(all >> (8 * held));
+                bits = static_cast<std::uint32_t>(all & ((std::uint64_t{1} << (8 * held)) - 1));
+            }
+            continue;
+        } else {
+            // The run ends in the block.
+            const auto length = static_cast<unsigned>(__builtin_ctz(direct));
+            const std::uint8_t* u = p;
+            const std::uint8_t* const runEnd = p + 2 * length;
+            for (; runEnd - u >= 6; u += 6) {
+                const std::uint64_t all = std::uint64_t{bits} << 48 | std::uint64_t{unitAt(u)} << 32 |
+                                          std::uint64_t{unitAt(u + 2)} << 16 | unitAt(u + 4);
+                putEight(all >> (8 * held));
+                bits = static_cast<std::uint32_t>(all & ((std::uint64_t{1} << (8 * held)) - 1));
+            }
+            for (; u < runEnd; u += 2) {
+                // Two bytes more: a group of three goes out where there are
+                // three or four.
+                bits = bits << 16 | unitAt(u);
+                const unsigned now = held + 2;
+                const unsigned keep = now >= 3 ? now - 3 : now;
+                const std::uint32_t chars = fourOf(static_cast<std::uint32_t>(bits >> (8 * keep)) & 0xFFFFFF);
+                std::memcpy(o, &chars, 4);
+                o += now >= 3 ? 4 : 0;
+                bits &= (std::uint32_t{1} << (8 * keep)) - 1;
+                held = keep;
+            }
+            // One held byte gives two characters, two give four: as 24
+            // bits, the missing ones zero, the fourth character of two held
+            // bytes is then the zero bits' "A".
+            const std::uint32_t chars = fourOf((held == 1 ? bits << 16 : bits << 8) & 0xFFFFFF);
+            std::memcpy(o, &chars, 4);
+            o[2 * held] = '-';
+            o += 2 * held + kWithDash[*runEnd];
+            inRun = false;
+            held = 0;
+            bits = 0;
+            pos = length;
+        }
+        // The rest of the block from `pos`, outside a run: direct text
+        // reloaded from where it starts, and the runs that the block closes.
+        for (;;) {
+            const auto length = static_cast<unsigned>(__builtin_ctz(~(direct >> pos)));
+            StoreDirect<Form>(p + 2 * pos, o);
             o += length;
-            const std::uint16_t unit = unitAt(p);
-            if (unit == '+') {
+            pos += length;
+            if (pos == kBlock) break;
+            const std::uint8_t* const u = p + 2 * pos;
+            if (unitAt(u) == '+') {
                 o[0] = '+';
                 o[1] = '-';
                 o += 2;
-                p += 2;
+                ++pos;
+                if (pos == kBlock) break;
                 continue;
             }
-            const unsigned ahead = direct >> length;
-            if (ahead != 0) {
-                // A run that the block closes: its whole groups, then its
-                // last one or two units with the closing characters, at
-                // once ("A" for the zero bits of two held bytes), and "-"
-                // where the next unit needs it.
-                const auto count = static_cast<unsigned>(__builtin_ctz(ahead));
-                if (count == 1) {
-                    // The commonest, one unit: "+" and its two bytes as
-                    // four characters.
-                    const std::uint64_t chars = std::uint64_t{'+'} |
-                                                std::uint64_t{fourOf(std::uint32_t{unit} << 8)} << 8 |
-                                                std::uint64_t{'-'} << 40;
-                    std::memcpy(o, &chars, 8);
-                    p += 2;
-                    o += 5 + kWithDash[*p];
-                    continue;
-                }
+            const unsigned ahead = direct >> pos;
+            if (ahead == 0) {
+                // A run that goes on past the block: from its first unit,
+                // in the next turn.
                 *o++ = '+';
-                const std::uint8_t* u = p;
-                unsigned left = count;
-                for (; left >= 3; left -= 3, u += 6) {
-                    putEight(std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16 | unitAt(u + 4));
-                }
-                // The units past the run are read only to be cleared.
-                static constexpr std::uint64_t kLast[] = {0, 0xFFFF00000000u, 0xFFFFFFFF0000u};
-                const std::uint64_t last =
-                    (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) & kLast[left];
-                std::uint8_t* const closing = o;
-                putEight(last);
-                o = closing + (left == 0 ? 0 : 2 + 2 * left);
-                p += 2 * count;
-                *o = '-';
-                o += kWithDash[*p];
-                continue;
+                inRun = true;
+                held = 0;
+                bits = 0;
+                break;
             }
-            // A run that goes on past the block: from its first unit, in
-            // the next turn.
-            *o++ = '+';
-            inRun = true;
-            held = 0;
-            bits = 0;
-            continue;
+            const auto count = static_cast<unsigned>(__builtin_ctz(ahead));
+            if (count == 1) {
+                // The commonest, one unit: "+" and its two bytes as four
+                // characters.
+                const std::uint64_t chars = std::uint64_t{'+'} |
+                                            std::uint64_t{fourOf(std::uint32_t{unitAt(u)} << 8)} << 8 |
+                                            std::uint64_t{'-'} << 40;
+                std::memcpy(o, &chars, 8);
+                o += 5 + kWithDash[u[2]];
+            } else {
+                *o++ = '+';
+                closedRun(u, count);
+            }
+            pos += count;
         }
-        // In a run: its units among the next block, whose bytes are only
-        // scratch here.
-        const unsigned direct = DirectBlock<Form>(p, o);
-        const unsigned length = direct == 0 ? kBlock : static_cast<unsigned>(__builtin_ctz(direct));
-        const std::uint8_t* u = p;
-        const std::uint8_t* const runEnd = p + 2 * length;
-        for (; runEnd - u >= 6; u += 6) {
-            // Three units: 48 bits, two groups, and the held bytes the same
-            // as before.
-            const std::uint64_t all = std::uint64_t{bits} << 48 | std::uint64_t{unitAt(u)} << 32 |
-                                      std::uint64_t{unitAt(u + 2)} << 16 | unitAt(u + 4);
-            putEight(all >> (8 * held));
-            bits = static_cast<std::uint32_t>(all & ((std::uint64_t{1} << (8 * held)) - 1));
-        }
-        for (; u < runEnd; u += 2) {
-            // Two bytes more: a group of three goes out where there are
-            // three or four.
-            bits = bits << 16 | unitAt(u);
-            const unsigned now = held + 2;
-            const unsigned keep = now >= 3 ? now - 3 : now;
-            const std::uint32_t chars = fourOf(static_cast<std::uint32_t>(bits >> (8 * keep)) & 0xFFFFFF);
-            std::memcpy(o, &chars, 4);
-            o += now >= 3 ? 4 : 0;
-            bits &= (std::uint32_t{1} << (8 * keep)) - 1;
-            held = keep;
-        }
-        p = runEnd;
-        if (length == kBlock) continue;
-        // A direct unit closes the run; it is written as direct text next.
-        // One held byte gives two characters, two give four: as 24 bits, the
-        // missing ones zero, the fourth character of two held bytes is then
-        // the zero bits' "A".
-        const std::uint32_t chars = fourOf((held == 1 ? bits << 16 : bits << 8) & 0xFFFFFF);
-        std::memcpy(o, &chars, 4);
-        o[2 * held] = '-';
-        o += 2 * held + kWithDash[*p];
-        inRun = false;
-        held = 0;
-        bits = 0;
+        p += 2 * pos;
     }
 
     state.InBase64 = inRun;
