@@ -522,6 +522,25 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                     continue;
                 }
                 plus = base + pos;
+                if (pos + 1 < TWindow::kSize) {
+                    // The commonest run, short and closed in the window:
+                    // its one to seven characters and how it ends, at once.
+                    const unsigned first = pos + 1;
+                    const std::uint64_t after = ~window.Base64 >> first;
+                    const unsigned length =
+                        after == 0 ? TWindow::kSize : static_cast<unsigned>(__builtin_ctzll(after));
+                    const unsigned endAt = first + length;
+                    const unsigned ending = bulk_utf7::RunEnding(length & 7, false);
+                    if (length - 1 < 7 && endAt < TWindow::kSize && (ending & 4) == 0) {
+                        putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + first, length), false, 0),
+                                 ending & 3);
+                        const bool endsWithDash = ((window.Dash >> endAt) & 1) != 0;
+                        // After a whole group a "-" does not end the read.
+                        dash = length == 4 && endsWithDash ? base + endAt : nullptr;
+                        pos = endAt + (endsWithDash ? 1 : 0);
+                        continue;
+                    }
+                }
                 ++pos;
                 inRun = true;
                 chars = 0;
