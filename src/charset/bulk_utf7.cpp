@@ -262,11 +262,12 @@ WRENFOLD_SSE2 inline void StoreDirectSse2(const std::uint8_t* in, std::uint8_t* 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), PackedUnits(in));
 }
 
-// Twelve units at `in` (24 bytes, a whole number of groups) as 32 base64
-// characters: each six bytes, high byte of each unit first, spread to
-// eight 6-bit values and those turned into the characters of the base64
-// alphabet (Base64Alphabet, the standard one) by the ranges of its values.
-WRENFOLD_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::uint8_t* out) {
+// Six units (the first 12 bytes of `units`, UTF-16LE) as 16 base64
+// characters: each group of three bytes, high byte of each unit first,
+// spread to four 6-bit values and those turned into the characters of the
+// base64 alphabet (Base64Alphabet, the standard one) by the ranges of its
+// values.
+WRENFOLD_SSSE3 inline __m128i SixUnitsAsCharsSsse3(__m128i units) {
     // Per 32 bits, the three bytes of a group as b1 b0 b2 b1, where b0 is
     // the high byte of a unit (in UTF-16LE, the byte after it).
     const __m128i order = _mm_setr_epi8(0, 1, 3, 0, 5, 2, 4, 5, 6, 7, 9, 6, 11, 8, 10, 11);
@@ -274,23 +275,47 @@ WRENFOLD_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::u
     // by the ranges' indexes below.
     const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                                           '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    const __m128i bytes = _mm_shuffle_epi8(units, order);
+    // The four values of each 32 bits to its four bytes, first lowest.
+    const __m128i ac =
+        _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+    const __m128i bd =
+        _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(ac, bd);
+    // 0 to 25 index 13, 26 to 51 index 0, 52 to 61 index 1 to 10, 62 index
+    // 11, 63 index 12.
+    __m128i index = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+    index = _mm_or_si128(index, _mm_and_si128(upper, _mm_set1_epi8(13)));
+    return _mm_add_epi8(_mm_shuffle_epi8(offsets, index), values);
+}
+
+// Twelve units at `in` (24 bytes, a whole number of groups) as 32 base64
+// characters.
+WRENFOLD_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::uint8_t* out) {
     for (unsigned k = 0; k < 2; ++k) {
-        const __m128i bytes =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k)), order);
-        // The four values of each 32 bits to its four bytes, first lowest.
-        const __m128i ac = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)),
-                                           _mm_set1_epi32(0x04000040));
-        const __m128i bd = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)),
-                                           _mm_set1_epi32(0x01000010));
-        const __m128i values = _mm_or_si128(ac, bd);
-        // 0 to 25 index 13, 26 to 51 index 0, 52 to 61 index 1 to 10, 62
-        // index 11, 63 index 12.
-        __m128i index = _mm_subs_epu8(values, _mm_set1_epi8(51));
-        const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
-        index = _mm_or_si128(index, _mm_and_si128(upper, _mm_set1_epi8(13)));
-        const __m128i chars = _mm_add_epi8(_mm_shuffle_epi8(offsets, index), values);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), chars);
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), SixUnitsAsCharsSsse3(units));
     }
+}
+
+// A run's `count` units at `in` (1 to 18, from a group boundary), with the
+// characters of its held bytes as the writer closes the run (the bits
+// missing from their group zero): to `out`, 16 bytes for each six units or
+// part of them; the characters' count. The units after the run (up to 40
+// bytes from `in`) are read and cleared.
+WRENFOLD_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
+    // The unit of each byte of six units.
+    const __m128i unitOf = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6);
+    for (unsigned k = 0; 6 * k < count; ++k) {
+        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count - 6 * k)), unitOf);
+        const __m128i units =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k)), keep);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), SixUnitsAsCharsSsse3(units));
+    }
+    // Three units give eight characters, one more four, two more six.
+    static constexpr std::uint8_t kTail[] = {0, 4, 6};
+    return 8 * (count / 3) + kTail[count % 3];
 }
 
 template <TForm Form>
@@ -491,6 +516,11 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
                                             std::uint64_t{'-'} << 40;
                 std::memcpy(o, &chars, 8);
                 o += 5 + kWithDash[u[2]];
+            } else if constexpr (Form == TForm::Ssse3) {
+                *o++ = '+';
+                o += EncodeClosedRunSsse3(u, count, o);
+                *o = '-';
+                o += kWithDash[u[2 * count]];
             } else {
                 *o++ = '+';
                 closedRun(u, count);
