@@ -252,6 +252,37 @@ TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
     }
 }
 
+// The units of a run's characters straight from the tables, as the bits
+// of DecodeEightValid and DecodeLeading give them: eight characters, and
+// the leading ones of every count with any bytes after them.
+TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
+    bulk_utf7::TValues values;
+    values.Fill();
+    std::mt19937 random(0xDEC0);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        for (int i = 0; i < 8; ++i) bytes += kBase64[random() % 64];
+        const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        auto unitsOf = [](std::uint64_t le, unsigned k) { return static_cast<char16_t>(le >> (16 * k)); };
+        const std::uint64_t eight = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, in), false, 0);
+        for (unsigned k = 0; k < 3; ++k) {
+            ASSERT_EQ(unitsOf(bulk_utf7::DecodeEightUnits(values, in), k), bulk_utf7::UnitAt(eight, k)) << bytes;
+        }
+        for (unsigned count = 0; count <= 8; ++count) {
+            // Past the count, any byte: another character, or none.
+            std::string mixed = bytes;
+            for (unsigned i = count; i < 8; ++i) mixed[i] = "!A-\x80z+\0/"[(round + i) % 8];
+            const auto* at = reinterpret_cast<const std::uint8_t*>(mixed.data());
+            const std::uint64_t units = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, at, count), false, 0);
+            const std::uint64_t le = bulk_utf7::DecodeLeadingUnits(values, at, count);
+            ASSERT_EQ(le >> 48, 0u) << Hex(mixed) << ", " << count;
+            for (unsigned k = 0; k < 3; ++k) {
+                ASSERT_EQ(unitsOf(le, k), bulk_utf7::UnitAt(units, k)) << Hex(mixed) << ", " << count << ", unit " << k;
+            }
+        }
+    }
+}
+
 // The writer's forms that this processor has.
 std::vector<bulk_utf7::TForm> WriterForms() {
     std::vector<bulk_utf7::TForm> forms;

@@ -37,6 +37,14 @@ struct TValues {
     // For the character at place k of a group: its value at its place in
     // the group's 24 bits, or for any other byte bit 24 + k alone.
     std::array<std::array<std::uint32_t, 256>, 4> Placed{};
+    // The same as bits of three units in UTF-16LE (the first unit lowest),
+    // for the runs that start with an even byte count. A group's three
+    // bytes are the first unit's high and low bytes and the second's high
+    // byte (First), or the second unit's low byte and the third unit's
+    // (Second). Any other byte at place k: bit 16 + k alone in First (a
+    // byte that no character of a first group fills), 48 + k in Second.
+    std::array<std::array<std::uint32_t, 256>, 4> First{};
+    std::array<std::array<std::uint64_t, 256>, 4> Second{};
     void Fill();
 };
 
@@ -83,6 +91,39 @@ inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in
                                                  0xFFFFFFFFFFC0u,
                                                  0xFFFFFFFFFFFFu};
     return (std::uint64_t{a} << 24 | (b & 0xFFFFFF)) & kLeading[count];
+}
+
+// DecodeEightValid's and DecodeLeading's bits, with an even byte count
+// before them: the three units that they complete (or would, with zero
+// bits), as UTF-16LE in the low 48 bits.
+inline std::uint64_t DecodeEightUnits(const TValues& values, const std::uint8_t* in) {
+    const auto& first = values.First;
+    const auto& second = values.Second;
+    const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
+    const std::uint64_t b = second[0][in[4]] | second[1][in[5]] | second[2][in[6]] | second[3][in[7]];
+    return a | b;
+}
+
+inline std::uint64_t DecodeLeadingUnits(const TValues& values, const std::uint8_t* in, unsigned count) {
+    const auto& first = values.First;
+    const auto& second = values.Second;
+    const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
+    const std::uint64_t b = second[0][in[4]] | second[1][in[5]] | second[2][in[6]] | second[3][in[7]];
+    // The bits of the first `count` characters (the top 6 * count of 48),
+    // by where their bits go.
+    static constexpr auto kLeading = [] {
+        std::array<std::uint64_t, 9> leading{};
+        for (unsigned n = 1; n <= 8; ++n) {
+            const std::uint64_t top = ((std::uint64_t{1} << 48) - 1) & ~((std::uint64_t{1} << (48 - 6 * n)) - 1);
+            const std::uint64_t g0 = top >> 24;
+            const std::uint64_t g1 = top & 0xFFFFFF;
+            leading[n] = g0 >> 8 | (g0 & 0xFF) << 24 | (g1 & 0xFF0000) | (g1 & 0xFFFF) << 32;
+        }
+        return leading;
+    }();
+    // The first group's marks are cleared here, the second's with
+    // everything past `count`.
+    return ((a & 0xFF00FFFFu) | b) & kLeading[count];
 }
 
 // How a run ends after `chars` (0 to 7) more characters from a group
