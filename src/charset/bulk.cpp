@@ -599,8 +599,12 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 stopped = true;
                 break;
             }
-            putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + pos, length), odd, high),
-                     ending & 3);
+            if (odd) {
+                putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + pos, length), true, high),
+                         ending & 3);
+            } else {
+                putUnitsLE(bulk_utf7::DecodeLeadingUnits(values, base + pos, length), ending & 3);
+            }
             const unsigned partial = length % 4;
             pos += length;
             // After whole groups a "-" does not end the read, which goes on
