@@ -375,7 +375,17 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
     // Every 6-bit value at every place of the characters of a group.
     std::u16string any_units;
     for (int i = 0; i < 600; ++i) any_units += static_cast<char16_t>(0x0100 + random() % 0xFF00);
-    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, any_units, std::u16string(100, u'+'),
+    // Direct text with units not direct one by one, "+" among them, at
+    // every place of a block, and now and then two together.
+    std::u16string scattered;
+    for (int i = 0; i < 3000; ++i) {
+        const unsigned pick = random() % 16;
+        scattered += pick < 9    ? u"ab -.Z?'7"[pick]
+                     : pick < 13 ? static_cast<char16_t>(0x00C0 + random() % 0x100)
+                     : pick < 15 ? u'+'
+                                 : u',';
+    }
+    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, any_units, scattered, std::u16string(100, u'+'),
                                      std::u16string(100, char16_t{0x00E9}), std::u16string(100, u'a')};
     bulk_utf7::TBase64Pairs pairs;
     pairs.Fill();

@@ -431,7 +431,35 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
                 o += kBlock;
                 continue;
             }
-            pos = static_cast<unsigned>(__builtin_ctz(~direct));
+            const unsigned others = direct ^ 0xFFFFu;
+            if ((others & (others << 1 | 0x8000u)) == 0) {
+                // Units that are not direct only one by one, and not the
+                // block's last, as in text with a letter in a run now and
+                // then: each a run of one unit closed at once, or "+-",
+                // between the direct text, with no branch but the loop's.
+                unsigned rest = others;
+                while (rest != 0) {
+                    const auto at = static_cast<unsigned>(__builtin_ctz(rest));
+                    rest &= rest - 1;
+                    StoreDirect<Form>(p + 2 * pos, o);
+                    o += at - pos;
+                    const std::uint8_t* const u = p + 2 * at;
+                    const std::uint16_t unit = unitAt(u);
+                    const bool plus = unit == '+';
+                    const std::uint64_t run = std::uint64_t{'+'} |
+                                              std::uint64_t{fourOf(std::uint32_t{unit} << 8)} << 8 |
+                                              std::uint64_t{'-'} << 40;
+                    const std::uint64_t chars = plus ? std::uint64_t{'+'} | std::uint64_t{'-'} << 8 : run;
+                    std::memcpy(o, &chars, 8);
+                    o += plus ? 2 : 5 + kWithDash[u[2]];
+                    pos = at + 1;
+                }
+                StoreDirect<Form>(p + 2 * pos, o);
+                o += kBlock - pos;
+                p += 2 * kBlock;
+                continue;
+            }
+            pos = static_cast<unsigned>(__builtin_ctz(others));
             o += pos;
         } else if (direct == 0) {
             // The run goes on through the block: whole groups of units, the
