@@ -252,44 +252,174 @@ TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
     }
 }
 
-TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
-    if (!ascii_runs::HaveSse2()) GTEST_SKIP() << "no SSE2";
-    // Every unit up to 0x101 and some above, at every place of a window.
-    std::vector<char16_t> values;
-    for (char16_t unit = 0; unit <= 0x101; ++unit) values.push_back(unit);
-    for (const char16_t unit : {0x7FFF, 0x8000, 0x8041, 0xFF41, 0xFFFF, 0x0141, 0x2B00}) values.push_back(unit);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        std::u16string units(40, u'a');
-        units[k % 32] = values[k];
-        units[(k * 5 + 1) % 32] = values[(k * 3) % values.size()];
-        const std::string bytes = AsUtf16(units);
+// The units of a run's characters straight from the tables, as the bits
+// of DecodeEightValid and DecodeLeading give them: eight characters, and
+// the leading ones of every count with any bytes after them.
+TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
+    bulk_utf7::TValues values;
+    values.Fill();
+    std::mt19937 random(0xDEC0);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        for (int i = 0; i < 8; ++i) bytes += kBase64[random() % 64];
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        bulk_utf7::TUnitWindow scalar;
-        bulk_utf7::TUnitWindow vector;
-        bulk_utf7::ClassifyUnitsScalar(in, scalar);
-        bulk_utf7::ClassifyUnitsSse2(in, vector);
-        ASSERT_EQ(vector.Direct, scalar.Direct) << Hex(bytes);
-        for (std::size_t i = 0; i < 32; ++i) {
-            if ((scalar.Direct >> i) & 1) {
-                ASSERT_EQ(vector.Packed[i], scalar.Packed[i]) << Hex(bytes);
+        auto unitsOf = [](std::uint64_t le, unsigned k) { return static_cast<char16_t>(le >> (16 * k)); };
+        const std::uint64_t eight = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, in), false, 0);
+        for (unsigned k = 0; k < 3; ++k) {
+            ASSERT_EQ(unitsOf(bulk_utf7::DecodeEightUnits(values, in), k), bulk_utf7::UnitAt(eight, k)) << bytes;
+        }
+        for (unsigned count = 0; count <= 8; ++count) {
+            // Past the count, any byte: another character, or none.
+            std::string mixed = bytes;
+            for (unsigned i = count; i < 8; ++i) mixed[i] = "!A-\x80z+\0/"[(round + i) % 8];
+            const auto* at = reinterpret_cast<const std::uint8_t*>(mixed.data());
+            const std::uint64_t units = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, at, count), false, 0);
+            const std::uint64_t le = bulk_utf7::DecodeLeadingUnits(values, at, count);
+            ASSERT_EQ(le >> 48, 0u) << Hex(mixed) << ", " << count;
+            for (unsigned k = 0; k < 3; ++k) {
+                ASSERT_EQ(unitsOf(le, k), bulk_utf7::UnitAt(units, k)) << Hex(mixed) << ", " << count << ", unit " << k;
             }
         }
-        std::vector<std::uint8_t> a(64, 0), b(64, 0);
-        ASSERT_EQ(bulk_utf7::EncodeDirectSse2(in, 40, a.data()), bulk_utf7::EncodeDirectScalar(in, 40, b.data()))
-            << Hex(bytes);
+    }
+}
+
+// The writer's forms that this processor has.
+std::vector<bulk_utf7::TForm> WriterForms() {
+    std::vector<bulk_utf7::TForm> forms;
+    for (const bulk_utf7::TForm form : {bulk_utf7::TForm::Scalar, bulk_utf7::TForm::Sse2, bulk_utf7::TForm::Ssse3}) {
+        if (bulk_utf7::HaveForm(form)) forms.push_back(form);
+    }
+    return forms;
+}
+
+const char* FormName(bulk_utf7::TForm form) {
+    switch (form) {
+    case bulk_utf7::TForm::Scalar: return "scalar";
+    case bulk_utf7::TForm::Sse2: return "sse2";
+    case bulk_utf7::TForm::Ssse3: return "ssse3";
+    }
+    return "?";
+}
+
+unsigned DirectBlockOf(bulk_utf7::TForm form, const std::uint8_t* in, std::uint8_t* out) {
+    switch (form) {
+    case bulk_utf7::TForm::Sse2: return bulk_utf7::DirectBlockSse2(in, out);
+    case bulk_utf7::TForm::Ssse3: return bulk_utf7::DirectBlockSsse3(in, out);
+    case bulk_utf7::TForm::Scalar: break;
+    }
+    return bulk_utf7::DirectBlockScalar(in, out);
+}
+
+TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
+    // Every unit up to 0x101 and some above, at every place of a block.
+    std::vector<char16_t> values;
+    for (char16_t unit = 0; unit <= 0x101; ++unit) values.push_back(unit);
+    for (const char16_t unit : {0x7FFF, 0x8000, 0x8041, 0xFF41, 0xFFFF, 0x0141, 0x2B00, 0x0A00, 0x002B, 0xFF2B}) {
+        values.push_back(unit);
+    }
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::u16string units(16, u'a');
+        units[k % 16] = values[k];
+        units[(k * 5 + 1) % 16] = values[(k * 3) % values.size()];
+        const std::string bytes = AsUtf16(units);
+        const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        std::uint8_t scalar[16];
+        const unsigned expected = bulk_utf7::DirectBlockScalar(in, scalar);
+        for (const bulk_utf7::TForm form : WriterForms()) {
+            std::uint8_t packed[16];
+            ASSERT_EQ(DirectBlockOf(form, in, packed), expected) << FormName(form) << " " << Hex(bytes);
+            for (std::size_t i = 0; i < 16; ++i) {
+                if ((expected >> i) & 1) {
+                    ASSERT_EQ(packed[i], scalar[i]) << FormName(form) << " " << Hex(bytes);
+                }
+            }
+        }
     }
 }
 
 // The direct units by the writer's own classes, literally: the first set of
-// RFC 2152 and the white-space characters, without the optional ones.
+// RFC 2152 and the white-space characters, without the optional ones; in
+// every form, at every place of a block.
 TEST(BulkUtf7Forms, TakeExactlyTheDirectUnits) {
     const std::string direct = "\t\n\r '()-./:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (char16_t unit = 1; unit < 0x200; ++unit) {
-        const bool expected = unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
-        const std::string bytes = AsUtf16(std::u16string(1, unit));
+    for (char16_t unit = 0; unit < 0x200; ++unit) {
+        const bool expected = unit > 0 && unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
+        for (const bulk_utf7::TForm form : WriterForms()) {
+            const std::size_t place = unit % 16;
+            std::u16string units(16, u'!');
+            units[place] = unit;
+            const std::string bytes = AsUtf16(units);
+            std::uint8_t out[16];
+            const unsigned mask = DirectBlockOf(form, reinterpret_cast<const std::uint8_t*>(bytes.data()), out);
+            EXPECT_EQ(mask, expected ? 1u << place : 0u) << FormName(form) << " U+" << std::hex << unsigned{unit};
+            if (expected) {
+                EXPECT_EQ(out[place], unit) << FormName(form);
+            }
+        }
+    }
+}
+
+// The writer over units in each form, against the writer class: the
+// units in pieces of every size, into room that cuts blocks at every
+// place, the state carried from one piece to the next.
+TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
+    std::mt19937 random(0x7A16);
+    std::u16string long_runs;
+    // Direct text and runs much longer than a block, and runs that end at
+    // every place of a block.
+    for (int length = 0; length <= 50; ++length) {
+        long_runs += std::u16string(static_cast<std::size_t>(length * 3 % 41), u'x');
+        for (int i = 0; i < length; ++i) long_runs += static_cast<char16_t>(0x0400 + random() % 0x60);
+        long_runs += (length % 2 == 0) ? u"-" : u" ";
+    }
+    // Every 6-bit value at every place of the characters of a group.
+    std::u16string any_units;
+    for (int i = 0; i < 600; ++i) any_units += static_cast<char16_t>(0x0100 + random() % 0xFF00);
+    // Direct text with units not direct one by one, "+" among them, at
+    // every place of a block, and now and then two together.
+    std::u16string scattered;
+    for (int i = 0; i < 3000; ++i) {
+        const unsigned pick = random() % 16;
+        scattered += pick < 9    ? u"ab -.Z?'7"[pick]
+                     : pick < 13 ? static_cast<char16_t>(0x00C0 + random() % 0x100)
+                     : pick < 15 ? u'+'
+                                 : u',';
+    }
+    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, any_units, scattered, std::u16string(100, u'+'),
+                                     std::u16string(100, char16_t{0x00E9}), std::u16string(100, u'a')};
+    bulk_utf7::TBase64Pairs pairs;
+    pairs.Fill();
+    for (const std::u16string& units : inputs) {
+        const std::string expected = Written(units);
+        const std::string bytes = AsUtf16(units);
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        std::uint8_t out[1];
-        EXPECT_EQ(bulk_utf7::EncodeDirectScalar(in, 1, out), expected ? 1u : 0u) << "U+" << std::hex << unsigned{unit};
+        for (const bulk_utf7::TForm form : WriterForms()) {
+            for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
+                for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
+                                               std::size_t{113}, std::size_t{150}, std::size_t{257}}) {
+                    TUtf7WriteState state;
+                    std::string output;
+                    std::vector<std::uint8_t> out(room);
+                    for (std::size_t at = 0; at < units.size();) {
+                        const std::size_t count = std::min(piece, units.size() - at);
+                        // The piece alone, so that a read past it is seen
+                        // (in the sanitizer builds) rather than taken.
+                        const std::vector<std::uint8_t> alone(in + 2 * at, in + 2 * (at + count));
+                        const bulk_utf7::TEncoded encoded =
+                            bulk_utf7::EncodeUtf16(state, pairs, alone.data(), count, out.data(), room, form);
+                        ASSERT_GT(encoded.Units, 0u);
+                        ASSERT_LE(encoded.Units, count);
+                        ASSERT_LE(encoded.Bytes, room);
+                        output.append(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(encoded.Bytes));
+                        at += encoded.Units;
+                    }
+                    std::uint8_t closing[kUtf7MaxUnitLength];
+                    output.append(closing, closing + FlushUtf7(state, closing));
+                    ASSERT_EQ(Hex(output), Hex(expected))
+                        << FormName(form) << ", pieces of " << piece << ", room " << room;
+                }
+            }
+        }
     }
 }
 

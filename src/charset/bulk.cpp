@@ -428,6 +428,26 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             putIf(unit, k < count && unit != 0);
         }
     };
+    // The first `count` units of DecodeLeadingUnits, but those that are 0.
+    auto putUnitsLE = [&](std::uint64_t le, unsigned count) {
+        if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
+            // Where none of the `count` is 0: all three at once, `count` of
+            // them counted. (A borrow from a unit of 0 marks only units
+            // after it.)
+            constexpr std::uint64_t kLow = 0x000100010001u;
+            static constexpr std::uint64_t kCounted[] = {0, 0x8000u, 0x80008000u, 0x800080008000u};
+            if (((le - kLow) & ~le & kCounted[count]) == 0) {
+                std::memcpy(w, &le, 8);
+                w += 2 * count;
+                return;
+            }
+        }
+#pragma GCC unroll 3
+        for (unsigned k = 0; k < 3; ++k) {
+            const auto unit = static_cast<char16_t>(le >> (16 * k));
+            putIf(unit, k < count && unit != 0);
+        }
+    };
     // `count` bytes of direct text at `at`, each a read of its own value.
     auto putDirect = [&](const bulk_utf7::TWindow& window, const std::uint8_t* at, std::size_t count) {
         if constexpr (kIsUtf7) {
@@ -487,8 +507,15 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     };
     // Two whole groups at `at`: three units, and the same parity after.
     auto putEight = [&](const std::uint8_t* at) {
+        if ((bytes & 1) == 0) {
+            putUnitsLE(bulk_utf7::DecodeEightUnits(values, at), 3);
+            high = 0;
+            chars += 8;
+            bytes += 6;
+            return;
+        }
         const std::uint64_t units =
-            bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, at), (bytes & 1) != 0, high);
+            bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, at), true, high);
         putUnits(units, 3);
         high = static_cast<std::uint8_t>(units);
         chars += 8;
@@ -522,6 +549,24 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                     continue;
                 }
                 plus = base + pos;
+                if (pos + 1 < TWindow::kSize) {
+                    // The commonest run, short and closed in the window:
+                    // its one to seven characters and how it ends, at once.
+                    const unsigned first = pos + 1;
+                    const std::uint64_t after = ~window.Base64 >> first;
+                    const unsigned length =
+                        after == 0 ? TWindow::kSize : static_cast<unsigned>(__builtin_ctzll(after));
+                    const unsigned endAt = first + length;
+                    const unsigned ending = bulk_utf7::RunEnding(length & 7, false);
+                    if (length - 1 < 7 && endAt < TWindow::kSize && (ending & 4) == 0) {
+                        putUnitsLE(bulk_utf7::DecodeLeadingUnits(values, base + first, length), ending & 3);
+                        const bool endsWithDash = ((window.Dash >> endAt) & 1) != 0;
+                        // After a whole group a "-" does not end the read.
+                        dash = length == 4 && endsWithDash ? base + endAt : nullptr;
+                        pos = endAt + (endsWithDash ? 1 : 0);
+                        continue;
+                    }
+                }
                 ++pos;
                 inRun = true;
                 chars = 0;
@@ -554,8 +599,12 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                 stopped = true;
                 break;
             }
-            putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + pos, length), odd, high),
-                     ending & 3);
+            if (odd) {
+                putUnits(bulk_utf7::UnitsOfSix(bulk_utf7::DecodeLeading(values, base + pos, length), true, high),
+                         ending & 3);
+            } else {
+                putUnitsLE(bulk_utf7::DecodeLeadingUnits(values, base + pos, length), ending & 3);
+            }
             const unsigned partial = length % 4;
             pos += length;
             // After whole groups a "-" does not end the read, which goes on

@@ -37,6 +37,14 @@ struct TValues {
     // For the character at place k of a group: its value at its place in
     // the group's 24 bits, or for any other byte bit 24 + k alone.
     std::array<std::array<std::uint32_t, 256>, 4> Placed{};
+    // The same as bits of three units in UTF-16LE (the first unit lowest),
+    // for the runs that start with an even byte count. A group's three
+    // bytes are the first unit's high and low bytes and the second's high
+    // byte (First), or the second unit's low byte and the third unit's
+    // (Second). Any other byte at place k: bit 16 + k alone in First (a
+    // byte that no character of a first group fills), 48 + k in Second.
+    std::array<std::array<std::uint32_t, 256>, 4> First{};
+    std::array<std::array<std::uint64_t, 256>, 4> Second{};
     void Fill();
 };
 
@@ -85,6 +93,39 @@ inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in
     return (std::uint64_t{a} << 24 | (b & 0xFFFFFF)) & kLeading[count];
 }
 
+// DecodeEightValid's and DecodeLeading's bits, with an even byte count
+// before them: the three units that they complete (or would, with zero
+// bits), as UTF-16LE in the low 48 bits.
+inline std::uint64_t DecodeEightUnits(const TValues& values, const std::uint8_t* in) {
+    const auto& first = values.First;
+    const auto& second = values.Second;
+    const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
+    const std::uint64_t b = second[0][in[4]] | second[1][in[5]] | second[2][in[6]] | second[3][in[7]];
+    return a | b;
+}
+
+inline std::uint64_t DecodeLeadingUnits(const TValues& values, const std::uint8_t* in, unsigned count) {
+    const auto& first = values.First;
+    const auto& second = values.Second;
+    const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
+    const std::uint64_t b = second[0][in[4]] | second[1][in[5]] | second[2][in[6]] | second[3][in[7]];
+    // The bits of the first `count` characters (the top 6 * count of 48),
+    // by where their bits go.
+    static constexpr auto kLeading = [] {
+        std::array<std::uint64_t, 9> leading{};
+        for (unsigned n = 1; n <= 8; ++n) {
+            const std::uint64_t top = ((std::uint64_t{1} << 48) - 1) & ~((std::uint64_t{1} << (48 - 6 * n)) - 1);
+            const std::uint64_t g0 = top >> 24;
+            const std::uint64_t g1 = top & 0xFFFFFF;
+            leading[n] = g0 >> 8 | (g0 & 0xFF) << 24 | (g1 & 0xFF0000) | (g1 & 0xFFFF) << 32;
+        }
+        return leading;
+    }();
+    // The first group's marks are cleared here, the second's with
+    // everything past `count`.
+    return ((a & 0xFF00FFFFu) | b) & kLeading[count];
+}
+
 // How a run ends after `chars` (0 to 7) more characters from a group
 // boundary, with an odd byte count before them or not (`odd`): bit 2
 // set where its last group leaves half a unit, which fails; bits 0 and 1
@@ -122,16 +163,19 @@ inline char16_t UnitAt(std::uint64_t units, unsigned k) {
 
 // --- Writing -------------------------------------------------------------------
 
-// Outside a run: the leading UTF-16LE units of `in` (at most `count`) that
-// the writer writes as their own byte with no run to close; those bytes to
-// `out`, the count taken. Bytes of `out` past those taken, within its room
-// for `count`, may be written too.
-std::size_t EncodeDirectScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t EncodeDirectSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+// The forms of the writer over units: plain scalar code, SSE2, and SSSE3
+// (direct units found through a table of nibbles), all with the same
+// results. BestForm is the fastest that the processor has.
+enum class TForm : std::uint8_t { Scalar, Sse2, Ssse3 };
+bool HaveForm(TForm form);
+TForm BestForm();
 
-inline std::size_t EncodeDirect(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
-    return ascii_runs::HaveSse2() ? EncodeDirectSse2(in, count, out) : EncodeDirectScalar(in, count, out);
-}
+// The 16 UTF-16LE units at `in` (32 bytes): bit i set where unit i is
+// written as its own byte outside a run; the units' low bytes to `out` (16
+// bytes), of which those of the direct units count.
+unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out);
+unsigned DirectBlockSse2(const std::uint8_t* in, std::uint8_t* out);
+unsigned DirectBlockSsse3(const std::uint8_t* in, std::uint8_t* out);
 
 // Two base64 characters for each 12 bits, the first in the low byte;
 // filled from the alphabet.
@@ -139,17 +183,6 @@ struct TBase64Pairs {
     std::array<std::uint16_t, 4096> Pair{};
     void Fill();
 };
-
-// The units of a window of 32, one bit each, bit i for unit i.
-struct TUnitWindow {
-    static constexpr std::size_t kSize = 32;
-    std::uint32_t Direct = 0;  // written as their own byte outside a run
-    // The units' low bytes where they are direct, and slack for copying
-    // them in one block.
-    std::uint8_t Packed[2 * kSize];
-};
-void ClassifyUnitsScalar(const std::uint8_t* in, TUnitWindow& window);
-void ClassifyUnitsSse2(const std::uint8_t* in, TUnitWindow& window);
 
 struct TEncoded {
     std::size_t Units = 0;  // UTF-16LE units taken
@@ -159,9 +192,15 @@ struct TEncoded {
 // The writer's bytes for the UTF-16LE units at `in` (`units` of them, two
 // bytes each) into `out` (`room` bytes), carrying on from `state` and
 // leaving it as the writer would be after the units taken: all of them
-// where the room suffices, and at least one where it has kMinRoom.
+// where the room suffices, and at least one where it has kMinRoom. Bytes
+// of `out` past those written, within `room`, may be written too. `form`
+// must be one that the processor has.
 inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
 TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                     std::uint8_t* out, std::size_t room);
+                     std::uint8_t* out, std::size_t room, TForm form);
+inline TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
+                            std::size_t units, std::uint8_t* out, std::size_t room) {
+    return EncodeUtf16(state, pairs, in, units, out, room, BestForm());
+}
 
 }  // namespace wrenfold::bulk_utf7
