@@ -9,9 +9,18 @@
 // import slots, so the slots below point here instead of into kernel32: what
 // is created is recorded, what the runtime releases itself is struck off, and
 // the rest is released after the runtime's own teardown.
+//
+// The emulated TLS also keeps a block for each thread that has used a
+// thread-local variable (the C++ runtime's exception state is one): the
+// runtime frees a thread's block when the thread ends, and the unloading
+// thread's at unload, but a host thread that lives on past the unload would
+// keep its block. So the blocks set in the runtime's TLS slot are recorded
+// with their threads, struck off when a thread ends, and the other threads'
+// blocks are freed at unload.
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 namespace __gnu_cxx {
@@ -75,8 +84,107 @@ BOOL WINAPI RecordTlsFree(DWORD index) {
     return Kernel32<decltype(&RecordTlsFree)>("TlsFree")(index);
 }
 
+// --- Other threads' emulated TLS blocks ---------------------------------------
+
+// One thread's block in one of the runtime's slots.
+struct TThreadBlock {
+    DWORD Thread = 0;
+    DWORD Index = 0;
+    void* Block = nullptr;
+};
+
+// A host with more threads than this that use the runtime keeps the blocks
+// of the rest, as before.
+constexpr int kThreadBlockLedgerSize = 64;
+TThreadBlock ThreadBlocks[kThreadBlockLedgerSize];
+// A spin lock: the runtime's own locks are what this file watches.
+std::atomic_flag ThreadBlocksBusy = ATOMIC_FLAG_INIT;
+
+class TThreadBlocksLock {
+public:
+    TThreadBlocksLock() {
+        while (ThreadBlocksBusy.test_and_set(std::memory_order_acquire)) YieldProcessor();
+    }
+    ~TThreadBlocksLock() { ThreadBlocksBusy.clear(std::memory_order_release); }
+    TThreadBlocksLock(const TThreadBlocksLock&) = delete;
+    TThreadBlocksLock& operator=(const TThreadBlocksLock&) = delete;
+};
+
+bool IsHeldTlsIndex(DWORD index) {
+    for (const auto& entry : HeldTlsIndexes) {
+        if (entry.load() == index + 1) return true;
+    }
+    return false;
+}
+
+BOOL WINAPI RecordTlsSetValue(DWORD index, LPVOID value) {
+    const BOOL set = Kernel32<decltype(&RecordTlsSetValue)>("TlsSetValue")(index, value);
+    if (!set || !IsHeldTlsIndex(index)) return set;
+    const DWORD thread = GetCurrentThreadId();
+    TThreadBlocksLock lock;
+    TThreadBlock* free = nullptr;
+    for (auto& entry : ThreadBlocks) {
+        if (entry.Block != nullptr && entry.Thread == thread && entry.Index == index) {
+            entry.Block = value;
+            return set;
+        }
+        if (entry.Block == nullptr && free == nullptr) free = &entry;
+    }
+    if (value != nullptr && free != nullptr) *free = TThreadBlock{thread, index, value};
+    return set;
+}
+
+// The runtime frees an ending thread's blocks itself.
+void NTAPI ForgetEndingThread(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
+    if (reason != DLL_THREAD_DETACH) return;
+    const DWORD thread = GetCurrentThreadId();
+    TThreadBlocksLock lock;
+    for (auto& entry : ThreadBlocks) {
+        if (entry.Thread == thread) entry = TThreadBlock{};
+    }
+}
+
+// After the runtime's own TLS callbacks, which free the ending thread's blocks.
+[[gnu::section(".CRT$XLF"), gnu::used]] const PIMAGE_TLS_CALLBACK ForgetEndingThreadCallback = ForgetEndingThread;
+
+// When the process ends, the other threads are gone already, perhaps in the
+// middle of the heap: nothing is freed then.
+bool ProcessIsEnding() {
+    using TShutdownInProgress = BOOLEAN(NTAPI*)();
+    const auto shutdownInProgress = reinterpret_cast<TShutdownInProgress>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress")));
+    return shutdownInProgress == nullptr || shutdownInProgress() != 0;
+}
+
+// Frees the blocks of the threads other than the unloading one, whose block
+// the runtime has freed. Only while the runtime holds exactly one TLS index,
+// the emulated TLS's own: a slot of any other kind is not taken for one.
+void FreeOtherThreadsBlocks() {
+    int held = 0;
+    for (const auto& entry : HeldTlsIndexes) held += entry.load() != 0 ? 1 : 0;
+    if (held != 1 || ProcessIsEnding()) return;
+    const DWORD self = GetCurrentThreadId();
+    TThreadBlocksLock lock;
+    for (auto& entry : ThreadBlocks) {
+        if (entry.Block != nullptr && entry.Thread != self) {
+            // A block as the emulated TLS lays it out: the number of
+            // variables, then each variable's address (null where the
+            // thread has none), with the start of the variable's
+            // allocation stored just before it.
+            auto* const words = static_cast<std::uintptr_t*>(entry.Block);
+            auto* const variables = reinterpret_cast<void***>(words + 1);
+            for (std::uintptr_t i = 0; i < words[0]; ++i) {
+                if (void** const variable = variables[i]; variable != nullptr) std::free(variable[-1]);
+            }
+            std::free(entry.Block);
+        }
+        entry = TThreadBlock{};
+    }
+}
+
 void ReleaseWhatTheRuntimeKept() {
     __gnu_cxx::__freeres();
+    FreeOtherThreadsBlocks();
     for (auto& entry : OpenSemaphores) {
         if (const HANDLE semaphore = entry.load(); semaphore != nullptr) RecordCloseHandle(semaphore);
     }
@@ -97,7 +205,7 @@ void RegisterRelease() {
 
 }  // namespace
 
-// The DLL's import slots of the four functions. The linker takes a definition
+// The DLL's import slots of the five functions. The linker takes a definition
 // from an object before it looks in an import library, so every call in the
 // DLL, the runtime's included, comes through these.
 extern "C" {
@@ -105,5 +213,6 @@ decltype(&RecordCreateSemaphoreW) ImportCreateSemaphoreW asm("__imp__CreateSemap
 decltype(&RecordCloseHandle) ImportCloseHandle asm("__imp__CloseHandle@4") = RecordCloseHandle;
 decltype(&RecordTlsAlloc) ImportTlsAlloc asm("__imp__TlsAlloc@0") = RecordTlsAlloc;
 decltype(&RecordTlsFree) ImportTlsFree asm("__imp__TlsFree@4") = RecordTlsFree;
+decltype(&RecordTlsSetValue) ImportTlsSetValue asm("__imp__TlsSetValue@8") = RecordTlsSetValue;
 }
 

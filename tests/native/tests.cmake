@@ -52,6 +52,8 @@ wrenfold_so_hook_test(UnloadedAtExit "attach|opened|main returns|detach|program 
   $<TARGET_FILE:wrenfold-so-probe> $<TARGET_FILE:wrenfold-shared> exit)
 wrenfold_so_hook_test(LinkedProgramNeedsNoInitialize "attach|main: library ready|program teardown|detach"
   $<TARGET_FILE:wrenfold-so-linked-probe>)
+wrenfold_so_hook_test(UnmatchedFinalizeKeepsTheLibrarysOwnLoad "attach|main: library ready|program teardown|detach"
+  $<TARGET_FILE:wrenfold-so-linked-probe> finalize)
 
 # Every fuzz target's seed corpus, and the findings kept in it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)

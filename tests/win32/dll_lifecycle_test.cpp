@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <malloc.h>
+
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "help_intercept.h"
 #include "host_record.h"
@@ -155,6 +161,105 @@ TEST(DllLifecycle, AThousandLoadUnloadCyclesLeaveNothingBehind) {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     EXPECT_LT(committedPerCycle, double(system.dwPageSize));
+}
+
+
+// A host thread that lives across many loads of the DLL and makes the calls
+// for the thread that loads and unloads it, as a host's worker does.
+class HostWorker {
+public:
+    HostWorker() : Thread_([this] { Serve(); }) {}
+    ~HostWorker() {
+        {
+            std::lock_guard<std::mutex> lock(Mutex_);
+            Stop_ = true;
+        }
+        Wake_.notify_all();
+        Thread_.join();
+    }
+    HostWorker(const HostWorker&) = delete;
+    HostWorker& operator=(const HostWorker&) = delete;
+
+    // Runs `job` on the worker and waits for it.
+    void Run(const std::function<void()>& job) {
+        std::unique_lock<std::mutex> lock(Mutex_);
+        Job_ = &job;
+        Wake_.notify_all();
+        Done_.wait(lock, [this] { return Job_ == nullptr; });
+    }
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> lock(Mutex_);
+        for (;;) {
+            Wake_.wait(lock, [this] { return Stop_ || Job_ != nullptr; });
+            if (Job_ == nullptr) return;
+            (*Job_)();
+            Job_ = nullptr;
+            Done_.notify_all();
+        }
+    }
+
+    std::mutex Mutex_;
+    std::condition_variable Wake_;
+    std::condition_variable Done_;
+    const std::function<void()>* Job_ = nullptr;
+    bool Stop_ = false;
+    std::thread Thread_;
+};
+
+// The exports called on host threads other than the one that loads and
+// unloads the DLL: AdvancedEntry's caught registry failure gives the calling
+// thread the runtime's per-thread exception state. A thread that outlives
+// each load must not lose it with every unload; a thread that ends while
+// the DLL is loaded frees its own (Wine's heap shrugs off a second free,
+// so that the check below sees only a heap left broken).
+TEST(DllLifecycle, CallsFromOtherHostThreadsLeaveNothingBehind) {
+    std::string error;
+    ASSERT_TRUE(host::InterceptWinHelp(error)) << error;
+    PrivateCurrentUser registry;
+    ASSERT_TRUE(registry.Active());
+    ASSERT_TRUE(registry.SetNumber(7));
+    const std::string dllPath = testing_support::BinDir() + "\\Wrenfold.dll";
+    HostWorker worker;
+    // On the long-lived worker, or on a thread of its own that ends before
+    // the unload.
+    const auto runCycles = [&](int count, bool ownThread) {
+        for (int i = 0; i < count && !testing::Test::HasFailure(); ++i) {
+            host::PluginDll dll(dllPath);
+            ASSERT_TRUE(dll.Ok()) << dllPath << " error " << dll.LoadError();
+            int result = 0;
+            const std::function<void()> call = [&] {
+                host::InstallerHost installer;
+                result = dll.Advanced(installer.Record());
+            };
+            if (ownThread) {
+                std::thread(call).join();
+            } else {
+                worker.Run(call);
+            }
+            EXPECT_EQ(result, 1);
+            ASSERT_TRUE(dll.Release());
+        }
+    };
+
+    for (const bool ownThread : {false, true}) {
+        SCOPED_TRACE(ownThread ? "a thread of its own for each load" : "one long-lived thread");
+        runCycles(20, ownThread);
+        const ProcessFigures before = MeasureProcess();
+        constexpr int kCycles = 500;
+        runCycles(kCycles, ownThread);
+        const ProcessFigures after = MeasureProcess();
+        ASSERT_FALSE(testing::Test::HasFailure());
+
+        std::printf("%s, per cycle over %d cycles: heap %+.1f bytes, free TLS indexes %+.3f\n",
+                    ownThread ? "own threads" : "long-lived thread", kCycles,
+                    PerCycle(before.HeapBusy, after.HeapBusy, kCycles),
+                    PerCycle(before.FreeTlsIndexes, after.FreeTlsIndexes, kCycles));
+        EXPECT_EQ(after.FreeTlsIndexes, before.FreeTlsIndexes);
+        EXPECT_LT(after.HeapBusy - before.HeapBusy, kCycles);
+        EXPECT_EQ(_heapchk(), _HEAPOK);
+    }
 }
 
 }  // namespace
