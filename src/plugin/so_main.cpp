@@ -11,15 +11,15 @@
 // the initialisers that register those destructors.
 #include <cstdlib>
 
-#include "plugin/library.h"
+#include "plugin/loader_hook.h"
 
 namespace {
 
-void UnloadSections() { wrenfold::Finalize(); }
+void UnloadSections() { wrenfold::loader_hook::Unload(); }
 
 __attribute__((constructor)) void LoadSections() {
     try {
-        wrenfold::Initialize();
+        wrenfold::loader_hook::Load();
     } catch (...) {
         // Memory ran out: nothing is kept, and the library's look-ups find
         // nothing until a program's own Initialize succeeds.
