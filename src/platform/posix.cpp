@@ -232,12 +232,12 @@ std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
 bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     arguments.clear();
     // A C stream: an iostream would build a locale at every load.
-    std::FILE* in = std::fopen("/proc/self/cmdline", "rb");
+    // Closed also when memory runs out while it is read.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen("/proc/self/cmdline", "rb"), std::fclose);
     if (in == nullptr) return false;
     std::string all;
     char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) all.append(block, got);
-    std::fclose(in);
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) all.append(block, got);
     std::size_t start = 0;
     while (start < all.size()) {
         const auto end = all.find('\0', start);

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/os.h"
 #include "platform/platform.h"
@@ -73,12 +74,13 @@ std::uint32_t os::OwnModuleFileName(char* buffer, std::uint32_t size) {
 bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     arguments.clear();
     int count = 0;
-    LPWSTR* vector = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    // Released also when memory runs out while it is copied.
+    const std::unique_ptr<LPWSTR, HLOCAL (*)(HLOCAL)> vector(::CommandLineToArgvW(::GetCommandLineW(), &count),
+                                                              [](HLOCAL memory) { return ::LocalFree(memory); });
     if (vector == nullptr) return false;
     for (int i = 0; i < count; ++i) {
-        arguments.emplace_back(reinterpret_cast<const char16_t*>(vector[i]));
+        arguments.emplace_back(reinterpret_cast<const char16_t*>(vector.get()[i]));
     }
-    ::LocalFree(vector);
     return true;
 }
 

@@ -2,6 +2,7 @@
 target_sources(wrenfold-tests PRIVATE
   win32/code_tables_win32_test.cpp
   win32/dll_lifecycle_test.cpp
+  win32/library_oom_win32_test.cpp
   win32/env_win32.cpp
   win32/process_probe.cpp
   win32/registry_win32_test.cpp
