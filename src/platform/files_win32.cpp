@@ -98,9 +98,15 @@ std::FILE* CreateNewFile(const std::string& path, std::string& reason) {
 }
 
 bool MoveFileOver(const std::string& from, const std::string& to, std::string& reason) {
-    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    reason = LastErrorText();
-    return false;
+    // The target's attributes (read-only among them) are its permissions:
+    // the new file takes them, as on Linux it takes the target's mode.
+    const DWORD attributes = ::GetFileAttributesA(to.c_str());
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        reason = LastErrorText();
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesA(to.c_str(), attributes);
+    return true;
 }
 
 }  // namespace wrenfold::platform
