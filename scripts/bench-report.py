@@ -5,6 +5,17 @@ import sys
 
 IMPLEMENTATIONS = ["classes", "bulk", "iconv", "icu"]
 COLOURS = {"classes": "#8c8c8c", "bulk": "#d62728", "iconv": "#1f77b4", "icu": "#2ca02c"}
+# The rows in the benchmark's own order; repetitions interleaved at random
+# come in any order.
+CONVERSIONS = ["utf8_to_utf16le", "utf16le_to_utf8", "iso88592_to_utf16le", "utf16le_to_iso88592",
+               "cp1250_to_utf16le", "utf16le_to_cp1250", "utf7_to_utf16le", "utf16le_to_utf7"]
+TEXTS = ["ascii", "latin2", "cyrgreek", "cjk"]
+
+
+def row_order(row):
+    conversion, _, text = row.partition("/")
+    position = lambda items, item: items.index(item) if item in items else len(items)
+    return (position(CONVERSIONS, conversion), position(TEXTS, text), row)
 
 
 def main(results_path, picture_path):
@@ -12,16 +23,25 @@ def main(results_path, picture_path):
         results = json.load(f)
     rows = {}  # "conversion/text" -> {implementation: MB/s}
     load = None
+    # With repetitions each row comes several times: the best of them is
+    # the one that the rest of the machine disturbed least. The aggregates
+    # that Google Benchmark adds (mean, median, ...) are left out.
     for b in results["benchmarks"]:
-        name = b["name"]
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b.get("run_name", b["name"])
         if name.startswith("load/sections"):
-            load = b
+            if load is None or b["real_time"] < load["real_time"]:
+                load = b
             continue
         impl, row = name.split("/", 1)
+        figures = rows.setdefault(row, {})
         if b.get("error_occurred"):
-            rows.setdefault(row, {})[impl] = None
+            figures.setdefault(impl, None)
             continue
-        rows.setdefault(row, {})[impl] = b["bytes_per_second"] / 1e6
+        mbs = b["bytes_per_second"] / 1e6
+        if figures.get(impl) is None or mbs > figures[impl]:
+            figures[impl] = mbs
 
     def ratio(a, b):
         return "-" if a is None or b is None else "%.2f" % (a / b)
@@ -29,8 +49,9 @@ def main(results_path, picture_path):
     header = "%-30s" % "row" + "".join("%10s" % i for i in IMPLEMENTATIONS) + "%11s%12s%15s" % (
         "bulk/icu", "bulk/iconv", "classes/iconv")
     print()
-    print("MB/s of input (1 MB = 10^6 bytes)")
+    print("MB/s of input (1 MB = 10^6 bytes), the best of each row's repetitions")
     print(header)
+    rows = dict(sorted(rows.items(), key=lambda item: row_order(item[0])))
     for row, figures in rows.items():
         line = "%-30s" % row
         for impl in IMPLEMENTATIONS:
