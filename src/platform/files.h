@@ -21,6 +21,11 @@ bool StandardInputIsFile(const std::string& path);
 // 0 when something is at `path`; otherwise the errno value that opening it
 // would give (ENOENT for nothing there).
 int MissingReason(const std::string& path);
+// Whether a write that failed with `error` (its errno) met a pipe whose
+// reader has gone, as `tool | head` does once head has read enough. Asked
+// right after the failed call: on Windows the C runtime's record of the
+// system's error says it.
+bool ReaderHasGone(int error);
 // The path with its symbolic links resolved where the platform has them;
 // the path itself when it cannot be resolved.
 std::string ResolvedPath(const std::string& path);

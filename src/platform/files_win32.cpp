@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files.h"
@@ -78,6 +79,15 @@ bool StandardInputIsFile(const std::string& path) {
     TFileId input;
     TFileId file;
     return FileIdOf(::GetStdHandle(STD_INPUT_HANDLE), input) && FileIdOf(path, file) && SameId(input, file);
+}
+
+bool ReaderHasGone(int error) {
+    // The C runtime reports a pipe closed at its far end as EPIPE or, for
+    // the other codes the system has for it, as EINVAL; the system's code
+    // of its last failed call tells them apart.
+    const unsigned long system = _doserrno;
+    return error == EPIPE || system == ERROR_BROKEN_PIPE || system == ERROR_NO_DATA ||
+           system == ERROR_PIPE_NOT_CONNECTED;
 }
 
 int MissingReason(const std::string& path) {

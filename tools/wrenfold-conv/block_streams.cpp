@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/files.h"
+
 namespace wrenfold::conv {
 
 TBlockInputStream::TBlockInputStream(std::FILE* file, std::size_t blockSize, std::int64_t rebaseAfter)
@@ -103,7 +105,10 @@ bool TBlockOutputStream::Flush() {
 }
 
 void TBlockOutputStream::Refused() {
-    if (!Failed_) Error_ = errno;
+    if (!Failed_) {
+        Error_ = errno;
+        ReaderGone_ = wrenfold::platform::ReaderHasGone(Error_);
+    }
     Failed_ = true;
 }
 

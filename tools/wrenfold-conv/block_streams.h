@@ -52,6 +52,7 @@ private:
     bool Ended_ = false;
     bool Failed_ = false;
     int Error_ = 0;
+    bool ReaderGone_ = false;
 };
 
 // Gathers what is written and hands it to `file` (not owned) a block at a
@@ -71,6 +72,8 @@ public:
     bool Flush();
     // The errno of the first refusal, 0 when there was none.
     int WriteError() const { return Error_; }
+    // Whether the first refusal came from a pipe whose reader had gone.
+    bool ReaderGone() const { return ReaderGone_; }
 
 private:
     void Refused();
@@ -81,6 +84,7 @@ private:
     std::int64_t Written_ = 0;
     bool Failed_ = false;
     int Error_ = 0;
+    bool ReaderGone_ = false;
 };
 
 }  // namespace wrenfold::conv

@@ -353,7 +353,8 @@ TRunResult ConvertAll(const Options& options, const std::string& fromKey, const 
     bulk.reset();
     TRunResult result{converter.Failed(), converter.Skipped(), converter.Dropped()};
     if (!output.Flush()) {
-        Complain(target.Name() + ": cannot write: " + std::strerror(output.WriteError()));
+        // A reader that has gone wanted no more, and is not told so.
+        if (!output.ReaderGone()) Complain(target.Name() + ": cannot write: " + std::strerror(output.WriteError()));
         result.Failed = true;
     }
     return result;
@@ -363,7 +364,11 @@ TRunResult ConvertAll(const Options& options, const std::string& fromKey, const 
 // the system refused some of it.
 int StandardOutputStatus() {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitOk;
-    Complain(std::string("standard output: cannot write: ") + std::strerror(errno));
+    const int error = errno;
+    // A reader that has gone (`-l | head`) wanted no more, and is not told so.
+    if (!wrenfold::platform::ReaderHasGone(error)) {
+        Complain(std::string("standard output: cannot write: ") + std::strerror(error));
+    }
     return kExitInputError;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oid/oid_names.h"
+#include "platform/files.h"
 #include "plugin/library.h"
 #include "printable.h"
 
@@ -162,7 +163,12 @@ int main(int argc, char** argv) {
     }
     // Output that the system refused is a failure like a look-up that missed.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        Complain(std::string("standard output: cannot write: ") + std::strerror(errno));
+        const int error = errno;
+        // A reader that has gone (`--list | head`) wanted no more, and is
+        // not told so.
+        if (!wrenfold::platform::ReaderHasGone(error)) {
+            Complain(std::string("standard output: cannot write: ") + std::strerror(error));
+        }
         if (status == kExitOk) status = kExitNotFound;
     }
     wrenfold::Finalize();
