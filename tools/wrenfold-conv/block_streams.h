@@ -52,7 +52,6 @@ private:
     bool Ended_ = false;
     bool Failed_ = false;
     int Error_ = 0;
-    bool ReaderGone_ = false;
 };
 
 // Gathers what is written and hands it to `file` (not owned) a block at a
