@@ -3,55 +3,16 @@
 // of memory part-way.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
+#include "alloc_probe.h"
 #include "charset/registry.h"
 #include "oid/oid_names.h"
 #include "platform/test_hooks.h"
 #include "plugin/library.h"
 #include "plugin/sections.h"
 #include "util/library_state.h"
-
-// Every allocation of the test program passes here, so that a test can make
-// the Nth one fail and count the blocks still held. Off unless a test arms it.
-namespace alloc_probe {
-long long Live = 0;           // blocks from operator new not yet deleted
-long long FailCountdown = 0;  // > 0: the allocation that brings it to 0 fails
-}  // namespace alloc_probe
-
-namespace {
-void* ProbedAllocate(std::size_t size) {
-    if (alloc_probe::FailCountdown > 0 && --alloc_probe::FailCountdown == 0) throw std::bad_alloc();
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
-    ++alloc_probe::Live;
-    return block;
-}
-void ProbedFree(void* block) noexcept {
-    if (block == nullptr) return;
-    --alloc_probe::Live;
-    std::free(block);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return ProbedAllocate(size); }
-void* operator new[](std::size_t size) { return ProbedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ProbedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { ProbedFree(block); }
-void operator delete[](void* block) noexcept { ProbedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { ProbedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { ProbedFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { ProbedFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { ProbedFree(block); }
 
 namespace wrenfold {
 namespace {

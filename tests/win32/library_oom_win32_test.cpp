@@ -3,16 +3,10 @@
 // released like everything else the load made.
 #include <gtest/gtest.h>
 
-#include <new>
 
+#include "alloc_probe.h"
 #include "plugin/library.h"
 #include "process_probe.h"
-
-// The allocation probe of plugin_library_test.cpp, which every allocation
-// of the test program passes.
-namespace alloc_probe {
-extern long long FailCountdown;
-}  // namespace alloc_probe
 
 namespace wrenfold {
 namespace {
@@ -24,26 +18,13 @@ TEST(LibraryWin32, InitializeThatRunsOutOfMemoryCopyingTheArgumentsKeepsNothing)
     Finalize();
     // How many allocations a whole load makes: copying the arguments is its
     // last step, so the last of them is made there.
-    constexpr long long kFar = 1000000000;
-    alloc_probe::FailCountdown = kFar;
-    Initialize();
-    const long long allocations = kFar - alloc_probe::FailCountdown;
-    alloc_probe::FailCountdown = 0;
-    Finalize();
+    const long long allocations = alloc_probe::AllocationsOfALoad();
     ASSERT_GT(allocations, 0);
 
     const auto failLastAllocation = [&](int times) {
         for (int i = 0; i < times; ++i) {
-            alloc_probe::FailCountdown = allocations;
-            bool raised = false;
-            try {
-                Initialize();
-            } catch (const std::bad_alloc&) {
-                raised = true;
-            }
-            alloc_probe::FailCountdown = 0;
-            if (!raised) Finalize();
-            ASSERT_TRUE(raised) << "the load's last allocation did not fail";
+            ASSERT_TRUE(alloc_probe::LoadRaisesWhenAllocationFails(allocations))
+                << "the load's last allocation did not fail";
         }
     };
     failLastAllocation(20);
