@@ -3,7 +3,6 @@
 // released like everything else the load made.
 #include <gtest/gtest.h>
 
-
 #include "alloc_probe.h"
 #include "plugin/library.h"
 #include "process_probe.h"
