@@ -3,11 +3,13 @@
 // a sequence, and the writers' bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/stream.h"
 #include "charset/decode_step.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
@@ -174,6 +176,60 @@ TEST(CodecReadAtEnd, RaisesUnexpectedEndOfInputAndStaysPut) {
             EXPECT_EQ(e.Message(), "Unexpected end of input");
         }
         EXPECT_EQ(reader->Stream()->Position(), 0);
+    }
+}
+
+// A stream that reports one byte more than it delivers.
+class TOverReportingStream : public TMemoryStream {
+public:
+    std::int32_t Read(void* buffer, std::int32_t count) override { return TMemoryStream::Read(buffer, count) + 1; }
+};
+
+// The count a read reports is not looked at beyond what was asked for: each
+// reader still asks for the rest of its sequence and decodes only bytes the
+// stream delivered. Units with the stream position after each read.
+TEST(CodecReadOverReportingStream, TakesOnlyTheBytesItAskedFor) {
+    struct Case {
+        const char* Name;
+        Codec Of;
+        std::string Input;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"Utf8Ascii", Codec::Utf8, "AB", "U+0041@1 U+0042@2"},
+        {"Utf8TwoBytes", Codec::Utf8,
+         "\xC3\xA9"
+         "A",
+         "U+00E9@2 U+0041@3"},
+        {"Utf8ThreeBytes", Codec::Utf8,
+         "\xE2\x82\xAC"
+         "A",
+         "U+20AC@3 U+0041@4"},
+        {"Utf8Overlong", Codec::Utf8,
+         "\xC0\x80"
+         "A",
+         "Illegal character@2 U+0041@3"},
+        {"Widestring", Codec::Widestring, Bytes("A\0\xAC\x20"), "U+0041@2 U+20AC@4"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<TCharReader> reader = NewReader(c.Of);
+        auto* stream = new TOverReportingStream();
+        stream->Write(c.Input.data(), static_cast<std::int32_t>(c.Input.size()));
+        stream->SetPosition(0);
+        reader->AttachStream(stream, true);
+        std::string out;
+        char unit[16];
+        while (!reader->AtEnd()) {
+            if (!out.empty()) out += ' ';
+            try {
+                std::snprintf(unit, sizeof unit, "U+%04X", static_cast<unsigned>(reader->ReadChar()));
+                out += unit;
+            } catch (const EIllegalChar& e) {
+                out += e.Message();
+            }
+            out += "@" + std::to_string(stream->Position());
+        }
+        EXPECT_EQ(out, c.Expected) << c.Name << ": " << Hex(c.Input);
     }
 }
 

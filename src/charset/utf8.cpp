@@ -25,7 +25,9 @@ std::unique_ptr<TCharRWBase> TUTF8Reader::Create() const { return std::make_uniq
 
 char16_t TUTF8Reader::ReadChar() {
     std::uint8_t bytes[kUtf8MaxUnitLength];
-    std::int32_t got = std::max(ReadBytes(bytes, 1), 0);
+    // A stream that reports more than it was asked for has still given only
+    // what was asked for.
+    std::int32_t got = std::clamp(ReadBytes(bytes, 1), 0, 1);
     if (got == 1) {
         // The rest of a sequence in one request.
         const auto rest = static_cast<std::int32_t>(Utf8ReadLength(bytes[0]) - 1);
