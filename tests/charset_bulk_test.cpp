@@ -293,6 +293,40 @@ TEST(BulkConverter, CountsOffsetsOfEachInputFromZero) {
     EXPECT_EQ(converter->Failure().Message, "Illegar UTF-8 character beginning with #xA9");
 }
 
+// A stream that fills every read with all the bytes asked for, for a few
+// reads, and reports more than that: one byte more, or the most a count
+// can say.
+class TOverReportingInput : public TMemoryStream {
+public:
+    explicit TOverReportingInput(std::int32_t extra) : Extra_(extra) {}
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        if (Reads_ == 3 || count <= 0) return 0;
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        for (std::int32_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>('a' + (Delivered.size() + i) % 26);
+        Delivered.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+        ++Reads_;
+        return Extra_ > INT32_MAX - count ? INT32_MAX : count + Extra_;
+    }
+    std::string Delivered;
+
+private:
+    std::int32_t Extra_;
+    int Reads_ = 0;
+};
+
+// What a stream reports beyond the bytes asked for was never delivered:
+// the conversion takes the bytes it asked for and nothing past them.
+TEST(BulkConverter, ConvertStreamTakesNoMoreThanItAskedFor) {
+    for (const std::int32_t extra : {1, INT32_MAX}) {
+        std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create("utf-8", "widestring");
+        TOverReportingInput input(extra);
+        TMemoryStream output;
+        ASSERT_TRUE(converter->ConvertStream(input, output, [](const TConversionFailure&) { return false; }))
+            << "reported " << extra << " more";
+        EXPECT_EQ(std::string(output.Data().begin(), output.Data().end()), ConvertBuffer("utf-8", "widestring", input.Delivered).Output) << "reported " << extra << " more";
+    }
+}
+
 // --- The kernels' edges ----------------------------------------------------------------------
 //
 // The pairs that run through block kernels, on text of the shapes the

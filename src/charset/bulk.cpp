@@ -1129,7 +1129,10 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
     BeginInput();
     bool last = false;
     while (!last) {
-        const std::int32_t got = input.Read(in.data(), static_cast<std::int32_t>(kBlock));
+        // A stream that reports more than it was asked for has still given
+        // only what was asked for.
+        const std::int32_t got = std::min(input.Read(in.data(), static_cast<std::int32_t>(kBlock)),
+                                          static_cast<std::int32_t>(kBlock));
         last = got <= 0;
         std::span<const std::uint8_t> rest(in.data(), last ? 0 : static_cast<std::size_t>(got));
         for (;;) {
