@@ -27,6 +27,11 @@ bool StandardInputIsFile(const std::string& path) {
     return ::fstat(STDIN_FILENO, &input) == 0 && ::stat(path.c_str(), &file) == 0 && SameId(input, file);
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool ReaderHasGone(int error) { return error == EPIPE; }
 
 int MissingReason(const std::string& path) {

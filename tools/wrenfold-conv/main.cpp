@@ -262,7 +262,10 @@ public:
     }
 
 private:
+    // Only a regular file is replaced: a device or a pipe that is also an
+    // input is written to as it is, as `> FILE` would.
     static bool IsAnInput(const std::string& path, const std::vector<std::string>& files) {
+        if (!wrenfold::platform::IsRegularFile(path)) return false;
         for (const std::string& file : files) {
             const bool same = file == "-" ? wrenfold::platform::StandardInputIsFile(path)
                                           : wrenfold::platform::SameFile(file, path);
