@@ -104,7 +104,15 @@ bool ReaderHasGone(int error) {
 
 int MissingReason(const std::string& path) {
     struct _stat status {};
-    return ::_stat(path.c_str(), &status) == 0 ? 0 : errno;
+    if (::_stat(path.c_str(), &status) == 0) return 0;
+    const int error = errno;
+    // The C runtime's stat does not see devices (NUL); what the system opens
+    // is there.
+    const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return error;
+    ::CloseHandle(file);
+    return 0;
 }
 
 std::string ResolvedPath(const std::string& path) { return path; }

@@ -39,5 +39,20 @@ TEST(ConvInPlaceWin32, AReadOnlyInputReplacedStaysReadOnly) {
     }
 }
 
+// The null device as input and output: nothing to read, nothing kept, and
+// no report that the device is not there (the C runtime's stat does not
+// see devices).
+TEST(ConvInPlaceWin32, TheNullDeviceAsInputAndOutputConvertsNothing) {
+    TempDir dir;
+    for (const char* output : {"NUL", "nul"}) {
+        SCOPED_TRACE(output);
+        const ToolResult result = RunTool("wrenfold-conv", {"-f", "utf-8", "-t", "utf-8", "-o", output, "NUL"}, "",
+                                          dir.Path());
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold
