@@ -90,6 +90,7 @@ void Complain(const std::string& line) {
 }
 
 using wrenfold::tools::Printable;
+using wrenfold::tools::ShownName;
 
 int UsageError(const std::string& problem) {
     Complain(problem + " (see wrenfold-conv -h)");
@@ -213,7 +214,7 @@ public:
             Name_ = "standard output";
             return true;
         }
-        Name_ = Printable(options.Output);
+        Name_ = ShownName(options.Output);
         if (!IsAnInput(options.Output, options.Files)) {
             File_ = std::fopen(options.Output.c_str(), "wb");
             if (File_ == nullptr) Complain(Name_ + ": cannot open for writing: " + std::strerror(errno));
@@ -338,13 +339,13 @@ TRunResult ConvertAll(const Options& options, const std::string& fromKey, const 
             goOn = converter.ConvertInput("-", stdin);
         } else if (missing[i] != 0 && options.HaveOutput && wrenfold::platform::SameFile(name, options.Output)) {
             // Made by the output, it holds nothing of the input.
-            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(missing[i]));
+            converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(missing[i]));
             goOn = options.KeepGoing;
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-            goOn = converter.ConvertInput(Printable(name), file);
+            goOn = converter.ConvertInput(ShownName(name), file);
             std::fclose(file);
         } else {
-            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(errno));
+            converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(errno));
             goOn = options.KeepGoing;
         }
         if (!goOn) break;
