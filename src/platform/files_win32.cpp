@@ -93,6 +93,20 @@ bool IsRegularFile(const std::string& path) {
     return disk;
 }
 
+bool ReadsBackOutput(std::FILE* input, std::FILE* output) {
+    const int fd = ::_fileno(input);
+    const auto in = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    const auto out = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(output)));
+    if (in == INVALID_HANDLE_VALUE || ::GetFileType(in) != FILE_TYPE_DISK) return false;
+    TFileId inId;
+    TFileId outId;
+    if (!FileIdOf(in, inId) || !FileIdOf(out, outId) || !SameId(inId, outId)) return false;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(in, &size)) return false;
+    const long long position = ::_lseeki64(fd, 0, SEEK_CUR);
+    return position < 0 || position < size.QuadPart;
+}
+
 bool ReaderHasGone(int error) {
     // The C runtime reports a pipe closed at its far end as EPIPE or, for
     // the other codes the system has for it, as EINVAL; the system's code

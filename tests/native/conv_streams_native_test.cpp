@@ -115,6 +115,45 @@ TEST(ConvInPlace, ADeviceThatIsAlsoTheInputIsWrittenToAsItIs) {
     }
 }
 
+// Standard output appended to an input (`wrenfold-conv in.txt >> in.txt`):
+// reading on would take in what has been written, and the run would not end
+// before the disk was full. Such an input is not read, as cat does it; one
+// that is empty (`> in.txt`) holds nothing to take in. The shell's file size
+// limit stops a run that does not end.
+TEST(ConvOutputIntoAnInput, AnInputThatStandardOutputWritesIntoIsNotRead) {
+    const struct {
+        const char* Label;
+        const char* Command;
+        int Status;
+        std::string After;  // what in.txt holds afterwards
+        std::string Err;
+    } kCases[] = {
+        {"named, appended to", "\"$TOOL\" -f latin1 -t utf-8 in.txt >> in.txt", 1, std::string(300000, 'a'),
+         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"},
+        {"standard input, appended to", "\"$TOOL\" -f latin1 -t utf-8 < in.txt >> in.txt", 1,
+         std::string(300000, 'a'), "wrenfold-conv: -: not read, since standard output writes into it\n"},
+        {"among others, with -c", "\"$TOOL\" -c -f latin1 -t utf-8 other.txt in.txt other.txt >> in.txt", 1,
+         std::string(300000, 'a') + "\xC3\xA9\xC3\xA9",
+         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n"},
+        {"emptied by the shell", "\"$TOOL\" -f latin1 -t utf-8 in.txt > in.txt", 0, "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Label);
+        TempDir dir;
+        WriteFile(dir.Join("in.txt"), std::string(300000, 'a'));
+        WriteFile(dir.Join("other.txt"), "\xE9");
+        const std::string line = std::string("ulimit -f 4096; TOOL=") + BinDir() + "/wrenfold-conv; " + c.Command;
+        const pid_t shell = Spawn({"/bin/sh", "-c", line}, dir.Join("out"), dir.Join("err"), dir.Path());
+        ASSERT_GT(shell, 0);
+        EXPECT_EQ(WaitStatus(shell), c.Status);
+        EXPECT_EQ(ReadFile(dir.Join("err")), c.Err);
+        const std::string after = ReadFile(dir.Join("in.txt"));
+        EXPECT_EQ(after.size(), c.After.size());
+        EXPECT_TRUE(after == c.After);
+    }
+}
+
 // Output that cannot be written is a failure: a tool whose every line was
 // refused does not end with status 0 and no word of it.
 int StatusWithOutputRefused(const std::vector<std::string>& command, const std::string& errPath) {

@@ -332,17 +332,26 @@ TRunResult ConvertAll(const Options& options, const std::string& fromKey, const 
     bulk->SetUseCharRefs(options.CharRefs);
     Converter converter(options, fromKey, *bulk, output);
 
+    // An input that the output writes into would be read on into what has
+    // been written, and a run would not end before the disk was full.
+    auto convert = [&](const std::string& shown, std::FILE* file) {
+        if (wrenfold::platform::ReadsBackOutput(file, target.File())) {
+            converter.ReportLine(shown + ": not read, since " + target.Name() + " writes into it");
+            return options.KeepGoing;
+        }
+        return converter.ConvertInput(shown, file);
+    };
     for (std::size_t i = 0; i < options.Files.size(); ++i) {
         const std::string& name = options.Files[i];
         bool goOn = true;
         if (name == "-") {
-            goOn = converter.ConvertInput("-", stdin);
+            goOn = convert("-", stdin);
         } else if (missing[i] != 0 && options.HaveOutput && wrenfold::platform::SameFile(name, options.Output)) {
             // Made by the output, it holds nothing of the input.
             converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(missing[i]));
             goOn = options.KeepGoing;
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-            goOn = converter.ConvertInput(ShownName(name), file);
+            goOn = convert(ShownName(name), file);
             std::fclose(file);
         } else {
             converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(errno));
