@@ -91,7 +91,10 @@ const HostileCase kCases[] = {
     // After "--" a name that looks like an option is a file.
     {"file named like an option", {"-f", "utf-8", "-t", "utf-8", "--", "-c"}, "", 1, "",
      {"wrenfold-conv: -c: cannot open: *\n"}},
-    {"empty file name", {"-f", "utf-8", "-t", "utf-8", ""}, "", 1, "", {"wrenfold-conv: : cannot open: *\n"}},
+    // An empty file name shows as '', as the empty charset key does.
+    {"empty file name", {"-f", "utf-8", "-t", "utf-8", ""}, "", 1, "", {"wrenfold-conv: '': cannot open: *\n"}},
+    {"empty output name", {"-f", "utf-8", "-t", "utf-8", "-o", ""}, "A", 1, "",
+     {"wrenfold-conv: '': cannot open for writing: *\n"}},
     {"file name with a line end", {"-f", "utf-8", "-t", "utf-8", "no\nfile"}, "", 1, "",
      {"wrenfold-conv: no\\x0Afile: cannot open: *\n"}},
     // A folder opens on POSIX and fails at the first read; Windows refuses

@@ -383,7 +383,8 @@ TEST(OidSectionsTest, NestedLoadsNeedAsManyUnloadsAndReloadRebuilds) {
 }
 
 // wrenfold-oid reports a failure on one line whatever its ARG holds: a line
-// end or a terminal's escape in the ARG must not break or steer the report.
+// end or a terminal's escape in the ARG must not break or steer the report,
+// and an empty ARG still shows.
 TEST(OidToolMessages, ControlBytesInAnArgStayOnTheFailuresLine) {
     const struct {
         std::vector<std::string> Args;
@@ -393,6 +394,9 @@ TEST(OidToolMessages, ControlBytesInAnArgStayOnTheFailuresLine) {
         {{"abc\nwrenfold-oid: fine"}, 1, "wrenfold-oid: abc\\x0Awrenfold-oid: fine: unknown name\n"},
         {{"--oid", "1.2\n3"}, 1, "wrenfold-oid: 1.2\\x0A3: unknown OID\n"},
         {{"-\x1B[2J"}, 2, "wrenfold-oid: -\\x1B[2J: unknown option (see wrenfold-oid -h)\n"},
+        // An empty ARG shows as '', not as nothing between two colons.
+        {{""}, 1, "wrenfold-oid: '': unknown name\n"},
+        {{"--oid", ""}, 1, "wrenfold-oid: '': unknown OID\n"},
     };
     testing_support::TempDir dir;
     for (const auto& c : kCases) {

@@ -18,6 +18,12 @@ bool SameFile(const std::string& a, const std::string& b);
 // counts: a false "same" costs a temporary file, a false "different" the
 // input.
 bool StandardInputIsFile(const std::string& path);
+// Whether `path` names a regular file, links followed: what can be replaced
+// by another file. A device, a pipe or a folder is not one.
+bool IsRegularFile(const std::string& path);
+// Whether reading `input` on while writing `output` would read back what is
+// written: both reach one regular file, and `input` has bytes left to read.
+bool ReadsBackOutput(std::FILE* input, std::FILE* output);
 // 0 when something is at `path`; otherwise the errno value that opening it
 // would give (ENOENT for nothing there).
 int MissingReason(const std::string& path);

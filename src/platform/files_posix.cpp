@@ -27,6 +27,21 @@ bool StandardInputIsFile(const std::string& path) {
     return ::fstat(STDIN_FILENO, &input) == 0 && ::stat(path.c_str(), &file) == 0 && SameId(input, file);
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool ReadsBackOutput(std::FILE* input, std::FILE* output) {
+    struct stat in {};
+    struct stat out {};
+    const int fd = ::fileno(input);
+    if (::fstat(fd, &in) != 0 || ::fstat(::fileno(output), &out) != 0) return false;
+    if (!S_ISREG(in.st_mode) || !SameId(in, out)) return false;
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    return position < 0 || position < in.st_size;
+}
+
 bool ReaderHasGone(int error) { return error == EPIPE; }
 
 int MissingReason(const std::string& path) {

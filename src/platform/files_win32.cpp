@@ -81,6 +81,32 @@ bool StandardInputIsFile(const std::string& path) {
     return FileIdOf(::GetStdHandle(STD_INPUT_HANDLE), input) && FileIdOf(path, file) && SameId(input, file);
 }
 
+bool IsRegularFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    // A device (NUL, COM1, or one that Wine maps from the host) is no disk file.
+    const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
+    ::CloseHandle(file);
+    return disk;
+}
+
+bool ReadsBackOutput(std::FILE* input, std::FILE* output) {
+    const int fd = ::_fileno(input);
+    const auto in = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    const auto out = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(output)));
+    if (in == INVALID_HANDLE_VALUE || ::GetFileType(in) != FILE_TYPE_DISK) return false;
+    TFileId inId;
+    TFileId outId;
+    if (!FileIdOf(in, inId) || !FileIdOf(out, outId) || !SameId(inId, outId)) return false;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(in, &size)) return false;
+    const long long position = ::_lseeki64(fd, 0, SEEK_CUR);
+    return position < 0 || position < size.QuadPart;
+}
+
 bool ReaderHasGone(int error) {
     // The C runtime reports a pipe closed at its far end as EPIPE or, for
     // the other codes the system has for it, as EINVAL; the system's code
@@ -92,7 +118,15 @@ bool ReaderHasGone(int error) {
 
 int MissingReason(const std::string& path) {
     struct _stat status {};
-    return ::_stat(path.c_str(), &status) == 0 ? 0 : errno;
+    if (::_stat(path.c_str(), &status) == 0) return 0;
+    const int error = errno;
+    // The C runtime's stat does not see devices (NUL); what the system opens
+    // is there.
+    const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return error;
+    ::CloseHandle(file);
+    return 0;
 }
 
 std::string ResolvedPath(const std::string& path) { return path; }

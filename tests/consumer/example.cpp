@@ -16,6 +16,7 @@ namespace {
 
 // `text`, bytes in charset `from`, as bytes in charset `to`. Raises
 // wrenfold::EIllegalChar (a wrenfold::Exception) where `from` cannot decode.
+// Not for UTF-7, whose reader gives 0 for a read that makes no code unit.
 std::string Convert(const std::string& text, const char* from, const char* to) {
     std::unique_ptr<wrenfold::TCharReader> reader = wrenfold::NewCharReader(from);
     std::unique_ptr<wrenfold::TCharWriter> writer = wrenfold::NewCharWriter(to);

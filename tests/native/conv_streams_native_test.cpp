@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +28,14 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 pid_t Spawn(const std::vector<std::string>& command, const std::string& outPath, const std::string& errPath,
-            const std::string& workDir) {
+            const std::string& workDir, const std::string& inPath = "/dev/null") {
     std::vector<std::string> args = command;
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
@@ -83,6 +84,74 @@ TEST(ConvInPlace, AFileWithTheLongestNameIsReplaced) {
     EXPECT_EQ(WaitStatus(tool), 0);
     EXPECT_EQ(ReadFile(dir.Join("err")), "");
     EXPECT_EQ(ReadFile(dir.Join(name)), "Gr\xC3\xBC\xC3\x9F" "e\n");
+}
+
+// Only a regular file is replaced in place. A device that is also the input
+// (`-o /dev/null < /dev/null`, as a job without input runs) is written to
+// as it is, as `> FILE` would; a file put in its place would break it for
+// everyone. The device is a null device of the test's own (mknod needs
+// root, as replacing a real device does).
+TEST(ConvInPlace, ADeviceThatIsAlsoTheInputIsWrittenToAsItIs) {
+    struct Case {
+        const char* Name;
+        bool FromStandardInput;
+    };
+    for (const Case& c : {Case{"named as the input", false}, Case{"as standard input", true}}) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const std::string device = dir.Join("null-device");
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod: no permission";
+        std::vector<std::string> command{BinDir() + "/wrenfold-conv", "-f", "utf-8", "-t", "utf-8", "-o", "null-device"};
+        if (!c.FromStandardInput) command.push_back("null-device");
+        const pid_t tool = Spawn(command, dir.Join("out"), dir.Join("err"), dir.Path(),
+                                 c.FromStandardInput ? device : "/dev/null");
+        ASSERT_GT(tool, 0);
+        EXPECT_EQ(WaitStatus(tool), 0);
+        EXPECT_EQ(ReadFile(dir.Join("err")), "");
+        struct stat status {};
+        ASSERT_EQ(lstat(device.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << "mode 0" << std::oct << status.st_mode;
+        EXPECT_EQ(access(dir.Join(".wrenfold-conv-0").c_str(), F_OK), -1);
+    }
+}
+
+// Standard output appended to an input (`wrenfold-conv in.txt >> in.txt`):
+// reading on would take in what has been written, and the run would not end
+// before the disk was full. Such an input is not read, as cat does it; one
+// that is empty (`> in.txt`) holds nothing to take in. The shell's file size
+// limit stops a run that does not end.
+TEST(ConvOutputIntoAnInput, AnInputThatStandardOutputWritesIntoIsNotRead) {
+    const struct {
+        const char* Label;
+        const char* Command;
+        int Status;
+        std::string After;  // what in.txt holds afterwards
+        std::string Err;
+    } kCases[] = {
+        {"named, appended to", "\"$TOOL\" -f latin1 -t utf-8 in.txt >> in.txt", 1, std::string(300000, 'a'),
+         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"},
+        {"standard input, appended to", "\"$TOOL\" -f latin1 -t utf-8 < in.txt >> in.txt", 1,
+         std::string(300000, 'a'), "wrenfold-conv: -: not read, since standard output writes into it\n"},
+        {"among others, with -c", "\"$TOOL\" -c -f latin1 -t utf-8 other.txt in.txt other.txt >> in.txt", 1,
+         std::string(300000, 'a') + "\xC3\xA9\xC3\xA9",
+         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n"},
+        {"emptied by the shell", "\"$TOOL\" -f latin1 -t utf-8 in.txt > in.txt", 0, "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Label);
+        TempDir dir;
+        WriteFile(dir.Join("in.txt"), std::string(300000, 'a'));
+        WriteFile(dir.Join("other.txt"), "\xE9");
+        const std::string line = std::string("ulimit -f 4096; TOOL=") + BinDir() + "/wrenfold-conv; " + c.Command;
+        const pid_t shell = Spawn({"/bin/sh", "-c", line}, dir.Join("out"), dir.Join("err"), dir.Path());
+        ASSERT_GT(shell, 0);
+        EXPECT_EQ(WaitStatus(shell), c.Status);
+        EXPECT_EQ(ReadFile(dir.Join("err")), c.Err);
+        const std::string after = ReadFile(dir.Join("in.txt"));
+        EXPECT_EQ(after.size(), c.After.size());
+        EXPECT_TRUE(after == c.After);
+    }
 }
 
 // Output that cannot be written is a failure: a tool whose every line was

@@ -1,9 +1,11 @@
 // wrenfold-conv with -o naming one of its inputs, on Windows: the file that
-// replaces the input keeps what the input's attributes said of it.
+// replaces the input keeps what the input's attributes said of it; an input
+// that standard output is appended to is not read.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "tool_run.h"
@@ -36,6 +38,107 @@ TEST(ConvInPlaceWin32, AReadOnlyInputReplacedStaysReadOnly) {
     } else {
         // Refused: the file is left as it was.
         EXPECT_EQ(testing_support::ReadFile(note), "Gr\xFC\xDF" "e\n") << result.Err;
+    }
+}
+
+// The null device as input and output: nothing to read, nothing kept, and
+// no report that the device is not there (the C runtime's stat does not
+// see devices).
+TEST(ConvInPlaceWin32, TheNullDeviceAsInputAndOutputConvertsNothing) {
+    TempDir dir;
+    for (const char* output : {"NUL", "nul"}) {
+        SCOPED_TRACE(output);
+        const ToolResult result = RunTool("wrenfold-conv", {"-f", "utf-8", "-t", "utf-8", "-o", output, "NUL"}, "",
+                                          dir.Path());
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+// wrenfold-conv in `dir` with `args`, its standard output appended to the
+// file `appendTo` as cmd's ">>" does, and its standard input from the file
+// `input` (NUL when empty). A run that makes `appendTo` grow past 4 MiB is
+// stopped. The exit status, -1 when stopped or not started.
+int RunAppendingTo(const TempDir& dir, const std::vector<std::string>& args, const std::string& appendTo,
+                   const std::string& input, std::string& err) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const std::string target = dir.Join(appendTo);
+    const std::string errPath = dir.Join("err.txt");
+    HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE in = CreateFileA(input.empty() ? "NUL" : dir.Join(input).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE errFile = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER zero{};
+    SetFilePointerEx(out, zero, nullptr, FILE_END);
+    const std::string program = testing_support::BinDir() + "\\wrenfold-conv.exe";
+    std::string line = "\"" + program + "\"";
+    for (const std::string& arg : args) line += " \"" + arg + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = errFile;
+    PROCESS_INFORMATION process{};
+    const bool started = out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE && errFile != INVALID_HANDLE_VALUE &&
+                         CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        dir.Path().c_str(), &startup, &process);
+    int status = -1;
+    if (started) {
+        bool stopped = false;
+        while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+            LARGE_INTEGER size{};
+            if (GetFileSizeEx(out, &size) && size.QuadPart > 4 * 1024 * 1024) {
+                TerminateProcess(process.hProcess, 255);
+                WaitForSingleObject(process.hProcess, INFINITE);
+                stopped = true;
+                break;
+            }
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        if (!stopped) status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE h : {out, in, errFile}) {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    err.clear();
+    for (const char c : testing_support::ReadFile(errPath)) {
+        if (c != '\r') err += c;
+    }
+    return status;
+}
+
+// Reading on would take in what has been written, and the run would not end
+// before the disk was full.
+TEST(ConvOutputIntoAnInputWin32, AnInputThatStandardOutputIsAppendedToIsNotRead) {
+    const struct {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Err;
+    } kCases[] = {
+        {"named", {"-f", "latin1", "-t", "utf-8", "in.txt"}, "",
+         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"},
+        {"standard input", {"-f", "latin1", "-t", "utf-8"}, "in.txt",
+         "wrenfold-conv: -: not read, since standard output writes into it\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Label);
+        TempDir dir;
+        const std::string original(300000, 'a');
+        testing_support::WriteFile(dir.Join("in.txt"), original);
+        std::string err;
+        EXPECT_EQ(RunAppendingTo(dir, c.Args, "in.txt", c.Input, err), 1);
+        EXPECT_EQ(err, c.Err);
+        const std::string after = testing_support::ReadFile(dir.Join("in.txt"));
+        EXPECT_EQ(after.size(), original.size());
+        EXPECT_TRUE(after == original);
     }
 }
 

@@ -2,6 +2,7 @@
 target_sources(wrenfold-tests PRIVATE
   win32/code_tables_win32_test.cpp
   win32/conv_in_place_win32_test.cpp
+  win32/host_args_win32_test.cpp
   win32/dll_lifecycle_test.cpp
   win32/library_oom_win32_test.cpp
   win32/env_win32.cpp

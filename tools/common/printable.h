@@ -26,4 +26,8 @@ inline std::string Printable(std::string_view text) {
     return out;
 }
 
+// A name from the command line in a message: an empty one as '', as a shell
+// would take it, rather than as nothing between two colons.
+inline std::string ShownName(std::string_view name) { return name.empty() ? std::string("''") : Printable(name); }
+
 }  // namespace wrenfold::tools

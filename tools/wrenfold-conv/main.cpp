@@ -90,6 +90,7 @@ void Complain(const std::string& line) {
 }
 
 using wrenfold::tools::Printable;
+using wrenfold::tools::ShownName;
 
 int UsageError(const std::string& problem) {
     Complain(problem + " (see wrenfold-conv -h)");
@@ -213,7 +214,7 @@ public:
             Name_ = "standard output";
             return true;
         }
-        Name_ = Printable(options.Output);
+        Name_ = ShownName(options.Output);
         if (!IsAnInput(options.Output, options.Files)) {
             File_ = std::fopen(options.Output.c_str(), "wb");
             if (File_ == nullptr) Complain(Name_ + ": cannot open for writing: " + std::strerror(errno));
@@ -262,7 +263,10 @@ public:
     }
 
 private:
+    // Only a regular file is replaced: a device or a pipe that is also an
+    // input is written to as it is, as `> FILE` would.
     static bool IsAnInput(const std::string& path, const std::vector<std::string>& files) {
+        if (!wrenfold::platform::IsRegularFile(path)) return false;
         for (const std::string& file : files) {
             const bool same = file == "-" ? wrenfold::platform::StandardInputIsFile(path)
                                           : wrenfold::platform::SameFile(file, path);
@@ -328,20 +332,29 @@ TRunResult ConvertAll(const Options& options, const std::string& fromKey, const 
     bulk->SetUseCharRefs(options.CharRefs);
     Converter converter(options, fromKey, *bulk, output);
 
+    // An input that the output writes into would be read on into what has
+    // been written, and a run would not end before the disk was full.
+    auto convert = [&](const std::string& shown, std::FILE* file) {
+        if (wrenfold::platform::ReadsBackOutput(file, target.File())) {
+            converter.ReportLine(shown + ": not read, since " + target.Name() + " writes into it");
+            return options.KeepGoing;
+        }
+        return converter.ConvertInput(shown, file);
+    };
     for (std::size_t i = 0; i < options.Files.size(); ++i) {
         const std::string& name = options.Files[i];
         bool goOn = true;
         if (name == "-") {
-            goOn = converter.ConvertInput("-", stdin);
+            goOn = convert("-", stdin);
         } else if (missing[i] != 0 && options.HaveOutput && wrenfold::platform::SameFile(name, options.Output)) {
             // Made by the output, it holds nothing of the input.
-            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(missing[i]));
+            converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(missing[i]));
             goOn = options.KeepGoing;
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-            goOn = converter.ConvertInput(Printable(name), file);
+            goOn = convert(ShownName(name), file);
             std::fclose(file);
         } else {
-            converter.ReportLine(Printable(name) + ": cannot open: " + std::strerror(errno));
+            converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(errno));
             goOn = options.KeepGoing;
         }
         if (!goOn) break;

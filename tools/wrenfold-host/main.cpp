@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
             return kExitOk;
         } else if (arg == "--cwd") {
             const char* v = value();
-            if (v == nullptr) return Usage("--cwd: needs a folder");
+            if (v == nullptr || *v == '\0') return Usage("--cwd: needs a folder");
             options.Cwd = v;
         } else if (arg == "--set" || arg == "--between") {
             const char* v = value();
@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
             options.RecordHelp = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage(arg + ": unknown option");
+        } else if (arg.empty()) {
+            // Nearly always a slip, such as an unset variable: not the default.
+            return Usage("'': the DLL's name is empty");
         } else if (options.Dll.empty()) {
             options.Dll = arg;
         } else {

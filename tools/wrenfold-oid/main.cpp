@@ -90,7 +90,7 @@ bool Lookup(const Action& action) {
     const std::optional<std::string> found =
         isOid ? wrenfold::NameForOid(action.Text) : wrenfold::OidForName(action.Text);
     if (!found) {
-        Complain(action.Text + (isOid ? ": unknown OID" : ": unknown name"));
+        Complain(wrenfold::tools::ShownName(action.Text) + (isOid ? ": unknown OID" : ": unknown name"));
         return false;
     }
     PrintLine(*found);
