@@ -23,6 +23,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   util/strings.h
   util/syserror.h
   encoding/encoding_tables.h
+  charset/bulk.h
   charset/charrw.h
   charset/decode_step.h
   charset/registry.h

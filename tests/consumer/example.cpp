@@ -1,5 +1,5 @@
 // Converts a text from ISO-8859-2 to UTF-8 through a reader and a writer got
-// by charset name, and looks up an OID name and an OID.
+// by charset name, and in bulk, and looks up an OID name and an OID.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wrenfold/base/stream.h>
+#include <wrenfold/charset/bulk.h>
 #include <wrenfold/charset/registry.h>
 #include <wrenfold/oid/oid_names.h>
 #include <wrenfold/plugin/library.h>
@@ -46,6 +47,13 @@ int main() {
         std::printf("Wrenfold %s\n", wrenfold::Version());
         // "Žluťoučký kůň" in ISO-8859-2.
         std::printf("%s\n", Convert("\xAElu\xBBou\xE8k\xFD k\xF9\xF2", "ISO-8859-2", "utf-8").c_str());
+        // In one call over a whole buffer: a failure comes back with its
+        // byte offset and the reader's message instead of being raised.
+        const wrenfold::TBulkResult bulk = wrenfold::ConvertBuffer("utf-8", "ISO-8859-2", "caf\xFF");
+        for (const wrenfold::TConversionFailure& failure : bulk.Failures) {
+            std::printf("%s, then byte %lld: %s\n", bulk.Output.c_str(), static_cast<long long>(failure.Offset),
+                        failure.Message.c_str());
+        }
         const std::optional<std::string> name = wrenfold::NameForOid("1.2.840.113549.1.1.1");
         const std::optional<std::string> oid = wrenfold::OidForName("sha1");
         std::printf("%s %s\n", name.value_or("?").c_str(), oid.value_or("?").c_str());
