@@ -1137,7 +1137,10 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
         std::span<const std::uint8_t> rest(in.data(), last ? 0 : static_cast<std::size_t>(got));
         for (;;) {
             const TBulkStep step = Convert(rest, out, last);
-            if (step.Produced > 0) output.Write(out.data(), static_cast<std::int32_t>(step.Produced));
+            // An output that takes less than it is given has failed, and
+            // converting on would only lose more.
+            const auto produced = static_cast<std::int32_t>(step.Produced);
+            if (produced > 0 && output.Write(out.data(), produced) < produced) return false;
             rest = rest.subspan(step.Consumed);
             if (step.Status == TBulkStatus::Failed) {
                 if (!onFailure(Failure())) return false;

@@ -101,7 +101,8 @@ public:
     // One whole input from `input`, read in blocks until it delivers no
     // byte, written to `output` in blocks; output converted before a
     // failure is written before the handler hears of it. Does not Flush.
-    // False when a failure stopped it.
+    // False when a failure stopped it, or an output that took fewer bytes
+    // than it was given.
     bool ConvertStream(TStream& input, TStream& output, const TFailureHandler& onFailure);
 
     class TImpl;

@@ -181,6 +181,33 @@ TEST(ConvToolOutput, RefusedListingIsAFailure) {
     }
 }
 
+// Output refused in the middle of a run ends the run: converting on would
+// never end on an endless input, and cat stops at its first refused write.
+// The timeout ends a run that does not stop.
+TEST(ConvToolOutput, AWriteRefusedMidRunEndsTheRun) {
+    const struct {
+        const char* Label;
+        const char* Command;
+        const char* Err;
+    } kCases[] = {
+        {"standard output", "yes abcdefghij | timeout 20 \"$TOOL\" -f utf-8 -t widestring > /dev/full",
+         "wrenfold-conv: standard output: cannot write: No space left on device\n"},
+        {"-o, with -c", "yes abcdefghij | timeout 20 \"$TOOL\" -c -f utf-8 -t widestring -o /dev/full - in.txt",
+         "wrenfold-conv: /dev/full: cannot write: No space left on device\n"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Label);
+        TempDir dir;
+        WriteFile(dir.Join("in.txt"), "abc");
+        const std::string line = std::string("TOOL=") + BinDir() + "/wrenfold-conv; " + c.Command;
+        const pid_t shell = Spawn({"/bin/sh", "-c", line}, dir.Join("out"), dir.Join("err"), dir.Path());
+        ASSERT_GT(shell, 0);
+        EXPECT_EQ(WaitStatus(shell), 1);
+        EXPECT_EQ(ReadFile(dir.Join("err")), c.Err);
+    }
+}
+
 // Peak resident memory of the tool converting `lines` lines of 30 bytes
 // of generated text from a pipe, measured in a child of its own so that no other process of
 // the test counts.

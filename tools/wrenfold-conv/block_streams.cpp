@@ -88,7 +88,8 @@ std::int32_t TBlockOutputStream::Write(const void* buffer, std::int32_t count) {
         left -= n;
     }
     Written_ += count;
-    return count;
+    // Nothing goes out once the file has refused something.
+    return Failed_ ? 0 : count;
 }
 
 std::int32_t TBlockOutputStream::Seek(std::int32_t /*offset*/, TSeekOrigin /*origin*/) {

@@ -62,6 +62,7 @@ public:
     ~TBlockOutputStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
+    // All of `count`, or 0 once the file has refused anything.
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     // Reports the bytes written so far (capped to 32 bits); moves nowhere.
     std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override;
