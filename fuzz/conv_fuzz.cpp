@@ -3,7 +3,9 @@
 // bit 0 of the third adds --char-refs, the rest is the input. The tool must
 // end with status 0 and no report, or 1 with its reports, and its last line
 // must count every report: skipped the undecodable ones, dropped the
-// unencodable ones.
+// unencodable ones. What it writes and reports must be what the bulk path
+// makes of the whole input at once (which the bulk target holds to the
+// classes): the same bytes, and one report per failure, in input order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/bulk.h"
 #include "fuzz_support.h"
 
 // The tool's main, compiled into this target under this name.
@@ -58,12 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);
+    const std::string output(outText, outSize);
     const std::string errors(errText, errSize);
     std::free(outText);
     std::free(errText);
 
-    const std::string detail = from + " -> " + to + ": status " + std::to_string(status) + ", " + errors;
+    wrenfold::TBulkOptions options;
+    options.UseCharRefs = charRefs;
+    options.KeepGoing = true;
+    const wrenfold::TBulkResult expected = wrenfold::ConvertBuffer(from, to, bytes, options);
+    const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") + " on " +
+                               wrenfold::fuzz::Hex(bytes) + ": status " + std::to_string(status) + ", output " +
+                               wrenfold::fuzz::Hex(output) + "\n" + errors;
     FUZZ_CHECK(status == 0 || status == 1, detail);
+    FUZZ_CHECK(output == expected.Output, detail + "bulk path: " + wrenfold::fuzz::Hex(expected.Output));
     // One line per report, then the count.
     long long undecodable = 0;
     long long unencodable = 0;
@@ -73,12 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (start < errors.size()) {
         const std::size_t end = errors.find('\n', start);
         FUZZ_CHECK(end != std::string::npos, detail);
+        if (lines > 0) {
+            // The line before this one was a report.
+            const std::size_t report = lines - 1;
+            FUZZ_CHECK(report < expected.Failures.size(), detail);
+            const wrenfold::TConversionFailure& failure = expected.Failures[report];
+            const std::string text = "wrenfold-conv: -: byte " + std::to_string(failure.Offset) + ": " +
+                                     wrenfold::FailureText(failure, from.empty() ? "''" : from);
+            FUZZ_CHECK(last == text, detail + "expected: " + text);
+        }
         last = errors.substr(start, end - start);
         ++lines;
         if (last.find(": cannot encode U+") != std::string::npos) ++unencodable;
         start = end + 1;
     }
     FUZZ_CHECK(lines >= 1, detail);
+    FUZZ_CHECK(lines - 1 == expected.Failures.size(), detail);
     undecodable = static_cast<long long>(lines) - 1 - unencodable;
     const std::string summary = "wrenfold-conv: skipped " + std::to_string(undecodable) +
                                 " undecodable sequences, dropped " + std::to_string(unencodable) +
