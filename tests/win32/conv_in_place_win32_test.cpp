@@ -9,6 +9,7 @@
 
 #include "test_support.h"
 #include "tool_run.h"
+#include "tool_run_win32.h"
 
 namespace wrenfold {
 namespace {
@@ -63,9 +64,8 @@ TEST(ConvInPlaceWin32, TheNullDeviceAsInputAndOutputConvertsNothing) {
 int RunAppendingTo(const TempDir& dir, const std::vector<std::string>& args, const std::string& appendTo,
                    const std::string& input, std::string& err) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const std::string target = dir.Join(appendTo);
     const std::string errPath = dir.Join("err.txt");
-    HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+    HANDLE out = CreateFileA(dir.Join(appendTo).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE in = CreateFileA(input.empty() ? "NUL" : dir.Join(input).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -73,37 +73,11 @@ int RunAppendingTo(const TempDir& dir, const std::vector<std::string>& args, con
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER zero{};
     SetFilePointerEx(out, zero, nullptr, FILE_END);
-    const std::string program = testing_support::BinDir() + "\\wrenfold-conv.exe";
-    std::string line = "\"" + program + "\"";
-    for (const std::string& arg : args) line += " \"" + arg + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = errFile;
-    PROCESS_INFORMATION process{};
-    const bool started = out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE && errFile != INVALID_HANDLE_VALUE &&
-                         CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        dir.Path().c_str(), &startup, &process);
-    int status = -1;
-    if (started) {
-        bool stopped = false;
-        while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    const int status = testing_support::RunProcess(
+        testing_support::BinDir() + "\\wrenfold-conv.exe", args, in, out, errFile, dir.Path(), [&] {
             LARGE_INTEGER size{};
-            if (GetFileSizeEx(out, &size) && size.QuadPart > 4 * 1024 * 1024) {
-                TerminateProcess(process.hProcess, 255);
-                WaitForSingleObject(process.hProcess, INFINITE);
-                stopped = true;
-                break;
-            }
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        if (!stopped) status = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+            return !GetFileSizeEx(out, &size) || size.QuadPart <= 4 * 1024 * 1024;
+        });
     for (HANDLE h : {out, in, errFile}) {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }

@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 #include "tool_run.h"
+#include "tool_run_win32.h"
 
 namespace wrenfold::testing_support {
 
@@ -33,23 +34,14 @@ HANDLE OpenInheritable(const std::string& path, bool write) {
 
 }  // namespace
 
-ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args, const std::string& input,
-                   const std::string& workDir) {
-    ToolResult result;
-    const std::string inPath = workDir + "\\.tool-in";
-    const std::string outPath = workDir + "\\.tool-out";
-    const std::string errPath = workDir + "\\.tool-err";
-    WriteFile(inPath, input);
-    const std::string program = BinDir() + "\\" + tool + ".exe";
+int RunProcess(const std::string& program, const std::vector<std::string>& args, HANDLE in, HANDLE out, HANDLE err,
+               const std::string& workDir, const std::function<bool()>& keepGoing) {
     std::string line;
     AppendQuoted(line, program);
     for (const std::string& arg : args) {
         line += ' ';
         AppendQuoted(line, arg);
     }
-    HANDLE in = OpenInheritable(inPath, false);
-    HANDLE out = OpenInheritable(outPath, true);
-    HANDLE err = OpenInheritable(errPath, true);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -60,16 +52,37 @@ ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args
     const BOOL started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
                          CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         workDir.c_str(), &startup, &process);
-    for (HANDLE h : {in, out, err}) {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!started) return -1;
+    bool stopped = false;
+    while (WaitForSingleObject(process.hProcess, keepGoing ? 50 : INFINITE) == WAIT_TIMEOUT) {
+        if (!keepGoing()) {
+            TerminateProcess(process.hProcess, 255);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            stopped = true;
+            break;
+        }
     }
-    if (!started) return result;
-    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    result.Status = static_cast<int>(status);
+    return stopped ? -1 : static_cast<int>(status);
+}
+
+ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args, const std::string& input,
+                   const std::string& workDir) {
+    ToolResult result;
+    const std::string inPath = workDir + "\\.tool-in";
+    const std::string outPath = workDir + "\\.tool-out";
+    const std::string errPath = workDir + "\\.tool-err";
+    WriteFile(inPath, input);
+    HANDLE in = OpenInheritable(inPath, false);
+    HANDLE out = OpenInheritable(outPath, true);
+    HANDLE err = OpenInheritable(errPath, true);
+    result.Status = RunProcess(BinDir() + "\\" + tool + ".exe", args, in, out, err, workDir);
+    for (HANDLE h : {in, out, err}) {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
     result.Out = ReadFile(outPath);
     for (const char c : ReadFile(errPath)) {
         if (c != '\r') result.Err += c;
