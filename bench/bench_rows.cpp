@@ -65,9 +65,7 @@ const std::vector<std::string>& SentencesOf(const std::string& text) {
     return kCjk;
 }
 
-std::string Utf16Of(const std::string& utf8) {
-    return ConvertBuffer("utf-8", "widestring", utf8).Output;
-}
+std::string Utf16Of(const std::string& utf8) { return ConvertBuffer("utf-8", "widestring", utf8).Output; }
 
 // The units (UTF-16LE) through glibc's UTF-7 encoder: the usual form, which
 // every implementation reads alike.
@@ -175,9 +173,7 @@ public:
         Produced_ += Converter_->Flush(std::span<std::uint8_t>(Out_).subspan(Produced_));
         return true;
     }
-    std::string Output() const override {
-        return std::string(reinterpret_cast<const char*>(Out_.data()), Produced_);
-    }
+    std::string Output() const override { return std::string(reinterpret_cast<const char*>(Out_.data()), Produced_); }
 
 private:
     std::unique_ptr<TBulkConverter> Converter_;
@@ -247,8 +243,7 @@ public:
                     problem = std::string("ICU failed: ") + u_errorName(LastError_);
                     return false;
                 }
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 best[way] = std::min(best[way], seconds);
             }
         }
@@ -262,14 +257,14 @@ public:
             UConverter* target = ToUnicode_ ? Utf16_ : Conv_;
             char* o = Out_.data();
             const char* in = Input_.data();
-            ucnv_convertEx(target, source, &o, Out_.data() + Out_.size(), &in, Input_.data() + Input_.size(),
-                           Pivot_, &PivotSource_, &PivotTarget_, Pivot_ + kPivot, true, true, &error);
+            ucnv_convertEx(target, source, &o, Out_.data() + Out_.size(), &in, Input_.data() + Input_.size(), Pivot_,
+                           &PivotSource_, &PivotTarget_, Pivot_ + kPivot, true, true, &error);
             Produced_ = static_cast<std::size_t>(o - Out_.data());
         } else if (ToUnicode_) {
             ucnv_resetToUnicode(Conv_);
-            const int32_t n = ucnv_toUChars(Conv_, reinterpret_cast<UChar*>(Out_.data()),
-                                            static_cast<int32_t>(Out_.size() / 2), Input_.data(),
-                                            static_cast<int32_t>(Input_.size()), &error);
+            const int32_t n =
+                ucnv_toUChars(Conv_, reinterpret_cast<UChar*>(Out_.data()), static_cast<int32_t>(Out_.size() / 2),
+                              Input_.data(), static_cast<int32_t>(Input_.size()), &error);
             Produced_ = 2 * static_cast<std::size_t>(n);
         } else {
             ucnv_resetFromUnicode(Conv_);
@@ -374,8 +369,8 @@ bool OutputAgrees(const TRow& row, const std::string& implementation, const std:
     }
     std::size_t at = 0;
     while (at < output.size() && at < expected.size() && output[at] == expected[at]) ++at;
-    problem = "output differs from the classes' at byte " + std::to_string(at) + " (" +
-              std::to_string(output.size()) + " bytes, expected " + std::to_string(expected.size()) + ")";
+    problem = "output differs from the classes' at byte " + std::to_string(at) + " (" + std::to_string(output.size()) +
+              " bytes, expected " + std::to_string(expected.size()) + ")";
     return false;
 }
 

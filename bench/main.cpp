@@ -45,8 +45,8 @@ void RegisterRow(const TRow& row) {
         TImplementation* raw = impl.get();
         const std::string variant = raw->Variant();
         Keep().push_back(std::move(impl));
-        benchmark::RegisterBenchmark(title.c_str(), [raw, ready, problem, variant, size = input.size()](
-                                                        benchmark::State& state) {
+        benchmark::RegisterBenchmark(title.c_str(), [raw, ready, problem, variant,
+                                                     size = input.size()](benchmark::State& state) {
             if (!ready) {
                 state.SkipWithError(problem.c_str());
                 return;

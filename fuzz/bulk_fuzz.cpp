@@ -51,7 +51,8 @@ Outcome WithClasses(const std::string& from, const std::string& to, std::string_
             TConversionFailure failure;
             failure.Offset = offset;
             failure.Message = e.Message();
-            if (static_cast<std::size_t>(offset) < input.size()) failure.Byte = static_cast<std::uint8_t>(input[offset]);
+            if (static_cast<std::size_t>(offset) < input.size())
+                failure.Byte = static_cast<std::uint8_t>(input[offset]);
             outcome.Failures.push_back(failure);
             if (!keepGoing || source.Position() == offset) break;
             continue;
@@ -73,8 +74,8 @@ Outcome WithClasses(const std::string& from, const std::string& to, std::string_
     return outcome;
 }
 
-Outcome InPieces(const std::string& from, const std::string& to, std::string_view input, bool charRefs,
-                 bool keepGoing, bool emptyLast, std::uint32_t seed) {
+Outcome InPieces(const std::string& from, const std::string& to, std::string_view input, bool charRefs, bool keepGoing,
+                 bool emptyLast, std::uint32_t seed) {
     Outcome outcome;
     std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
     converter->SetUseCharRefs(charRefs);
@@ -168,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome expected = WithClasses(from, to, bytes, charRefs, keepGoing);
     const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") +
-                               (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " + fuzz::Hex(bytes) + "\nclasses: " +
-                               Describe(expected, from);
+                               (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " + fuzz::Hex(bytes) +
+                               "\nclasses: " + Describe(expected, from);
 
     TBulkOptions options;
     options.UseCharRefs = charRefs;

@@ -59,7 +59,7 @@ std::string HexUnits(std::u16string_view units);
 
 }  // namespace wrenfold::fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                 \
-    do {                                                                              \
+#define FUZZ_CHECK(condition, detail)                                                     \
+    do {                                                                                  \
         if (!(condition)) ::wrenfold::fuzz::Fail(__FILE__, __LINE__, #condition, detail); \
     } while (false)

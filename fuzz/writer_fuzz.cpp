@@ -88,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (utf8) {
             FUZZ_CHECK(encodable && written == Utf8Of(unit), detail);
         } else if (wide) {
-            FUZZ_CHECK(encodable && written == std::string({static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)}),
-                       detail);
+            FUZZ_CHECK(
+                encodable && written == std::string({static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)}),
+                detail);
         } else if (singleByte) {
             if (encodable) {
                 FUZZ_CHECK(written.size() == 1, detail);

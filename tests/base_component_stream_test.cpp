@@ -144,9 +144,8 @@ struct SeekCase {
 
 TEST(TMemoryStreamTest, SeekFromEachOrigin) {
     const SeekCase cases[] = {
-        {3, 0, TSeekOrigin::Beginning, 0}, {3, 7, TSeekOrigin::Beginning, 7},
-        {3, 2, TSeekOrigin::Current, 5},   {3, -3, TSeekOrigin::Current, 0},
-        {3, 0, TSeekOrigin::End, 10},      {3, -4, TSeekOrigin::End, 6},
+        {3, 0, TSeekOrigin::Beginning, 0}, {3, 7, TSeekOrigin::Beginning, 7}, {3, 2, TSeekOrigin::Current, 5},
+        {3, -3, TSeekOrigin::Current, 0},  {3, 0, TSeekOrigin::End, 10},      {3, -4, TSeekOrigin::End, 6},
         {3, 5, TSeekOrigin::End, 15},      {3, 0, TSeekOrigin::Current, 3},
     };
     TMemoryStream stream;
@@ -203,8 +202,10 @@ TEST(TMemoryStreamTest, ShortWritesAndReadsAtEveryPosition) {
             EXPECT_EQ(stream.Position(), at + count);
 
             std::string expected = base;
-            if (expected.size() < static_cast<std::size_t>(at + count)) expected.resize(static_cast<std::size_t>(at + count), '\0');
-            expected.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(count), data, 0, static_cast<std::size_t>(count));
+            if (expected.size() < static_cast<std::size_t>(at + count))
+                expected.resize(static_cast<std::size_t>(at + count), '\0');
+            expected.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(count), data, 0,
+                             static_cast<std::size_t>(count));
             EXPECT_EQ(stream.Size(), static_cast<std::int32_t>(expected.size()));
             const std::string all = ReadAll(stream);
             EXPECT_EQ(all, expected) << Hex(all);
@@ -308,8 +309,7 @@ TEST(TFileStreamTest, OpeningAMissingFileRaisesWithItsName) {
     TempDir dir;
     const std::string path = dir.Join("missing.bin");
     for (const auto mode : {TFileStream::Mode::OpenRead, TFileStream::Mode::OpenReadWrite}) {
-        EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream stream(path, mode); }),
-                  "Cannot open file \"" + path + "\"");
+        EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream stream(path, mode); }), "Cannot open file \"" + path + "\"");
     }
 }
 

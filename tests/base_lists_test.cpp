@@ -198,7 +198,7 @@ TEST(TStringListTest, IndexOfIgnoresCaseAndFindsTheFirstMatch) {
     TStringList list;
     Fill(list, {"Alpha", "beta", "ALPHA", "", "Gamma=1"});
     const IndexOfCase cases[] = {
-        {"Alpha", 0}, {"alpha", 0}, {"ALPHA", 0}, {"BETA", 1},  {"", 3},
+        {"Alpha", 0}, {"alpha", 0},   {"ALPHA", 0},  {"BETA", 1},    {"", 3},
         {"Alp", -1},  {"Alphas", -1}, {"gamma", -1}, {"gamma=1", 4}, {"delta", -1},
     };
     for (const auto& c : cases) {
@@ -241,9 +241,8 @@ TEST(TStringListTest, FindGivesThePlaceOfAnEntryOrWhereItWouldGo) {
     Fill(list, {"delta", "Bravo", "foxtrot", "charlie"});
     // bravo charlie delta foxtrot
     const FindCase cases[] = {
-        {"bravo", true, 0},  {"CHARLIE", true, 1}, {"Delta", true, 2},   {"foxtrot", true, 3},
-        {"alpha", false, 0}, {"brav", false, 0},   {"bravos", false, 1}, {"echo", false, 3},
-        {"golf", false, 4},  {"", false, 0},
+        {"bravo", true, 0}, {"CHARLIE", true, 1}, {"Delta", true, 2}, {"foxtrot", true, 3}, {"alpha", false, 0},
+        {"brav", false, 0}, {"bravos", false, 1}, {"echo", false, 3}, {"golf", false, 4},   {"", false, 0},
     };
     for (const auto& c : cases) {
         std::int32_t index = -7;
@@ -288,12 +287,11 @@ TEST_P(SortedDuplicatesTest, AddOfATextAlreadyThere) {
     EXPECT_EQ(StringsOf(list), c.After);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SortedDuplicatesTest,
-    ::testing::Values(DuplicatesCase{"IgnoredByDefault", TDuplicates::Ignore, 1, {"a", "B", "c"}},
-                      DuplicatesCase{"Accepted", TDuplicates::Accept, 1, {"a", "b", "B", "c"}},
-                      DuplicatesCase{"Refused", TDuplicates::Error, -1, {"a", "B", "c"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Modes, SortedDuplicatesTest,
+                         ::testing::Values(DuplicatesCase{"IgnoredByDefault", TDuplicates::Ignore, 1, {"a", "B", "c"}},
+                                           DuplicatesCase{"Accepted", TDuplicates::Accept, 1, {"a", "b", "B", "c"}},
+                                           DuplicatesCase{"Refused", TDuplicates::Error, -1, {"a", "B", "c"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TStringListTest, DuplicatesAreIgnoredUnlessSetOtherwise) {
     EXPECT_EQ(TStringList().Duplicates(), TDuplicates::Ignore);
@@ -375,21 +373,21 @@ TEST_P(SetValueTest, RewritesRemovesOrAppends) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetValueTest,
-    ::testing::Values(
-        SetValueCase{"FirstMatchWins", {"a=1", "A=2"}, "a", "9", {"a=9", "A=2"}},
-        SetValueCase{"EntryKeepsItsPlace", {"x=1", "key=old", "y=2"}, "key", "new", {"x=1", "key=new", "y=2"}},
-        SetValueCase{"KeyRewrittenInNewCase", {"x=1", "Key=old"}, "KEY", "new", {"x=1", "KEY=new"}},
-        SetValueCase{"EmptyValueRemoves", {"x=1", "key=old", "y=2"}, "KEY", "", {"x=1", "y=2"}},
-        SetValueCase{"EmptyValueRemovesOnlyTheFirst", {"k=1", "k=2"}, "k", "", {"k=2"}},
-        SetValueCase{"EmptyValueWithoutMatchChangesNothing", {"x=1"}, "key", "", {"x=1"}},
-        SetValueCase{"NoMatchAppends", {"x=1", "y=2"}, "z", "3", {"x=1", "y=2", "z=3"}},
-        SetValueCase{"EmptyListAppends", {}, "k", "v", {"k=v"}},
-        // Without '=' an entry has no name, even if its text is the key.
-        SetValueCase{"PlainEntryIsNoName", {"key"}, "key", "v", {"key", "key=v"}},
-        // The key ends at the first '='; the value may hold more of them.
-        SetValueCase{"KeyEndsAtFirstEquals", {"k=a=b"}, "k", "c=d", {"k=c=d"}},
-        SetValueCase{"NoPrefixMatch", {"keys=1"}, "key", "2", {"keys=1", "key=2"}},
-        SetValueCase{"EmptyNameMatchesLeadingEquals", {"=1", "x=2"}, "", "9", {"=9", "x=2"}}),
+    ::testing::Values(SetValueCase{"FirstMatchWins", {"a=1", "A=2"}, "a", "9", {"a=9", "A=2"}},
+                      SetValueCase{
+                          "EntryKeepsItsPlace", {"x=1", "key=old", "y=2"}, "key", "new", {"x=1", "key=new", "y=2"}},
+                      SetValueCase{"KeyRewrittenInNewCase", {"x=1", "Key=old"}, "KEY", "new", {"x=1", "KEY=new"}},
+                      SetValueCase{"EmptyValueRemoves", {"x=1", "key=old", "y=2"}, "KEY", "", {"x=1", "y=2"}},
+                      SetValueCase{"EmptyValueRemovesOnlyTheFirst", {"k=1", "k=2"}, "k", "", {"k=2"}},
+                      SetValueCase{"EmptyValueWithoutMatchChangesNothing", {"x=1"}, "key", "", {"x=1"}},
+                      SetValueCase{"NoMatchAppends", {"x=1", "y=2"}, "z", "3", {"x=1", "y=2", "z=3"}},
+                      SetValueCase{"EmptyListAppends", {}, "k", "v", {"k=v"}},
+                      // Without '=' an entry has no name, even if its text is the key.
+                      SetValueCase{"PlainEntryIsNoName", {"key"}, "key", "v", {"key", "key=v"}},
+                      // The key ends at the first '='; the value may hold more of them.
+                      SetValueCase{"KeyEndsAtFirstEquals", {"k=a=b"}, "k", "c=d", {"k=c=d"}},
+                      SetValueCase{"NoPrefixMatch", {"keys=1"}, "key", "2", {"keys=1", "key=2"}},
+                      SetValueCase{"EmptyNameMatchesLeadingEquals", {"=1", "x=2"}, "", "9", {"=9", "x=2"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TStringListTest, SetValueKeepsTheAttachedObject) {

@@ -63,10 +63,9 @@ std::string Difference(const std::string& expected, const std::string& actual) {
 // Code units of every kind the codecs treat apart: ASCII (NUL, "+" and "-"
 // among them), Latin, Cyrillic and Greek, CJK, surrogate halves, the top.
 std::u16string RandomUnits(std::mt19937& random, std::size_t count) {
-    static constexpr char16_t kSpecial[] = {0x0000, 0x002B, 0x002D, 0x0020, 0x002C, 0x0041, 0x007F, 0x0080,
-                                            0x00D7, 0x00E9, 0x00FF, 0x0100, 0x010D, 0x0142, 0x017E, 0x03A9,
-                                            0x0416, 0x07FF, 0x0800, 0x20AC, 0x4E2D, 0xD800, 0xDBFF, 0xDC00,
-                                            0xDFFF, 0xFEFF, 0xFFFF};
+    static constexpr char16_t kSpecial[] = {0x0000, 0x002B, 0x002D, 0x0020, 0x002C, 0x0041, 0x007F, 0x0080, 0x00D7,
+                                            0x00E9, 0x00FF, 0x0100, 0x010D, 0x0142, 0x017E, 0x03A9, 0x0416, 0x07FF,
+                                            0x0800, 0x20AC, 0x4E2D, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFEFF, 0xFFFF};
     std::u16string units;
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned pick = random() % 16;
@@ -155,10 +154,28 @@ std::vector<Input> InputsFor(const std::string& from) {
 
 // Every registered key.
 std::vector<std::string> RegistryKeys() {
-    return {"",           "cp-1250",     "iso-8859-1",  "iso-8859-10", "iso-8859-11", "iso-8859-13",
-            "iso-8859-14", "iso-8859-15", "iso-8859-16", "iso-8859-2",  "iso-8859-3",  "iso-8859-4",
-            "iso-8859-5",  "iso-8859-6",  "iso-8859-7",  "iso-8859-8",  "iso-8859-9",  "us-ascii",
-            "utf-7",       "utf-8",       "widestring",  "windows-1250"};
+    return {"",
+            "cp-1250",
+            "iso-8859-1",
+            "iso-8859-10",
+            "iso-8859-11",
+            "iso-8859-13",
+            "iso-8859-14",
+            "iso-8859-15",
+            "iso-8859-16",
+            "iso-8859-2",
+            "iso-8859-3",
+            "iso-8859-4",
+            "iso-8859-5",
+            "iso-8859-6",
+            "iso-8859-7",
+            "iso-8859-8",
+            "iso-8859-9",
+            "us-ascii",
+            "utf-7",
+            "utf-8",
+            "widestring",
+            "windows-1250"};
 }
 
 // --- Every pair --------------------------------------------------------------------------
@@ -171,8 +188,11 @@ TEST_P(BulkAgreesWithClasses, ForEveryTargetInputAndPieceSize) {
         std::size_t Piece;
         std::size_t Room;
     };
-    const Feeding feedings[] = {{1, 1 << 16}, {3, TBulkConverter::kMinOutput}, {64, TBulkConverter::kMinOutput},
-                                {4093, 1 << 16}, {1 << 20, TBulkConverter::kMinOutput + 5}};
+    const Feeding feedings[] = {{1, 1 << 16},
+                                {3, TBulkConverter::kMinOutput},
+                                {64, TBulkConverter::kMinOutput},
+                                {4093, 1 << 16},
+                                {1 << 20, TBulkConverter::kMinOutput + 5}};
     for (const Input& input : InputsFor(from)) {
         for (const std::string& to : RegistryKeys()) {
             for (const bool charRefs : {false, true}) {
@@ -242,26 +262,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BulkLiteral,
     ::testing::Values(
         // Where several bytes share a code point, the bisection's winner.
-        LiteralCase{"Cp1250NulIs88", "utf-8", "cp-1250", "a\0b"s, false, "a\x88"
-                                                                         "b",
+        LiteralCase{"Cp1250NulIs88", "utf-8", "cp-1250", "a\0b"s, false,
+                    "a\x88"
+                    "b",
                     ""},
         LiteralCase{"Iso8859_8TimesIsAA", "widestring", "iso-8859-8", "\xD7\x00"s, false, "\xAA", ""},
-        LiteralCase{"Iso8859_8ReadsD7AsTimes", "iso-8859-8", "widestring", "\xD7\xAA", false, "\xD7\x00\xD7\x00"s,
-                    ""},
+        LiteralCase{"Iso8859_8ReadsD7AsTimes", "iso-8859-8", "widestring", "\xD7\xAA", false, "\xD7\x00\xD7\x00"s, ""},
         // Byte 0 has no character in a single-byte charset.
         LiteralCase{"SingleByteNul", "iso-8859-2", "utf-8", "A\0B"s, false, "AB",
                     "1: byte 0x00 has no character in iso-8859-2\n"},
-        LiteralCase{"Iso8859_2ToUtf16", "ISO-8859-2", "widestring", "\xA9\xB9z", false,
-                    "\x60\x01\x61\x01z\x00"s, ""},
-        LiteralCase{"CannotEncode", "utf-8", "iso-8859-1", "x\xE2\x82\xACy", false, "xy",
-                    "1: cannot encode U+20AC\n"},
+        LiteralCase{"Iso8859_2ToUtf16", "ISO-8859-2", "widestring", "\xA9\xB9z", false, "\x60\x01\x61\x01z\x00"s, ""},
+        LiteralCase{"CannotEncode", "utf-8", "iso-8859-1", "x\xE2\x82\xACy", false, "xy", "1: cannot encode U+20AC\n"},
         LiteralCase{"CharRef", "utf-8", "iso-8859-1", "x\xE2\x82\xACy", true, "x&#x20AC;y", ""},
-        LiteralCase{"SurrogateToUtf8", "widestring", "utf-8", "\x3D\xD8\x00\xDE"s, false,
-                    "\xED\xA0\xBD\xED\xB8\x80", ""},
+        LiteralCase{"SurrogateToUtf8", "widestring", "utf-8", "\x3D\xD8\x00\xDE"s, false, "\xED\xA0\xBD\xED\xB8\x80",
+                    ""},
         LiteralCase{"Utf8CutShort", "utf-8", "widestring", "A\xE2\x82", false, "A\x00"s,
                     "1: Unexpected end of input\n"},
-        LiteralCase{"WidestringOddByte", "widestring", "utf-8", "A\0B"s, false, "A",
-                    "2: Unexpected end of input\n"},
+        LiteralCase{"WidestringOddByte", "widestring", "utf-8", "A\0B"s, false, "A", "2: Unexpected end of input\n"},
         LiteralCase{"Utf8FourBytes", "utf-8", "utf-8", "\xF0\x9F\x98\x80!", false, "!",
                     "0: Illegal character\n1: Illegar UTF-8 character beginning with #x9F\n"
                     "2: Illegar UTF-8 character beginning with #x98\n"
@@ -302,7 +319,8 @@ public:
     std::int32_t Read(void* buffer, std::int32_t count) override {
         if (Reads_ == 3 || count <= 0) return 0;
         auto* bytes = static_cast<std::uint8_t*>(buffer);
-        for (std::int32_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>('a' + (Delivered.size() + i) % 26);
+        for (std::int32_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<std::uint8_t>('a' + (Delivered.size() + i) % 26);
         Delivered.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
         ++Reads_;
         return Extra_ > INT32_MAX - count ? INT32_MAX : count + Extra_;
@@ -323,7 +341,9 @@ TEST(BulkConverter, ConvertStreamTakesNoMoreThanItAskedFor) {
         TMemoryStream output;
         ASSERT_TRUE(converter->ConvertStream(input, output, [](const TConversionFailure&) { return false; }))
             << "reported " << extra << " more";
-        EXPECT_EQ(std::string(output.Data().begin(), output.Data().end()), ConvertBuffer("utf-8", "widestring", input.Delivered).Output) << "reported " << extra << " more";
+        EXPECT_EQ(std::string(output.Data().begin(), output.Data().end()),
+                  ConvertBuffer("utf-8", "widestring", input.Delivered).Output)
+            << "reported " << extra << " more";
     }
 }
 
@@ -339,8 +359,8 @@ struct KernelCase {
     std::string Name;
     std::string From;
     std::string To;
-    std::u16string Text;                // written in From by its writer
-    std::vector<std::string> Items;     // raw bytes of From put in
+    std::u16string Text;             // written in From by its writer
+    std::vector<std::string> Items;  // raw bytes of From put in
 };
 
 void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.Name << ": " << c.From << " -> " << c.To; }
@@ -353,19 +373,34 @@ std::u16string Repeated(const std::u16string& text, std::size_t times) {
 
 std::vector<KernelCase> KernelCases() {
     const std::u16string ascii = Repeated(u"The quick brown fox jumps over the lazy dog. ", 3);
-    const std::u16string latin2 = Repeated(u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 "
-                                           u"\u00FAp\u011Bl \u010F\u00E1belsk\u00E9 \u00F3dy. Za\u017C\u00F3\u0142\u0107. ",
-                                           3);
-    const std::u16string cyrillic = Repeated(u"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 "
-                                             u"\u044D\u0442\u0438\u0445 \u043C\u044F\u0433\u043A\u0438\u0445, "
-                                             u"\u03BE\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 ",
-                                             3);
-    const std::u16string cjk = Repeated(u"\u6211\u80FD\u541E\u4E0B\u73BB\u7483\u3002 \u3044\u308D\u306F, "
-                                        u"\U0001F600\u0800\u07FF\uFFFF\u00A9 ",
-                                        4);
-    const std::vector<std::string> utf8Items = {
-        "\x80"s, "\xBF\xBF"s, "\xC0\xAF"s, "\xC1\x81"s, "\xE0\x9F\xBF"s, "\xE0\xA0\x80"s, "\xF0\x9F\x98\x80"s,
-        "\xFE"s, "\xC3"s "A", "\xE2\x82"s "AB", "\xDF"s, "\xED\xA0\x80"s, "\0"s};
+    const std::u16string latin2 = Repeated(
+        u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 "
+        u"\u00FAp\u011Bl \u010F\u00E1belsk\u00E9 \u00F3dy. Za\u017C\u00F3\u0142\u0107. ",
+        3);
+    const std::u16string cyrillic = Repeated(
+        u"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 "
+        u"\u044D\u0442\u0438\u0445 \u043C\u044F\u0433\u043A\u0438\u0445, "
+        u"\u03BE\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 ",
+        3);
+    const std::u16string cjk = Repeated(
+        u"\u6211\u80FD\u541E\u4E0B\u73BB\u7483\u3002 \u3044\u308D\u306F, "
+        u"\U0001F600\u0800\u07FF\uFFFF\u00A9 ",
+        4);
+    const std::vector<std::string> utf8Items = {"\x80"s,
+                                                "\xBF\xBF"s,
+                                                "\xC0\xAF"s,
+                                                "\xC1\x81"s,
+                                                "\xE0\x9F\xBF"s,
+                                                "\xE0\xA0\x80"s,
+                                                "\xF0\x9F\x98\x80"s,
+                                                "\xFE"s,
+                                                "\xC3"s
+                                                "A",
+                                                "\xE2\x82"s
+                                                "AB",
+                                                "\xDF"s,
+                                                "\xED\xA0\x80"s,
+                                                "\0"s};
     const std::vector<std::string> wideItems = {"\0\0"s, "\xAC\x20"s, "\x2D\x4E"s, "\x00\xD8"s, "A"s, "\xFF\x07"s};
     const std::vector<std::string> byteItems = {"\0"s, "\x81"s, "\x98"s, "\xFF"s, "\x80"s};
     std::vector<KernelCase> cases;
@@ -393,9 +428,10 @@ TEST_P(BulkKernelEdges, AgreeWithTheClassesAroundEveryItem) {
         std::size_t Piece;
         std::size_t Room;
     };
-    const Feeding feedings[] = {{1, 1 << 16},   {7, TBulkConverter::kMinOutput}, {16, 1 << 16}, {17, 1 << 16},
-                                {18, TBulkConverter::kMinOutput + 5}, {1 << 20, TBulkConverter::kMinOutput},
-                                {1 << 20, 1 << 16}};
+    const Feeding feedings[] = {
+        {1, 1 << 16},      {7, TBulkConverter::kMinOutput},      {16, 1 << 16},
+        {17, 1 << 16},     {18, TBulkConverter::kMinOutput + 5}, {1 << 20, TBulkConverter::kMinOutput},
+        {1 << 20, 1 << 16}};
     for (const std::string& item : c.Items) {
         for (std::size_t at = 0; at <= 40; ++at) {
             const std::string input = text.substr(0, at) + item + text.substr(at);
@@ -445,15 +481,21 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
         std::unique_ptr<TCharWriter> writer = NewCharWriter(c.To);
         inverse = std::make_unique<TInverseTable>(static_cast<const T8bitWriter&>(*writer).ReverseIndex());
         const TInverseTable* table = inverse.get();
-        forms.emplace_back("scalar", [table](auto... a) { return bulk_kernels::Utf16ToSingleByteScalar(*table, a...); });
-        if (sse2) forms.emplace_back("sse2", [table](auto... a) { return bulk_kernels::Utf16ToSingleByteSse2(*table, a...); });
+        forms.emplace_back("scalar",
+                           [table](auto... a) { return bulk_kernels::Utf16ToSingleByteScalar(*table, a...); });
+        if (sse2)
+            forms.emplace_back("sse2",
+                               [table](auto... a) { return bulk_kernels::Utf16ToSingleByteSse2(*table, a...); });
         tail = 32;
     } else {
         std::unique_ptr<TCharReader> reader = NewCharReader(c.From);
         decode = bulk_kernels::MakeDecodeTable(static_cast<const T8bitReader&>(*reader).Table());
         const bulk_kernels::TDecodeTable* table = &decode;
-        forms.emplace_back("scalar", [table](auto... a) { return bulk_kernels::SingleByteToUtf16Scalar(*table, a...); });
-        if (sse2) forms.emplace_back("sse2", [table](auto... a) { return bulk_kernels::SingleByteToUtf16Sse2(*table, a...); });
+        forms.emplace_back("scalar",
+                           [table](auto... a) { return bulk_kernels::SingleByteToUtf16Scalar(*table, a...); });
+        if (sse2)
+            forms.emplace_back("sse2",
+                               [table](auto... a) { return bulk_kernels::SingleByteToUtf16Sse2(*table, a...); });
         tail = 16;
     }
     std::vector<std::string> items = c.Items;

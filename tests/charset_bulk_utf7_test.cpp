@@ -131,8 +131,8 @@ std::string AsUtf16(const std::u16string& units) {
 // runs.
 std::u16string UnitRunsAtEveryPlace(std::mt19937& random) {
     static constexpr char16_t kDirect[] = {u' ', u'a', u'-', u'.', u'Z', u'\n', u'?', u'7', u'\''};
-    static constexpr char16_t kOthers[] = {u'+', u',', u'!', 0x0000, 0x00E9, 0x0141, 0x0416, 0x4E2D, 0xD800, 0xFFFF,
-                                           0x0080, 0x7F00, 0x8000, 0x012B};
+    static constexpr char16_t kOthers[] = {u'+',   u',',   u'!',   0x0000, 0x00E9, 0x0141, 0x0416,
+                                           0x4E2D, 0xD800, 0xFFFF, 0x0080, 0x7F00, 0x8000, 0x012B};
     std::u16string units;
     int place = 0;
     for (int length = 0; length <= 70; ++length) {
@@ -156,19 +156,23 @@ std::u16string SomeUnitRuns() {
 
 std::vector<Utf7Case> Cases() {
     return {
-        {"RunsAtEveryPlace", "utf-7", [] {
+        {"RunsAtEveryPlace", "utf-7",
+         [] {
              std::mt19937 random(0x7A11);
              return RunsAtEveryPlace(random);
          }},
-        {"BadCharactersInBatches", "utf-7", [] {
+        {"BadCharactersInBatches", "utf-7",
+         [] {
              std::mt19937 random(0x7A13);
              return BadCharactersInBatches(random);
          }},
-        {"ZeroUnits", "utf-7", [] {
+        {"ZeroUnits", "utf-7",
+         [] {
              std::mt19937 random(0x7A14);
              return ZeroUnits(random);
          }},
-        {"ReadsAfterADash", "utf-7", [] {
+        {"ReadsAfterADash", "utf-7",
+         [] {
              std::mt19937 random(0x7A15);
              return ReadsAfterADash(random);
          }},
@@ -192,8 +196,9 @@ TEST_P(BulkUtf7, AgreesWithTheClassesInEveryPieceAndRoom) {
     };
     // Pieces that cut windows and groups at every place, into room that
     // lets whole windows go at once, and into little room.
-    const Feeding feedings[] = {{1 << 20, 1 << 20}, {4093, 1 << 16}, {97, 4096}, {80, 512}, {65, 1 << 16},
-                                {63, 1 << 16},      {8, 1 << 16},    {1, 600},   {1 << 20, TBulkConverter::kMinOutput}};
+    const Feeding feedings[] = {{1 << 20, 1 << 20}, {4093, 1 << 16}, {97, 4096},
+                                {80, 512},          {65, 1 << 16},   {63, 1 << 16},
+                                {8, 1 << 16},       {1, 600},        {1 << 20, TBulkConverter::kMinOutput}};
     for (const std::string& to : targets) {
         const Outcome expected = ViaClasses(c.From, to, input, false, true);
         for (const Feeding& feeding : feedings) {
@@ -385,8 +390,13 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
                      : pick < 15 ? u'+'
                                  : u',';
     }
-    const std::u16string inputs[] = {SomeUnitRuns(), long_runs, any_units, scattered, std::u16string(100, u'+'),
-                                     std::u16string(100, char16_t{0x00E9}), std::u16string(100, u'a')};
+    const std::u16string inputs[] = {SomeUnitRuns(),
+                                     long_runs,
+                                     any_units,
+                                     scattered,
+                                     std::u16string(100, u'+'),
+                                     std::u16string(100, char16_t{0x00E9}),
+                                     std::u16string(100, u'a')};
     bulk_utf7::TBase64Pairs pairs;
     pairs.Fill();
     for (const std::u16string& units : inputs) {

@@ -27,7 +27,6 @@ std::string UnitText(char16_t unit) {
 
 }  // namespace
 
-
 std::string HexUnits(const std::u16string& units) {
     std::string out;
     char piece[8];
@@ -131,8 +130,8 @@ Outcome ViaClasses(const std::string& from, const std::string& to, const std::st
 
 // The bulk converter fed `piece` bytes at a time into `room` bytes of
 // output.
-Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
-                bool keepGoing, std::size_t piece, std::size_t room) {
+Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs, bool keepGoing,
+                std::size_t piece, std::size_t room) {
     Outcome outcome;
     std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
     converter->SetUseCharRefs(charRefs);

@@ -65,7 +65,7 @@ Outcome ViaClasses(const std::string& from, const std::string& to, const std::st
 
 // The bulk converter fed `piece` bytes at a time into `room` bytes of
 // output, then flushed.
-Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
-                bool keepGoing, std::size_t piece, std::size_t room);
+Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs, bool keepGoing,
+                std::size_t piece, std::size_t room);
 
 }  // namespace wrenfold::testing_support

@@ -48,11 +48,14 @@ bool Matches(const char* text, const char* pattern) {
     return *text == *pattern && Matches(text + 1, pattern + 1);
 }
 
-std::vector<std::string> Unknown(const std::string& shown) { return {"wrenfold-conv: unknown charset '" + shown + "'\n"}; }
+std::vector<std::string> Unknown(const std::string& shown) {
+    return {"wrenfold-conv: unknown charset '" + shown + "'\n"};
+}
 std::vector<std::string> Usage(const std::string& problem) {
     return {"wrenfold-conv: " + problem + " (see wrenfold-conv -h)\n"};
 }
-constexpr const char* kNothingLost = "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n";
+constexpr const char* kNothingLost =
+    "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n";
 
 const std::string kLongName(20000, 'x');
 
@@ -63,7 +66,11 @@ const HostileCase kCases[] = {
     {"empty source name", {"-f", "", "-t", "utf-8"}, "A\xE9", 0, "A\xC3\xA9", {""}},
     {"empty target name", {"-f", "utf-8", "-t", ""}, "A\xC3\xA9", 0, "A\xE9", {""}},
     // A failure names the charset as -l shows it: the empty key as ''.
-    {"byte without character under the empty name", {"-f", "", "-t", "utf-8"}, std::string("A\0", 2), 1, "A",
+    {"byte without character under the empty name",
+     {"-f", "", "-t", "utf-8"},
+     std::string("A\0", 2),
+     1,
+     "A",
      {"wrenfold-conv: -: byte 1: byte 0x00 has no character in ''\n"}},
     // Spaces, '-' and '_' do not count, but a name of nothing else is none.
     {"name with a trailing space", {"-f", "utf-8 ", "-t", "utf-8"}, "A", 0, "A", {""}},
@@ -73,11 +80,19 @@ const HostileCase kCases[] = {
     {"non-ASCII name in UTF-8", {"-f", "\xC3\x9CTF-8", "-t", "utf-8"}, "A", 2, "", Unknown("\xC3\x9CTF-8")},
     {"non-ASCII name in ANSI", {"-f", "utf-8", "-t", "\xC9SO-8859-2"}, "A", 2, "", Unknown("\xC9SO-8859-2")},
     {"capitals are lowered", {"-f", "UTF-8", "-t", "ISO-8859-2"}, "\xC5\xBD", 0, "\xAE", {""}},
-    {"line end in a name", {"-f", "utf-8\nwrenfold-conv: ok", "-t", "utf-8"}, "A", 2, "",
+    {"line end in a name",
+     {"-f", "utf-8\nwrenfold-conv: ok", "-t", "utf-8"},
+     "A",
+     2,
+     "",
      Unknown("utf-8\\x0Awrenfold-conv: ok")},
     {"terminal escape in a name", {"-f", "utf-8", "-t", "\x1B[2J\x7F"}, "A", 2, "", Unknown("\\x1B[2J\\x7F")},
     {"option without its name", {"-t", "utf-8", "-f"}, "", 2, "", Usage("-f: needs a charset name")},
-    {"option with a value glued on", {"--char-refs=yes", "-f", "utf-8", "-t", "utf-8"}, "", 2, "",
+    {"option with a value glued on",
+     {"--char-refs=yes", "-f", "utf-8", "-t", "utf-8"},
+     "",
+     2,
+     "",
      Usage("--char-refs=yes: unknown option")},
     {"options run together", {"-ft", "utf-8"}, "", 2, "", Usage("-ft: unknown option")},
     {"control bytes in an option", {"-\x1B[0m"}, "", 2, "", Usage("-\\x1B[0m: unknown option")},
@@ -89,24 +104,48 @@ const HostileCase kCases[] = {
     {"version after a flag", {"-c", "--version"}, "", 2, "", Usage("--version: takes no other arguments")},
     {"no target", {"-f", "utf-8", "file"}, "", 2, "", Usage("-f FROM and -t TO are both needed")},
     // After "--" a name that looks like an option is a file.
-    {"file named like an option", {"-f", "utf-8", "-t", "utf-8", "--", "-c"}, "", 1, "",
+    {"file named like an option",
+     {"-f", "utf-8", "-t", "utf-8", "--", "-c"},
+     "",
+     1,
+     "",
      {"wrenfold-conv: -c: cannot open: *\n"}},
     // An empty file name shows as '', as the empty charset key does.
     {"empty file name", {"-f", "utf-8", "-t", "utf-8", ""}, "", 1, "", {"wrenfold-conv: '': cannot open: *\n"}},
-    {"empty output name", {"-f", "utf-8", "-t", "utf-8", "-o", ""}, "A", 1, "",
+    {"empty output name",
+     {"-f", "utf-8", "-t", "utf-8", "-o", ""},
+     "A",
+     1,
+     "",
      {"wrenfold-conv: '': cannot open for writing: *\n"}},
-    {"file name with a line end", {"-f", "utf-8", "-t", "utf-8", "no\nfile"}, "", 1, "",
+    {"file name with a line end",
+     {"-f", "utf-8", "-t", "utf-8", "no\nfile"},
+     "",
+     1,
+     "",
      {"wrenfold-conv: no\\x0Afile: cannot open: *\n"}},
     // A folder opens on POSIX and fails at the first read; Windows refuses
     // to open it.
-    {"folder as input", {"-f", "utf-8", "-t", "utf-8", "folder"}, "", 1, "",
+    {"folder as input",
+     {"-f", "utf-8", "-t", "utf-8", "folder"},
+     "",
+     1,
+     "",
      {"wrenfold-conv: folder: byte 0: cannot read: *\n", "wrenfold-conv: folder: cannot open: *\n"}},
     // The output is made before the inputs are read, yet an input that did
     // not exist is still one that cannot be opened.
-    {"missing file named as the output too", {"-f", "utf-8", "-t", "utf-8", "-o", "gone.txt", "gone.txt"}, "", 1, "",
+    {"missing file named as the output too",
+     {"-f", "utf-8", "-t", "utf-8", "-o", "gone.txt", "gone.txt"},
+     "",
+     1,
+     "",
      {"wrenfold-conv: gone.txt: cannot open: *\n"}},
-    {"missing file, then one that converts", {"-c", "-f", "iso-8859-1", "-t", "utf-8", "gone.txt", "-"}, "\xE9", 1,
-     "\xC3\xA9", {std::string("wrenfold-conv: gone.txt: cannot open: *\n") + kNothingLost}},
+    {"missing file, then one that converts",
+     {"-c", "-f", "iso-8859-1", "-t", "utf-8", "gone.txt", "-"},
+     "\xE9",
+     1,
+     "\xC3\xA9",
+     {std::string("wrenfold-conv: gone.txt: cannot open: *\n") + kNothingLost}},
 };
 
 class ConvHostile : public ::testing::TestWithParam<HostileCase> {};

@@ -16,9 +16,13 @@ struct DirectoryPartCase {
 // 0x95 0x5C is one character (a kanji whose second byte is '\').
 inline const DirectoryPartCase kDoubleByteDirectoryPartCases[] = {
     {"C:\\\x95\x5C", "C:\\"},
-    {"C:\\\x95\x5C" "a.exe", "C:\\"},
+    {"C:\\\x95\x5C"
+     "a.exe",
+     "C:\\"},
     {"\x95\x5C", ""},
-    {"\x95\x5C" "a.exe", ""},
+    {"\x95\x5C"
+     "a.exe",
+     ""},
     // The '\' after the folder's trail byte is the folder's separator, not a
     // doubled one, so it is dropped.
     {"C:\\\x95\x5C\\a.exe", "C:\\\x95\x5C"},
@@ -29,7 +33,9 @@ inline const DirectoryPartCase kDoubleByteDirectoryPartCases[] = {
     // Only a scan from the start knows the second 0x95 is a trail byte and
     // the 0x5C after it a separator.
     {"C:\\\x95\x95\x5C", "C:\\\x95\x95"},
-    {"C:\\\x95\x95\x5C" "a.exe", "C:\\\x95\x95"},
+    {"C:\\\x95\x95\x5C"
+     "a.exe",
+     "C:\\\x95\x95"},
     {"C:\\\x95\x95\x95\x5C", "C:\\"},
     {"C:\\\x81\x81\\x", "C:\\\x81\x81"},
     // Edges of the lead-byte ranges: 0x80, 0xA0 (half-width katakana) and

@@ -83,7 +83,9 @@ struct CutShortCase {
     std::int64_t Offset;
 };
 
-void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.Label << ": " << c.From << " [" << Hex(c.Input) << "]"; }
+void PrintTo(const CutShortCase& c, std::ostream* os) {
+    *os << c.Label << ": " << c.From << " [" << Hex(c.Input) << "]";
+}
 
 const CutShortCase kCutShortCases[] = {
     {"utf-8 two-byte read", "utf-8", "a\xC3", 1},

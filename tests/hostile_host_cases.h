@@ -33,9 +33,18 @@ inline void PrintTo(const RegistryValueCase& c, std::ostream* os) {
 }
 
 inline std::vector<RegistryValueCase> RegistryValueCases() {
-    const char* const names[] = {"none", "sz", "expand_sz", "binary", "dword", "dword_big_endian",
-                                 "link", "multi_sz", "resource_list", "full_resource_descriptor",
-                                 "resource_requirements_list", "qword"};
+    const char* const names[] = {"none",
+                                 "sz",
+                                 "expand_sz",
+                                 "binary",
+                                 "dword",
+                                 "dword_big_endian",
+                                 "link",
+                                 "multi_sz",
+                                 "resource_list",
+                                 "full_resource_descriptor",
+                                 "resource_requirements_list",
+                                 "qword"};
     // 64 KiB with its NUL: the program, a space, then an argument.
     std::string program = "C:\\Mail\\Client.exe ";
     program += std::string(k64KiB - program.size() - 1, 'x');
@@ -72,7 +81,8 @@ inline std::vector<HostAnswerCase> HostAnswerCases() {
         {"guide of 64 KiB ones", std::string(k64KiB, '1'), "C:\\Mail\\plugins", false, ""},
         {"guide one then 64 KiB of spaces", "1" + std::string(k64KiB - 1, ' '), "C:\\Mail\\plugins", false, ""},
         {"folder of 64 KiB", "1", folder, true, folder + "\\Quillmere.hlp"},
-        {"folder of 64 KiB separators", "1", std::string(k64KiB, '\\'), true, std::string(k64KiB, '\\') + "Quillmere.hlp"},
+        {"folder of 64 KiB separators", "1", std::string(k64KiB, '\\'), true,
+         std::string(k64KiB, '\\') + "Quillmere.hlp"},
         {"both of 64 KiB", std::string(k64KiB, 'z'), folder, false, ""},
     };
 }

@@ -175,9 +175,8 @@ TEST_P(OidRepeatedKeyTest, LastRowWinsAtThePlaceOfTheFirst) {
     EXPECT_EQ(IndexLookup(c.List, Folded(c.KeptKey)), std::optional<std::string>(c.KeptValue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OidRepeatedKeyTest, ::testing::ValuesIn(kRepeatedKeys), [](const auto& info) {
-    return testing_support::CaseName(info.index, info.param.KeptKey);
-});
+INSTANTIATE_TEST_SUITE_P(Keys, OidRepeatedKeyTest, ::testing::ValuesIn(kRepeatedKeys),
+                         [](const auto& info) { return testing_support::CaseName(info.index, info.param.KeptKey); });
 
 // The cases above must be every repeat there is, on both sides; a row lost
 // or garbled in the table shows up here.
@@ -291,9 +290,8 @@ TEST_P(OidLookupTest, IndexFindsTheListsEntry) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OidLookupTest, ::testing::ValuesIn(kLookups), [](const auto& info) {
-    return testing_support::CaseName(info.index, info.param.Key);
-});
+INSTANTIATE_TEST_SUITE_P(Keys, OidLookupTest, ::testing::ValuesIn(kLookups),
+                         [](const auto& info) { return testing_support::CaseName(info.index, info.param.Key); });
 
 TEST_F(OidListsTest, EntryFromAnEarlierRowTakesTheLaterSpelling) {
     // Row 18 put "dsaWithSha1" in; row 247 rewrote it.

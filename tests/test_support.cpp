@@ -17,9 +17,7 @@ namespace {
 std::vector<std::string> Arguments;
 }
 
-void SaveArguments(int argc, char** argv) {
-    Arguments.assign(argv, argv + argc);
-}
+void SaveArguments(int argc, char** argv) { Arguments.assign(argv, argv + argc); }
 
 const std::vector<std::string>& SavedArguments() { return Arguments; }
 
@@ -66,9 +64,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(Path_, ec);
 }
 
-std::string TempDir::Join(const std::string& name) const {
-    return (std::filesystem::path(Path_) / name).string();
-}
+std::string TempDir::Join(const std::string& name) const { return (std::filesystem::path(Path_) / name).string(); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -80,9 +76,7 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void MakeDir(const std::string& path) {
-    std::filesystem::create_directories(path);
-}
+void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
 
 namespace {
 int FailedDataReads = 0;

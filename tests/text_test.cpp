@@ -45,8 +45,8 @@ struct Utf8Case {
     const char* Name;
     std::string In;
     UtfError Error;
-    std::size_t Count;    // units out, or the offset of the bad sequence
-    std::u16string Out;   // what was converted (before the error)
+    std::size_t Count;   // units out, or the offset of the bad sequence
+    std::u16string Out;  // what was converted (before the error)
 };
 
 void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.Name << " [" << Hex(c.In) << "]"; }
@@ -123,10 +123,14 @@ TEST(Utf8Replacing, EachByteOfABadSequenceBecomesOneReplacement) {
         std::string In;
         std::u16string Out;
     } cases[] = {
-        {"a\xE0\x80\x80" "b", u"a\uFFFD\uFFFD\uFFFDb"},
+        {"a\xE0\x80\x80"
+         "b",
+         u"a\uFFFD\uFFFD\uFFFDb"},
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"\xE2\x82" "A", u"\uFFFD\uFFFDA"},
+        {"\xE2\x82"
+         "A",
+         u"\uFFFD\uFFFDA"},
         {"caf\xC3\xA9 \xF0\x9F\x98\x80", u"caf\u00E9 \U0001F600"},
     };
     for (const auto& c : cases) {

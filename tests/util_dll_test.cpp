@@ -23,8 +23,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 std::string Countlib() {
-    return testing_support::BinDir() +
-           (platform::IsWindows() ? "\\wrenfold-countlib.dll" : "/wrenfold-countlib.so");
+    return testing_support::BinDir() + (platform::IsWindows() ? "\\wrenfold-countlib.dll" : "/wrenfold-countlib.so");
 }
 
 std::string Unloadable() {

@@ -27,8 +27,8 @@ protected:
 
     static void Check(const DirectoryPartCase& c) {
         const std::string got = DirectoryPart(c.Path);
-        EXPECT_EQ(got, c.Expected) << "path " << Hex(c.Path) << " (" << c.Path << "): got " << Hex(got)
-                                   << ", expected " << Hex(c.Expected);
+        EXPECT_EQ(got, c.Expected) << "path " << Hex(c.Path) << " (" << c.Path << "): got " << Hex(got) << ", expected "
+                                   << Hex(c.Expected);
     }
 };
 

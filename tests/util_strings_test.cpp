@@ -165,8 +165,7 @@ TEST(EndsWithTest, ComparesTheLastBytesExactly) {
         {Bytes("ab\0"), "b", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EndsWith(c.Text, c.Suffix), c.Expected)
-            << "text " << Hex(c.Text) << ", suffix " << Hex(c.Suffix);
+        EXPECT_EQ(EndsWith(c.Text, c.Suffix), c.Expected) << "text " << Hex(c.Text) << ", suffix " << Hex(c.Suffix);
     }
 }
 
@@ -202,8 +201,8 @@ TEST(SplitToListTest, AddsEachRunOfNonSeparators) {
         const auto list = SplitToList(c.Text, SetOf(c.Separators));
         ASSERT_NE(list, nullptr);
         const auto got = StringsOf(*list);
-        EXPECT_EQ(got, c.Expected) << "text " << Hex(c.Text) << ", separators " << Hex(c.Separators)
-                                   << ": got " << Join(got);
+        EXPECT_EQ(got, c.Expected) << "text " << Hex(c.Text) << ", separators " << Hex(c.Separators) << ": got "
+                                   << Join(got);
     }
 }
 

@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
     }
     const double a = 1000 * wrenfoldSeconds / cycles;
     const double b = 1000 * emptySeconds / cycles;
-    std::printf("%s, %d cycles each\n", host ? "user32 and shell32 kept loaded (--host)" : "nothing preloaded",
-                cycles);
+    std::printf("%s, %d cycles each\n", host ? "user32 and shell32 kept loaded (--host)" : "nothing preloaded", cycles);
     std::printf("Wrenfold.dll       %8.3f ms per load and unload\n", a);
     std::printf("WrenfoldEmpty.dll  %8.3f ms per load and unload\n", b);
     std::printf("ratio              %8.2f\n", a / b);

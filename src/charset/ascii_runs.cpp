@@ -72,8 +72,8 @@ std::size_t NarrowScalar(const std::uint8_t* in, std::size_t count, std::uint8_t
         std::memcpy(&word, in + 2 * i, 8);
         constexpr std::uint64_t kHighHalves = 0xFF80FF80FF80FF80u;
         if ((word & kHighHalves) != 0) break;
-        if (lo != 0 && (UnitAt(in, i) == 0 || UnitAt(in, i + 1) == 0 || UnitAt(in, i + 2) == 0 ||
-                        UnitAt(in, i + 3) == 0)) {
+        if (lo != 0 &&
+            (UnitAt(in, i) == 0 || UnitAt(in, i + 1) == 0 || UnitAt(in, i + 2) == 0 || UnitAt(in, i + 3) == 0)) {
             break;
         }
         for (std::size_t k = 0; k < 4; ++k) out[i + k] = in[2 * (i + k)];

@@ -96,7 +96,8 @@ struct TUtf8Encoder {
     static constexpr std::size_t kMaxUnitBytes = kUtf8MaxUnitLength;
     std::uint8_t AsciiFloor = 0;
     static std::ptrdiff_t TryPut(char16_t unit, std::uint8_t* out) {
-        return static_cast<std::ptrdiff_t>(EncodeUtf8(unit, *reinterpret_cast<std::uint8_t(*)[kUtf8MaxUnitLength]>(out)));
+        return static_cast<std::ptrdiff_t>(
+            EncodeUtf8(unit, *reinterpret_cast<std::uint8_t(*)[kUtf8MaxUnitLength]>(out)));
     }
 };
 
@@ -204,11 +205,12 @@ std::size_t AsciiRun(const std::uint8_t* in, std::size_t units, std::uint8_t* ou
 // The pair's kernel, where it has one: whole blocks of reads that cannot
 // fail, from `p` on; where they end.
 template <class Dec, class Enc>
-inline constexpr bool kHasKernel =
-    (std::is_same_v<Dec, TSingleByteDecoder> && std::is_same_v<Enc, TWidestringEncoder>) ||
-    (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TSingleByteEncoder>) ||
-    (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) ||
-    (std::is_same_v<Dec, TUtf8Decoder> && std::is_same_v<Enc, TWidestringEncoder>);
+inline constexpr bool kHasKernel = (std::is_same_v<Dec, TSingleByteDecoder> &&
+                                    std::is_same_v<Enc, TWidestringEncoder>) ||
+                                   (std::is_same_v<Dec, TWidestringDecoder> &&
+                                    std::is_same_v<Enc, TSingleByteEncoder>) ||
+                                   (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) ||
+                                   (std::is_same_v<Dec, TUtf8Decoder> && std::is_same_v<Enc, TWidestringEncoder>);
 
 template <class Dec, class Enc>
 bulk_kernels::TAdvance RunKernel(const Dec& dec, const Enc& enc, const std::uint8_t* p, const std::uint8_t* end,
@@ -231,7 +233,7 @@ constexpr std::size_t kReadBurst = 32;
 // steps.
 template <class Dec, class Enc>
 WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
-                   std::span<std::uint8_t> output, bool last) {
+                                      std::span<std::uint8_t> output, bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -274,8 +276,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         if (taken > 0) std::memcpy(bytes + state.CarryLength, p, taken);
         const std::size_t held = state.CarryLength;
         TDecodeStep step;
-        const TOutcome outcome =
-            read(bytes, held + taken, state.Offset - static_cast<std::int64_t>(held), step);
+        const TOutcome outcome = read(bytes, held + taken, state.Offset - static_cast<std::int64_t>(held), step);
         if (outcome == TOutcome::Held) {
             if (taken > 0) std::memcpy(state.Carry + held, p, taken);
             state.CarryLength = held + taken;
@@ -305,8 +306,8 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         }
         if constexpr (std::is_same_v<Enc, TUtf7Encoder>) {
             if (dec.AsciiFloor < 0x80) {
-                const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
-                                                   static_cast<std::size_t>(outEnd - o));
+                const std::size_t units =
+                    std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth, static_cast<std::size_t>(outEnd - o));
                 const std::size_t moved = enc.template DirectRun<Dec::kInWidth>(p, units, o);
                 p += moved * Dec::kInWidth;
                 o += moved;
@@ -396,8 +397,8 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     const bool sse2 = ascii_runs::HaveSse2();
     // Whether the writer takes [1, 0x7F] as they are: known for the
     // Unicode writers, asked of the others.
-    const bool asciiStraight = std::is_same_v<Enc, TWidestringEncoder> || std::is_same_v<Enc, TUtf8Encoder> ||
-                               enc.AsciiFloor < 0x80;
+    const bool asciiStraight =
+        std::is_same_v<Enc, TWidestringEncoder> || std::is_same_v<Enc, TUtf8Encoder> || enc.AsciiFloor < 0x80;
     auto putIf = [&](char16_t unit, bool take) {
         if constexpr (kPlainPut) {
             const std::ptrdiff_t written = enc.TryPut(unit, w);
@@ -514,8 +515,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             bytes += 6;
             return;
         }
-        const std::uint64_t units =
-            bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, at), true, high);
+        const std::uint64_t units = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, at), true, high);
         putUnits(units, 3);
         high = static_cast<std::uint8_t>(units);
         chars += 8;
@@ -554,8 +554,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                     // its one to seven characters and how it ends, at once.
                     const unsigned first = pos + 1;
                     const std::uint64_t after = ~window.Base64 >> first;
-                    const unsigned length =
-                        after == 0 ? TWindow::kSize : static_cast<unsigned>(__builtin_ctzll(after));
+                    const unsigned length = after == 0 ? TWindow::kSize : static_cast<unsigned>(__builtin_ctzll(after));
                     const unsigned endAt = first + length;
                     const unsigned ending = bulk_utf7::RunEnding(length & 7, false);
                     if (length - 1 < 7 && endAt < TWindow::kSize && (ending & 4) == 0) {
@@ -650,8 +649,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
 // number of bytes and may give two units: byte by byte through its step,
 // with whole groups of four characters taken at once inside a run.
 template <class Enc>
-WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
-                       std::span<std::uint8_t> output, bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
+                                          std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                          bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -1131,8 +1131,8 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
     while (!last) {
         // A stream that reports more than it was asked for has still given
         // only what was asked for.
-        const std::int32_t got = std::min(input.Read(in.data(), static_cast<std::int32_t>(kBlock)),
-                                          static_cast<std::int32_t>(kBlock));
+        const std::int32_t got =
+            std::min(input.Read(in.data(), static_cast<std::int32_t>(kBlock)), static_cast<std::int32_t>(kBlock));
         last = got <= 0;
         std::span<const std::uint8_t> rest(in.data(), last ? 0 : static_cast<std::size_t>(got));
         for (;;) {
@@ -1186,9 +1186,9 @@ TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<
 
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::string_view input,
                           const TBulkOptions& options) {
-    return ConvertBuffer(from, to,
-                         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
-                         options);
+    return ConvertBuffer(
+        from, to, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+        options);
 }
 
 }  // namespace wrenfold

@@ -129,8 +129,7 @@ TAdvance Utf16ToSingleByteScalar(const TInverseTable& inverse, const std::uint8_
     return {in, out};
 }
 
-TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                           std::uint8_t* outEnd) {
+TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
     // Eight units give at most 24 bytes; a three-byte unit is stored as four.
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 25) {
         const std::uint64_t a = Load64(in);
@@ -164,7 +163,6 @@ TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, st
     }
     return {in, out};
 }
-
 
 // --- The vector forms ---------------------------------------------------------
 
@@ -219,8 +217,8 @@ WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const st
     return {in, out};
 }
 
-WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                             std::uint8_t* outEnd) {
+WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in,
+                                             const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
     const __m128i found = _mm_set1_epi16(TInverseTable::kFound);
     const __m128i low = _mm_set1_epi16(0xFF);
     auto entry = [&](std::size_t k) { return inverse.Entry(static_cast<char16_t>(Load16(in + 2 * k))); };
@@ -340,7 +338,6 @@ WRENFOLD_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint
     return {in, out};
 }
 
-
 namespace {
 
 // PSHUFB controls that keep the 16-bit lanes of a mask's bits, in order.
@@ -419,12 +416,11 @@ WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint
         const std::uint32_t lead = high & bit6;
         const std::uint32_t lead3 = lead & bit5;
         const std::uint32_t noLead = BitMask<4>(b0) & lead3;  // F0..FF
-        const std::uint32_t overlong2 = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(b0, _mm_set1_epi8(static_cast<char>(0xFE))),
-                                             _mm_set1_epi8(static_cast<char>(0xC0)))));
+        const std::uint32_t overlong2 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_and_si128(b0, _mm_set1_epi8(static_cast<char>(0xFE))), _mm_set1_epi8(static_cast<char>(0xC0)))));
         // E0 followed by 80..9F gives a unit below U+0800.
-        const std::uint32_t e0 = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xE0)))));
+        const std::uint32_t e0 =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(0xE0)))));
         const std::uint32_t nextBit5 = (bit5 >> 1) | (bit5_2 << 15);
         const std::uint32_t expected = (lead << 1) | (lead3 << 2) | carried;
         if ((noLead | overlong2 | (e0 & ~nextBit5)) != 0 || ((cont ^ expected) & 0xFFFF) != 0 ||
@@ -443,8 +439,7 @@ WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint
     return {in + (carried == 0 ? 0 : carried == 1 ? 1 : 2), out};
 }
 
-TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                           std::uint8_t* outEnd) {
+TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
     // Up to 16 reads a round, each of at most three bytes and one unit.
     while (Left(in, inEnd) >= 48 && Left(out, outEnd) >= 32) {
         const std::uint64_t a = Load64(in);
@@ -487,14 +482,14 @@ TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uin
     return Utf8ToUtf16Scalar(in, inEnd, out, outEnd);
 }
 
-TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in,
-                           const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                           std::uint8_t* out, std::uint8_t* outEnd) {
     if (ascii_runs::HaveSse2()) return SingleByteToUtf16Sse2(table, in, inEnd, out, outEnd);
     return SingleByteToUtf16Scalar(table, in, inEnd, out, outEnd);
 }
 
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in,
-                           const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
+                           std::uint8_t* out, std::uint8_t* outEnd) {
     if (ascii_runs::HaveSse2()) return Utf16ToSingleByteSse2(inverse, in, inEnd, out, outEnd);
     return Utf16ToSingleByteScalar(inverse, in, inEnd, out, outEnd);
 }

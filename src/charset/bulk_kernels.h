@@ -64,11 +64,9 @@ TAdvance Utf16ToSingleByteScalar(const TInverseTable& inverse, const std::uint8_
                                  std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
                                std::uint8_t* out, std::uint8_t* outEnd);
-TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                           std::uint8_t* outEnd);
+TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                           std::uint8_t* outEnd);
+TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 
 }  // namespace wrenfold::bulk_kernels

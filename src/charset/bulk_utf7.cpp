@@ -125,8 +125,7 @@ WRENFOLD_SSE2 inline TBlockClasses ClassifyBlock(const std::uint8_t* in, std::ui
     const __m128i direct = _mm_andnot_si128(plus, _mm_cmpgt_epi8(block, zero));
     const __m128i dash = _mm_cmpeq_epi8(block, _mm_set1_epi8('-'));
     return {static_cast<std::uint64_t>(_mm_movemask_epi8(direct) ^ 0xFFFF),
-            static_cast<std::uint64_t>(_mm_movemask_epi8(base64)),
-            static_cast<std::uint64_t>(_mm_movemask_epi8(dash))};
+            static_cast<std::uint64_t>(_mm_movemask_epi8(base64)), static_cast<std::uint64_t>(_mm_movemask_epi8(dash))};
 }
 
 }  // namespace
@@ -179,7 +178,7 @@ bool HaveForm(TForm form) {
 }
 
 TForm BestForm() {
-    static const TForm kBest = HaveForm(TForm::Ssse3) ? TForm::Ssse3
+    static const TForm kBest = HaveForm(TForm::Ssse3)  ? TForm::Ssse3
                                : HaveForm(TForm::Sse2) ? TForm::Sse2
                                                        : TForm::Scalar;
     return kBest;
@@ -235,12 +234,12 @@ WRENFOLD_SSE2 inline unsigned DirectBlockSse2Inline(const std::uint8_t* in, std:
     const __m128i packed = PackedUnits(in);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
     const __m128i letters = BytesIn(_mm_or_si128(packed, _mm_set1_epi8(0x20)), 'a', 'z');
-    const __m128i digits = BytesIn(packed, '-', ':');  // - . / 0-9 :
+    const __m128i digits = BytesIn(packed, '-', ':');   // - . / 0-9 :
     const __m128i parens = BytesIn(packed, '\'', ')');  // ' ( )
     const __m128i tabs = BytesIn(packed, '\t', '\n');
-    const __m128i single = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(packed, _mm_set1_epi8(' ')),
-                                                     _mm_cmpeq_epi8(packed, _mm_set1_epi8('?'))),
-                                        _mm_cmpeq_epi8(packed, _mm_set1_epi8('\r')));
+    const __m128i single = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(packed, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(packed, _mm_set1_epi8('?'))),
+        _mm_cmpeq_epi8(packed, _mm_set1_epi8('\r')));
     const __m128i direct =
         _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(_mm_or_si128(parens, tabs), single));
     return static_cast<unsigned>(_mm_movemask_epi8(direct));
@@ -251,11 +250,10 @@ WRENFOLD_SSSE3 inline unsigned DirectBlockSsse3Inline(const std::uint8_t* in, st
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
     // PSHUFB gives 0 for a byte with its top bit set: none of 0x80 to 0xFF
     // is direct.
-    const __m128i low = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kDirectNibbles.Low.data())),
-                                         packed);
-    const __m128i high =
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kDirectNibbles.High.data())),
-                         _mm_and_si128(_mm_srli_epi16(packed, 4), _mm_set1_epi8(0x0F)));
+    const __m128i low =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kDirectNibbles.Low.data())), packed);
+    const __m128i high = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kDirectNibbles.High.data())),
+                                          _mm_and_si128(_mm_srli_epi16(packed, 4), _mm_set1_epi8(0x0F)));
     const __m128i others = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
     return static_cast<unsigned>(_mm_movemask_epi8(others)) ^ 0xFFFFu;
 }
@@ -284,10 +282,8 @@ WRENFOLD_SSSE3 inline __m128i SixUnitsAsCharsSsse3(__m128i units) {
                                           '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
     const __m128i bytes = _mm_shuffle_epi8(units, order);
     // The four values of each 32 bits to its four bytes, first lowest.
-    const __m128i ac =
-        _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
-    const __m128i bd =
-        _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+    const __m128i ac = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+    const __m128i bd = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
     const __m128i values = _mm_or_si128(ac, bd);
     // 0 to 25 index 13, 26 to 51 index 0, 52 to 61 index 1 to 10, 62 index
     // 11, 63 index 12.
@@ -316,8 +312,7 @@ WRENFOLD_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* in, unsi
     const __m128i unitOf = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6);
     for (unsigned k = 0; 6 * k < count; ++k) {
         const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count - 6 * k)), unitOf);
-        const __m128i units =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k)), keep);
+        const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k)), keep);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), SixUnitsAsCharsSsse3(units));
     }
     // Three units give eight characters, one more four, two more six.
@@ -386,10 +381,9 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
     };
     // Eight characters for 48 bits, four for 24, through the pairs.
     auto putEight = [&](std::uint64_t all) {
-        const std::uint64_t chars = std::uint64_t{pairs.Pair[(all >> 36) & 0xFFF]} |
-                                    std::uint64_t{pairs.Pair[(all >> 24) & 0xFFF]} << 16 |
-                                    std::uint64_t{pairs.Pair[(all >> 12) & 0xFFF]} << 32 |
-                                    std::uint64_t{pairs.Pair[all & 0xFFF]} << 48;
+        const std::uint64_t chars =
+            std::uint64_t{pairs.Pair[(all >> 36) & 0xFFF]} | std::uint64_t{pairs.Pair[(all >> 24) & 0xFFF]} << 16 |
+            std::uint64_t{pairs.Pair[(all >> 12) & 0xFFF]} << 32 | std::uint64_t{pairs.Pair[all & 0xFFF]} << 48;
         std::memcpy(o, &chars, 8);
         o += 8;
     };
@@ -413,8 +407,7 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
         }
         // The units past the run are read only to be cleared.
         static constexpr std::uint64_t kLast[] = {0, 0xFFFF00000000u, 0xFFFFFFFF0000u};
-        const std::uint64_t last =
-            (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) & kLast[count];
+        const std::uint64_t last = (std::uint64_t{unitAt(u)} << 32 | std::uint64_t{unitAt(u + 2)} << 16) & kLast[count];
         std::uint8_t* const closing = o;
         putEight(last);
         o = closing + (count == 0 ? 0 : 2 + 2 * count);
@@ -583,19 +576,18 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
 }
 
 // Each form built whole for its instructions.
-[[gnu::flatten]] TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs,
-                                            const std::uint8_t* in, std::size_t units, std::uint8_t* out,
-                                            std::size_t room) {
+[[gnu::flatten]] TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
+                                            std::size_t units, std::uint8_t* out, std::size_t room) {
     return EncodeUtf16As<TForm::Scalar>(state, pairs, in, units, out, room);
 }
 WRENFOLD_SSE2 [[gnu::flatten]] TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs,
-                                                        const std::uint8_t* in, std::size_t units,
-                                                        std::uint8_t* out, std::size_t room) {
+                                                        const std::uint8_t* in, std::size_t units, std::uint8_t* out,
+                                                        std::size_t room) {
     return EncodeUtf16As<TForm::Sse2>(state, pairs, in, units, out, room);
 }
 WRENFOLD_SSSE3 [[gnu::flatten]] TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs,
-                                                          const std::uint8_t* in, std::size_t units,
-                                                          std::uint8_t* out, std::size_t room) {
+                                                          const std::uint8_t* in, std::size_t units, std::uint8_t* out,
+                                                          std::size_t room) {
     return EncodeUtf16As<TForm::Ssse3>(state, pairs, in, units, out, room);
 }
 

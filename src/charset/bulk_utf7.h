@@ -157,9 +157,7 @@ inline std::uint64_t UnitsOfSix(std::uint64_t bits, bool odd, std::uint8_t high)
     return odd ? (std::uint64_t{high} << 48 | bits) : bits << 8;
 }
 
-inline char16_t UnitAt(std::uint64_t units, unsigned k) {
-    return static_cast<char16_t>(units >> (40 - 16 * k));
-}
+inline char16_t UnitAt(std::uint64_t units, unsigned k) { return static_cast<char16_t>(units >> (40 - 16 * k)); }
 
 // --- Writing -------------------------------------------------------------------
 

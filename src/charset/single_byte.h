@@ -18,7 +18,8 @@ namespace wrenfold {
 
 // One byte through the table; a byte whose value is 0 has no character.
 // With no byte available the step is Truncated and uses nothing.
-[[gnu::always_inline]] inline TDecodeStep DecodeSingleByte(const TCodeTable& table, const std::uint8_t* bytes, std::size_t available) {
+[[gnu::always_inline]] inline TDecodeStep DecodeSingleByte(const TCodeTable& table, const std::uint8_t* bytes,
+                                                           std::size_t available) {
     if (available == 0) return {0, 0, TDecodeError::Truncated, 0};
     const std::uint8_t byte = bytes[0];
     const char16_t unit = table[byte];

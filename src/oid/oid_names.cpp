@@ -88,8 +88,6 @@ std::optional<std::string> NameForOid(std::string_view dottedOid) {
     return ValueOf(OidToName, OidListsPlan.ByOid, dottedOid);
 }
 
-std::optional<std::string> OidForName(std::string_view name) {
-    return ValueOf(NameToOid, OidListsPlan.ByName, name);
-}
+std::optional<std::string> OidForName(std::string_view name) { return ValueOf(NameToOid, OidListsPlan.ByName, name); }
 
 }  // namespace wrenfold

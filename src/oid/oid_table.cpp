@@ -532,8 +532,7 @@ constexpr OidNameRow OidNameTable[] = {
     {"2 54 1775 99", "set-data"},
 };
 
-const std::int32_t OidNameTableCount =
-    static_cast<std::int32_t>(sizeof OidNameTable / sizeof OidNameTable[0]);
+const std::int32_t OidNameTableCount = static_cast<std::int32_t>(sizeof OidNameTable / sizeof OidNameTable[0]);
 
 constinit const TOidListsPlan OidListsPlan = MakeOidListsPlan(OidNameTable);
 

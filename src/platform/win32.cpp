@@ -76,7 +76,7 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments) {
     int count = 0;
     // Released also when memory runs out while it is copied.
     const std::unique_ptr<LPWSTR, HLOCAL (*)(HLOCAL)> vector(::CommandLineToArgvW(::GetCommandLineW(), &count),
-                                                              [](HLOCAL memory) { return ::LocalFree(memory); });
+                                                             [](HLOCAL memory) { return ::LocalFree(memory); });
     if (vector == nullptr) return false;
     for (int i = 0; i < count; ++i) {
         arguments.emplace_back(reinterpret_cast<const char16_t*>(vector.get()[i]));

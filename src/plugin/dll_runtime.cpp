@@ -41,7 +41,7 @@ std::atomic<DWORD> HeldTlsIndexes[kLedgerSize];  // index + 1: 0 is a valid inde
 template <typename T>
 void Record(std::atomic<T> (&ledger)[kLedgerSize], T value) {
     for (auto& entry : ledger) {
-        T empty {};
+        T empty{};
         if (entry.compare_exchange_strong(empty, value)) return;
     }
 }
@@ -50,7 +50,7 @@ template <typename T>
 void StrikeOff(std::atomic<T> (&ledger)[kLedgerSize], T value) {
     for (auto& entry : ledger) {
         T expected = value;
-        if (entry.compare_exchange_strong(expected, T {})) return;
+        if (entry.compare_exchange_strong(expected, T{})) return;
     }
 }
 
@@ -62,8 +62,8 @@ Fn Kernel32(const char* name) {
 }
 
 HANDLE WINAPI RecordCreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum, LPCWSTR name) {
-    const HANDLE semaphore = Kernel32<decltype(&RecordCreateSemaphoreW)>("CreateSemaphoreW")(attributes, initial,
-                                                                                            maximum, name);
+    const HANDLE semaphore =
+        Kernel32<decltype(&RecordCreateSemaphoreW)>("CreateSemaphoreW")(attributes, initial, maximum, name);
     if (semaphore != nullptr) Record(OpenSemaphores, semaphore);
     return semaphore;
 }
@@ -197,9 +197,7 @@ void ReleaseWhatTheRuntimeKept() {
 // .CRT$XC initializers before any constructor. Registered from there, the
 // release comes after the C++ runtime has deregistered its frames and run
 // every destructor, when nothing can use what it releases.
-void RegisterRelease() {
-    std::atexit(ReleaseWhatTheRuntimeKept);
-}
+void RegisterRelease() { std::atexit(ReleaseWhatTheRuntimeKept); }
 
 [[gnu::section(".CRT$XCU"), gnu::used]] void (*const ReleaseRegistration)() = RegisterRelease;
 
@@ -215,4 +213,3 @@ decltype(&RecordTlsAlloc) ImportTlsAlloc asm("__imp__TlsAlloc@0") = RecordTlsAll
 decltype(&RecordTlsFree) ImportTlsFree asm("__imp__TlsFree@4") = RecordTlsFree;
 decltype(&RecordTlsSetValue) ImportTlsSetValue asm("__imp__TlsSetValue@8") = RecordTlsSetValue;
 }
-

@@ -7,20 +7,15 @@
 // Runs the sections and does nothing on thread attach or detach.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        try {
-            wrenfold::RunLoadSections();
+    case DLL_PROCESS_ATTACH: try { wrenfold::RunLoadSections();
         } catch (...) {
             // Memory ran out while loading: refuse the load. The loader then
             // detaches us, and the unload sections free what was made.
             return FALSE;
         }
         break;
-    case DLL_PROCESS_DETACH:
-        wrenfold::RunUnloadSections();
-        break;
-    default:
-        break;
+    case DLL_PROCESS_DETACH: wrenfold::RunUnloadSections(); break;
+    default: break;
     }
     return TRUE;
 }

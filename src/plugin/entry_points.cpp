@@ -66,15 +66,13 @@ void RunEntryPoint13(platform::WindowHandle window) {
 extern "C" std::int32_t WF_STDCALL AdvancedEntry(const wrenfold::HostCallbacks* record) {
     try {
         wrenfold::RunAdvancedEntry(record);
-    } catch (...) {
-    }
+    } catch (...) {}
     return 1;
 }
 
 extern "C" std::int32_t WF_STDCALL EntryPoint13(wrenfold::platform::WindowHandle window) {
     try {
         wrenfold::RunEntryPoint13(window);
-    } catch (...) {
-    }
+    } catch (...) {}
     return 1;
 }

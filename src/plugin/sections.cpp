@@ -29,26 +29,12 @@ constexpr Step kOidNamesLoad[] = {BuildOidLists};
 constexpr Step kOidNamesUnload[] = {FreeOidLists};
 
 constexpr Step kUtilityLibraryLoad[] = {
-    TakeModuleFileName,
-    ResetEncodingTables,
-    InitUtf8LeadClass,
-    FillEncodingTables,
-    CreateCharRegistry,
-    CreateScratchBlocks,
-    CreateSharedStringList,
-    CreateProblemLog,
-    LoadKernel32Lib,
-    CopyCommandArgs,
+    TakeModuleFileName,  ResetEncodingTables,    InitUtf8LeadClass, FillEncodingTables, CreateCharRegistry,
+    CreateScratchBlocks, CreateSharedStringList, CreateProblemLog,  LoadKernel32Lib,    CopyCommandArgs,
 };
 constexpr Step kUtilityLibraryUnload[] = {
-    FreeKernel32Lib,
-    FreeProblemLog,
-    ReleaseScratchBlocks,
-    FreeScratchBlocks,
-    FreeCharRWObjects,
-    FreeCharRegistryLists,
-    FreeSharedStringList,
-    ReleaseCommandArgsAndModuleFileName,
+    FreeKernel32Lib,   FreeProblemLog,        ReleaseScratchBlocks, FreeScratchBlocks,
+    FreeCharRWObjects, FreeCharRegistryLists, FreeSharedStringList, ReleaseCommandArgsAndModuleFileName,
 };
 
 // The loader component and the entry points have no load-time work. Their

@@ -68,7 +68,8 @@ TEST(ConvDisappearingInput, AFileRemovedBeforeItsTurnIsReportedAndTheRestKept) {
     close(writer);
     EXPECT_EQ(WaitStatus(tool), 1);
     EXPECT_EQ(ReadFile(dir.Join("out")), "A\xC3\xA9");
-    EXPECT_EQ(ReadFile(dir.Join("err")), "wrenfold-conv: second: cannot open: No such file or directory\n"
+    EXPECT_EQ(ReadFile(dir.Join("err")),
+              "wrenfold-conv: second: cannot open: No such file or directory\n"
               "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n");
 }
 
@@ -77,13 +78,17 @@ TEST(ConvDisappearingInput, AFileRemovedBeforeItsTurnIsReportedAndTheRestKept) {
 TEST(ConvInPlace, AFileWithTheLongestNameIsReplaced) {
     TempDir dir;
     const std::string name = std::string(251, 'n') + ".txt";
-    WriteFile(dir.Join(name), "Gr\xFC\xDF" "e\n");
+    WriteFile(dir.Join(name),
+              "Gr\xFC\xDF"
+              "e\n");
     const pid_t tool = Spawn({BinDir() + "/wrenfold-conv", "-f", "latin1", "-t", "utf-8", "-o", name, name},
                              dir.Join("out"), dir.Join("err"), dir.Path());
     ASSERT_GT(tool, 0);
     EXPECT_EQ(WaitStatus(tool), 0);
     EXPECT_EQ(ReadFile(dir.Join("err")), "");
-    EXPECT_EQ(ReadFile(dir.Join(name)), "Gr\xC3\xBC\xC3\x9F" "e\n");
+    EXPECT_EQ(ReadFile(dir.Join(name)),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\n");
 }
 
 // Only a regular file is replaced in place. A device that is also the input
@@ -101,10 +106,11 @@ TEST(ConvInPlace, ADeviceThatIsAlsoTheInputIsWrittenToAsItIs) {
         TempDir dir;
         const std::string device = dir.Join("null-device");
         if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod: no permission";
-        std::vector<std::string> command{BinDir() + "/wrenfold-conv", "-f", "utf-8", "-t", "utf-8", "-o", "null-device"};
+        std::vector<std::string> command{
+            BinDir() + "/wrenfold-conv", "-f", "utf-8", "-t", "utf-8", "-o", "null-device"};
         if (!c.FromStandardInput) command.push_back("null-device");
-        const pid_t tool = Spawn(command, dir.Join("out"), dir.Join("err"), dir.Path(),
-                                 c.FromStandardInput ? device : "/dev/null");
+        const pid_t tool =
+            Spawn(command, dir.Join("out"), dir.Join("err"), dir.Path(), c.FromStandardInput ? device : "/dev/null");
         ASSERT_GT(tool, 0);
         EXPECT_EQ(WaitStatus(tool), 0);
         EXPECT_EQ(ReadFile(dir.Join("err")), "");
@@ -130,8 +136,8 @@ TEST(ConvOutputIntoAnInput, AnInputThatStandardOutputWritesIntoIsNotRead) {
     } kCases[] = {
         {"named, appended to", "\"$TOOL\" -f latin1 -t utf-8 in.txt >> in.txt", 1, std::string(300000, 'a'),
          "wrenfold-conv: in.txt: not read, since standard output writes into it\n"},
-        {"standard input, appended to", "\"$TOOL\" -f latin1 -t utf-8 < in.txt >> in.txt", 1,
-         std::string(300000, 'a'), "wrenfold-conv: -: not read, since standard output writes into it\n"},
+        {"standard input, appended to", "\"$TOOL\" -f latin1 -t utf-8 < in.txt >> in.txt", 1, std::string(300000, 'a'),
+         "wrenfold-conv: -: not read, since standard output writes into it\n"},
         {"among others, with -c", "\"$TOOL\" -c -f latin1 -t utf-8 other.txt in.txt other.txt >> in.txt", 1,
          std::string(300000, 'a') + "\xC3\xA9\xC3\xA9",
          "wrenfold-conv: in.txt: not read, since standard output writes into it\n"
@@ -163,7 +169,8 @@ int StatusWithOutputRefused(const std::vector<std::string>& command, const std::
 
 TEST(OidToolOutput, RefusedOutputIsAFailure) {
     TempDir dir;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"sha1"}, std::vector<std::string>{"--list"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"sha1"}, std::vector<std::string>{"--list"}}) {
         std::vector<std::string> command{BinDir() + "/wrenfold-oid"};
         command.insert(command.end(), args.begin(), args.end());
         SCOPED_TRACE(args.front());
@@ -217,9 +224,9 @@ long PeakKilobytes(long long lines, const std::string& workDir) {
     const pid_t measurer = fork();
     if (measurer == 0) {
         close(report[0]);
-        const std::string line = "yes 'P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88' | head -n " +
-                                 std::to_string(lines) + " | \"" + BinDir() +
-                                 "/wrenfold-conv\" -c -f utf-8 -t widestring > /dev/null";
+        const std::string line =
+            "yes 'P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88' | head -n " +
+            std::to_string(lines) + " | \"" + BinDir() + "/wrenfold-conv\" -c -f utf-8 -t widestring > /dev/null";
         const pid_t shell = Spawn({"/bin/sh", "-c", line}, "/dev/null", "/dev/null", workDir);
         const int status = shell > 0 ? WaitStatus(shell) : -1;
         rusage usage{};

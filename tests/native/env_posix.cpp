@@ -2,12 +2,8 @@
 
 namespace wrenfold::testing_support {
 
-void SetEnv(const std::string& name, const std::string& value) {
-    ::setenv(name.c_str(), value.c_str(), 1);
-}
+void SetEnv(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
-void UnsetEnv(const std::string& name) {
-    ::unsetenv(name.c_str());
-}
+void UnsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
 
 }  // namespace wrenfold::testing_support

@@ -59,9 +59,9 @@ protected:
         testing_support::WriteFile(Dir_.Join("registry.reg"), text);
     }
     void SetRawValue(const std::string& valueLine) {
-        testing_support::WriteFile(Dir_.Join("registry.reg"),
-                                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Qualcomm\\Eudora\\CommandLine]\r\n" +
-                                       valueLine + "\r\n");
+        testing_support::WriteFile(
+            Dir_.Join("registry.reg"),
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Qualcomm\\Eudora\\CommandLine]\r\n" + valueLine + "\r\n");
     }
     void MakeFolder(const std::string& name) { testing_support::MakeDir(Dir_.Join(name)); }
 

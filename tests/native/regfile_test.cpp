@@ -120,8 +120,7 @@ const ValueCase kValueCases[] = {
                  "\x9A\x9B\x9C\x9E\x9F\0",
                  27)},
     // Windows' cp1252 table gives these unassigned bytes back as the C1 codes.
-    {"unassigned cp1252 bytes", Format::Unicode, "\"s\"=\"\u0081\u008D\u0080\"", "s", 1,
-     std::string("\x81\x8D?\0", 4)},
+    {"unassigned cp1252 bytes", Format::Unicode, "\"s\"=\"\u0081\u008D\u0080\"", "s", 1, std::string("\x81\x8D?\0", 4)},
     {"surrogate pair is one '?'", Format::Unicode, "\"s\"=\"😀x\"", "s", 1, std::string("?x\0", 3)},
     {"ANSI bytes kept", Format::Ansi, "\"s\"=\"caf\xE9 \x80\"", "s", 1, std::string("caf\xE9 \x80\0", 7)},
     {"continued hex list", Format::Both, "\"b\"=hex:01,02,\\\n  03,04", "b", 3, "\x01\x02\x03\x04"},
@@ -145,8 +144,7 @@ TEST(RegFileParse, Values) {
         for (const Format format : Expand(c.In)) {
             for (const char* lineEnd : {"\n", "\r\n"}) {
                 SCOPED_TRACE(std::string(c.Label) + " (" + Name(format) + (lineEnd[1] ? ", CRLF)" : ", LF)"));
-                const auto image =
-                    regfile::Parse(RegFile(format, "[HKCU\\T]\n" + c.Body + "\n", lineEnd), "test.reg");
+                const auto image = regfile::Parse(RegFile(format, "[HKCU\\T]\n" + c.Body + "\n", lineEnd), "test.reg");
                 const regfile::Value* value = image.FindValue("HKEY_CURRENT_USER\\T", c.Name);
                 if (!c.Type) {
                     EXPECT_EQ(value, nullptr) << "data: " << Hex(Text(value->Data));
@@ -433,7 +431,8 @@ TEST_F(RegistryFile, NonCp1252TextFromUnicodeFile) {
 TEST_F(RegistryFile, DataThatCannotBeReadRaisesAndClosesTheKey) {
     Use("regedit4.reg");
     testing_support::FailingRegistryDataRead fault;
-    EXPECT_EQ(testing_support::MessageOf<Exception>([] { Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", "Greeting"); }),
+    EXPECT_EQ(testing_support::MessageOf<Exception>(
+                  [] { Read(platform::kHKeyCurrentUser, "Software\\Wrenfold", "Greeting"); }),
               "Failed to get data for 'Greeting'");
     EXPECT_EQ(fault.DataReads(), 1);
     EXPECT_EQ(fault.KeysClosed(), 1);

@@ -3,8 +3,6 @@
 namespace wrenfold::testing_support {
 
 // A Linux process may end with threads alive.
-int RunWithoutStrayThreads(ProgramBody body, int argc, char** argv) {
-    return body(argc, argv);
-}
+int RunWithoutStrayThreads(ProgramBody body, int argc, char** argv) { return body(argc, argv); }
 
 }  // namespace wrenfold::testing_support

@@ -25,6 +25,9 @@ set_tests_properties(native.CommandArgs.NotUtf8 PROPERTIES
 # the DLL's own files know the platform.
 add_test(NAME native.Layering COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/layering.cmake)
 
+# The sources keep the layout of .clang-format.
+add_test(NAME native.Format COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/format_check.sh ${PROJECT_SOURCE_DIR})
+
 # The shared library's hook runs the load sections when the library is
 # mapped and the unload sections when it is unmapped or the process exits,
 # before the loader's own teardown. A copy of countlib named kernel32.dll

@@ -21,11 +21,13 @@ using testing_support::ToolResult;
 TEST(ConvInPlaceWin32, AReadOnlyInputReplacedStaysReadOnly) {
     TempDir dir;
     const std::string note = dir.Join("note.txt");
-    testing_support::WriteFile(note, "Gr\xFC\xDF" "e\n");
+    testing_support::WriteFile(note,
+                               "Gr\xFC\xDF"
+                               "e\n");
     ASSERT_TRUE(SetFileAttributesA(note.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    const ToolResult result = RunTool("wrenfold-conv", {"-f", "latin1", "-t", "utf-8", "-o", "note.txt", "note.txt"},
-                                      "", dir.Path());
+    const ToolResult result =
+        RunTool("wrenfold-conv", {"-f", "latin1", "-t", "utf-8", "-o", "note.txt", "note.txt"}, "", dir.Path());
     const DWORD attributes = GetFileAttributesA(note.c_str());
     // Lets TempDir remove the file.
     SetFileAttributesA(note.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -33,12 +35,17 @@ TEST(ConvInPlaceWin32, AReadOnlyInputReplacedStaysReadOnly) {
     if (result.Status == 0) {
         // Replaced: the file's permission is kept, as when it is replaced
         // on Linux.
-        EXPECT_EQ(testing_support::ReadFile(note), "Gr\xC3\xBC\xC3\x9F" "e\n");
+        EXPECT_EQ(testing_support::ReadFile(note),
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e\n");
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u) << "attributes 0x" << std::hex << attributes;
     } else {
         // Refused: the file is left as it was.
-        EXPECT_EQ(testing_support::ReadFile(note), "Gr\xFC\xDF" "e\n") << result.Err;
+        EXPECT_EQ(testing_support::ReadFile(note),
+                  "Gr\xFC\xDF"
+                  "e\n")
+            << result.Err;
     }
 }
 
@@ -49,8 +56,8 @@ TEST(ConvInPlaceWin32, TheNullDeviceAsInputAndOutputConvertsNothing) {
     TempDir dir;
     for (const char* output : {"NUL", "nul"}) {
         SCOPED_TRACE(output);
-        const ToolResult result = RunTool("wrenfold-conv", {"-f", "utf-8", "-t", "utf-8", "-o", output, "NUL"}, "",
-                                          dir.Path());
+        const ToolResult result =
+            RunTool("wrenfold-conv", {"-f", "utf-8", "-t", "utf-8", "-o", output, "NUL"}, "", dir.Path());
         EXPECT_EQ(result.Status, 0);
         EXPECT_EQ(result.Out, "");
         EXPECT_EQ(result.Err, "");
@@ -67,8 +74,9 @@ int RunAppendingTo(const TempDir& dir, const std::vector<std::string>& args, con
     const std::string errPath = dir.Join("err.txt");
     HANDLE out = CreateFileA(dir.Join(appendTo).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE in = CreateFileA(input.empty() ? "NUL" : dir.Join(input).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE in =
+        CreateFileA(input.empty() ? "NUL" : dir.Join(input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE errFile = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER zero{};
@@ -97,9 +105,13 @@ TEST(ConvOutputIntoAnInputWin32, AnInputThatStandardOutputIsAppendedToIsNotRead)
         std::string Input;
         std::string Err;
     } kCases[] = {
-        {"named", {"-f", "latin1", "-t", "utf-8", "in.txt"}, "",
+        {"named",
+         {"-f", "latin1", "-t", "utf-8", "in.txt"},
+         "",
          "wrenfold-conv: in.txt: not read, since standard output writes into it\n"},
-        {"standard input", {"-f", "latin1", "-t", "utf-8"}, "in.txt",
+        {"standard input",
+         {"-f", "latin1", "-t", "utf-8"},
+         "in.txt",
          "wrenfold-conv: -: not read, since standard output writes into it\n"},
     };
     for (const auto& c : kCases) {

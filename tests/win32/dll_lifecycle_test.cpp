@@ -29,7 +29,6 @@ namespace {
 using testing_support::MeasureProcess;
 using testing_support::ProcessFigures;
 
-
 constexpr const char* kCommandLineKey = "SOFTWARE\\Qualcomm\\Eudora\\CommandLine";
 constexpr const char* kInstallDirVariable = "<InstallDir>";
 
@@ -39,8 +38,8 @@ class PrivateCurrentUser {
 public:
     PrivateCurrentUser() {
         Path_ = "Software\\Wrenfold\\LifecycleTest" + std::to_string(GetCurrentProcessId());
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, Path_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &Root_, nullptr) != ERROR_SUCCESS ||
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, Path_.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &Root_, nullptr) != ERROR_SUCCESS ||
             RegCreateKeyExA(Root_, kCommandLineKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
                             &CommandLine_, nullptr) != ERROR_SUCCESS) {
             return;
@@ -110,9 +109,7 @@ void RunOneCycle(const CycleSetup& cycle, PrivateCurrentUser& registry) {
     ASSERT_TRUE(dll.Release());
 }
 
-double PerCycle(std::int64_t before, std::int64_t after, int cycles) {
-    return double(after - before) / cycles;
-}
+double PerCycle(std::int64_t before, std::int64_t after, int cycles) { return double(after - before) / cycles; }
 
 TEST(DllLifecycle, AThousandLoadUnloadCyclesLeaveNothingBehind) {
     std::string error;
@@ -140,12 +137,13 @@ TEST(DllLifecycle, AThousandLoadUnloadCyclesLeaveNothingBehind) {
 
     const double heapPerCycle = PerCycle(before.HeapBusy, after.HeapBusy, kCycles);
     const double committedPerCycle = PerCycle(before.CommittedPrivate, after.CommittedPrivate, kCycles);
-    std::printf("per cycle over %d cycles: heap %+.1f bytes, committed %+.1f bytes, handles %+.3f "
-                "(events %+.3f, semaphores %+.3f, threads %+.3f), free TLS indexes %+.3f\n",
-                kCycles, heapPerCycle, committedPerCycle, PerCycle(before.Handles, after.Handles, kCycles),
-                PerCycle(before.Events, after.Events, kCycles), PerCycle(before.Semaphores, after.Semaphores, kCycles),
-                PerCycle(before.Threads, after.Threads, kCycles),
-                PerCycle(before.FreeTlsIndexes, after.FreeTlsIndexes, kCycles));
+    std::printf(
+        "per cycle over %d cycles: heap %+.1f bytes, committed %+.1f bytes, handles %+.3f "
+        "(events %+.3f, semaphores %+.3f, threads %+.3f), free TLS indexes %+.3f\n",
+        kCycles, heapPerCycle, committedPerCycle, PerCycle(before.Handles, after.Handles, kCycles),
+        PerCycle(before.Events, after.Events, kCycles), PerCycle(before.Semaphores, after.Semaphores, kCycles),
+        PerCycle(before.Threads, after.Threads, kCycles),
+        PerCycle(before.FreeTlsIndexes, after.FreeTlsIndexes, kCycles));
     EXPECT_EQ(after.Handles, before.Handles);
     EXPECT_EQ(after.Semaphores, before.Semaphores);
     EXPECT_EQ(after.Events, before.Events);
@@ -162,7 +160,6 @@ TEST(DllLifecycle, AThousandLoadUnloadCyclesLeaveNothingBehind) {
     GetSystemInfo(&system);
     EXPECT_LT(committedPerCycle, double(system.dwPageSize));
 }
-
 
 // A host thread that lives across many loads of the DLL and makes the calls
 // for the thread that loads and unloads it, as a host's worker does.

@@ -24,9 +24,11 @@ TEST(HostToolArguments, AnEmptyNameIsAUsageError) {
         std::string Err;
     } kCases[] = {
         {"empty DLL", {"--record-help", ""}, "wrenfold-host: '': the DLL's name is empty (see wrenfold-host -h)\n"},
-        {"empty DLL before another", {"--record-help", "", "C:\\no such folder\\Wrenfold.dll"},
+        {"empty DLL before another",
+         {"--record-help", "", "C:\\no such folder\\Wrenfold.dll"},
          "wrenfold-host: '': the DLL's name is empty (see wrenfold-host -h)\n"},
-        {"empty folder", {"--record-help", "--cwd", "", "C:\\no such folder\\Wrenfold.dll"},
+        {"empty folder",
+         {"--record-help", "--cwd", "", "C:\\no such folder\\Wrenfold.dll"},
          "wrenfold-host: --cwd: needs a folder (see wrenfold-host -h)\n"},
     };
     TempDir dir;

@@ -45,8 +45,7 @@ void CountHandles(ProcessFigures& figures) {
 std::int64_t CommittedPrivateBytes() {
     std::int64_t total = 0;
     MEMORY_BASIC_INFORMATION info;
-    for (auto* address = static_cast<unsigned char*>(nullptr);
-         VirtualQuery(address, &info, sizeof info) == sizeof info;
+    for (auto* address = static_cast<unsigned char*>(nullptr); VirtualQuery(address, &info, sizeof info) == sizeof info;
          address = static_cast<unsigned char*>(info.BaseAddress) + info.RegionSize) {
         if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += static_cast<std::int64_t>(info.RegionSize);
         if (info.RegionSize == 0) break;
@@ -60,7 +59,7 @@ std::int64_t HeapBusyBytes() {
     heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
     for (HANDLE heap : heaps) {
         if (!HeapLock(heap)) continue;
-        PROCESS_HEAP_ENTRY entry {};
+        PROCESS_HEAP_ENTRY entry{};
         while (HeapWalk(heap, &entry)) {
             if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
         }

@@ -21,8 +21,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         KeyPath_ = std::string("Software\\WrenfoldTests\\") + info->test_suite_name() + "." + info->name() + "." +
                    std::to_string(GetCurrentProcessId());
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &Key_, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key_,
+                                  nullptr),
                   ERROR_SUCCESS);
     }
     void TearDown() override {

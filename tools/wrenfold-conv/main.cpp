@@ -159,8 +159,10 @@ public:
         const bool finished =
             Converter_.ConvertStream(input, Output_, [&](const wrenfold::TConversionFailure& failure) {
                 Report(displayName, failure.Offset, wrenfold::FailureText(failure, KeyAsShown(FromKey_)));
-                if (failure.Kind == wrenfold::TConversionFailure::TKind::Undecodable) ++Skipped_;
-                else ++Dropped_;
+                if (failure.Kind == wrenfold::TConversionFailure::TKind::Undecodable)
+                    ++Skipped_;
+                else
+                    ++Dropped_;
                 return Options_.KeepGoing;
             });
         if (!finished) return false;
@@ -268,8 +270,8 @@ private:
     static bool IsAnInput(const std::string& path, const std::vector<std::string>& files) {
         if (!wrenfold::platform::IsRegularFile(path)) return false;
         for (const std::string& file : files) {
-            const bool same = file == "-" ? wrenfold::platform::StandardInputIsFile(path)
-                                          : wrenfold::platform::SameFile(file, path);
+            const bool same =
+                file == "-" ? wrenfold::platform::StandardInputIsFile(path) : wrenfold::platform::SameFile(file, path);
             if (same) return true;
         }
         return false;
@@ -307,8 +309,10 @@ void ListCharsets() {
         std::string line = KeyAsShown(key);
         const std::vector<std::string> aliases = wrenfold::conv::AliasesOf(key);
         for (std::size_t a = 0; a < aliases.size(); ++a) {
-            if (a == 0) line.resize(std::max<std::size_t>(line.size() + 2, 14), ' ');
-            else line += ' ';
+            if (a == 0)
+                line.resize(std::max<std::size_t>(line.size() + 2, 14), ' ');
+            else
+                line += ' ';
             line += aliases[a];
         }
         std::printf("%s\n", line.c_str());

@@ -40,9 +40,7 @@ InstallerHost::InstallerHost() {
     for (auto& answer : Answers_) answer.reserve(1 << 16);
 }
 
-InstallerHost::~InstallerHost() {
-    Hosts[Slot_] = nullptr;
-}
+InstallerHost::~InstallerHost() { Hosts[Slot_] = nullptr; }
 
 void InstallerHost::SetNullCallbacks() {
     std::memset(Record_ + kGetVariableAt, 0, sizeof(GetVariableFn));

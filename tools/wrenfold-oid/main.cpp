@@ -136,12 +136,8 @@ int Run(int argc, char** argv) {
     int status = kExitOk;
     for (const Action& action : actions) {
         switch (action.Kind) {
-        case ActionKind::ListOids:
-            PrintEntries(wrenfold::OidToName);
-            break;
-        case ActionKind::ListNames:
-            PrintEntries(wrenfold::NameToOid);
-            break;
+        case ActionKind::ListOids: PrintEntries(wrenfold::OidToName); break;
+        case ActionKind::ListNames: PrintEntries(wrenfold::NameToOid); break;
         case ActionKind::Lookup:
             if (!Lookup(action)) status = kExitNotFound;
             break;

@@ -46,9 +46,7 @@ void SetCommandLine(const std::optional<std::string>& value, DWORD type) {
     RegCloseKey(key);
 }
 
-void RemoveCommandLineKey() {
-    RegDeleteTreeA(HKEY_CURRENT_USER, kCommandLineKey);
-}
+void RemoveCommandLineKey() { RegDeleteTreeA(HKEY_CURRENT_USER, kCommandLineKey); }
 
 void MakeFolder(const std::string& path) {
     std::error_code ec;

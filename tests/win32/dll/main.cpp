@@ -21,6 +21,4 @@ int RunTests(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return wrenfold::testing_support::RunWithoutStrayThreads(&RunTests, argc, argv);
-}
+int main(int argc, char** argv) { return wrenfold::testing_support::RunWithoutStrayThreads(&RunTests, argc, argv); }

@@ -19,7 +19,7 @@ public:
 
     template <typename T>
     T At(std::size_t offset) const {
-        T value {};
+        T value{};
         if (offset + sizeof(T) <= Bytes_.size()) std::memcpy(&value, Bytes_.data() + offset, sizeof(T));
         return value;
     }
@@ -51,9 +51,7 @@ private:
     std::string Bytes_;
 };
 
-PeImage LoadImage() {
-    return PeImage(testing_support::ReadFile(DllPath()));
-}
+PeImage LoadImage() { return PeImage(testing_support::ReadFile(DllPath())); }
 
 TEST(WrenfoldDllFile, Is32BitDll) {
     const PeImage pe = LoadImage();
