@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_rows.h"
+#include "conv_keep_going.h"
 #include "plugin/sections.h"
 
 namespace {
@@ -82,6 +83,7 @@ void LoadSections(benchmark::State& state) {
 int main(int argc, char** argv) {
     wrenfold::RunLoadSections();
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
+    wrenfold::bench::RegisterConvKeepGoingRows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -23,6 +23,7 @@ def main(results_path, picture_path):
         results = json.load(f)
     rows = {}  # "conversion/text" -> {implementation: MB/s}
     load = None
+    tool_rows = {}  # "ukrainian" -> {"c": ms, "clean": ms}
     # With repetitions each row comes several times: the best of them is
     # the one that the rest of the machine disturbed least. The aggregates
     # that Google Benchmark adds (mean, median, ...) are left out.
@@ -30,6 +31,16 @@ def main(results_path, picture_path):
         if b.get("run_type") == "aggregate":
             continue
         name = b.get("run_name", b["name"])
+        if name.startswith("conv-tool/"):
+            # wrenfold-conv itself, ms a run: "conv-tool/INPUT/c" beside
+            # "conv-tool/INPUT/clean".
+            _, text, kind = name.split("/")[:3]
+            figures = tool_rows.setdefault(text, {})
+            if b.get("error_occurred"):
+                figures.setdefault(kind, None)
+            elif figures.get(kind) is None or b["real_time"] < figures[kind]:
+                figures[kind] = b["real_time"]
+            continue
         if name.startswith("load/sections"):
             if load is None or b["real_time"] < load["real_time"]:
                 load = b
@@ -64,6 +75,15 @@ def main(results_path, picture_path):
     if load is not None:
         print()
         print("load/sections: %.1f %s per load and unload" % (load["real_time"], load["time_unit"]))
+
+    if tool_rows:
+        print()
+        print("wrenfold-conv, ms a run: -c on input full of failures, and a clean run of the same size")
+        print("%-16s%10s%10s%10s" % ("input", "-c", "clean", "ratio"))
+        for text, figures in sorted(tool_rows.items()):
+            c, clean = figures.get("c"), figures.get("clean")
+            show = lambda v: "-" if v is None else "%.1f" % v
+            print("%-16s%10s%10s%10s" % (text, show(c), show(clean), ratio(c, clean)))
 
     import matplotlib
     matplotlib.use("Agg")

@@ -221,6 +221,72 @@ std::string KeyCaseName(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(FromEachCharset, BulkAgreesWithClasses, ::testing::ValuesIn(RegistryKeys()), KeyCaseName);
 
+// Failures passed over inside the loops, after the first few of an input:
+// the same output as going on after each one, the first ones returned as
+// they were, and every one counted by its kind.
+class BulkPassesOverFailures : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BulkPassesOverFailures, AsGoingOnAfterEachWould) {
+    const std::string& from = GetParam();
+    const std::string key = CharsetKey(from);
+    for (const Input& input : InputsFor(from)) {
+        for (const std::string& to : RegistryKeys()) {
+            const Outcome expected = ViaClasses(from, to, input.Bytes, false, true);
+            std::int64_t unencodable = 0;
+            for (const std::string& line : expected.Failures) {
+                if (line.find(": cannot encode U+") != std::string::npos) ++unencodable;
+            }
+            const auto undecodable = static_cast<std::int64_t>(expected.Failures.size()) - unencodable;
+            for (const std::uint64_t returned : {0u, 1u, 5u}) {
+                for (const std::size_t piece : {std::size_t{7}, std::size_t{1} << 20}) {
+                    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+                    converter->SetFailuresReturned(returned);
+                    std::vector<std::uint8_t> out(TBulkConverter::kMinOutput + 5);
+                    std::string output;
+                    std::vector<std::string> failures;
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.Bytes.data());
+                    std::size_t position = 0;
+                    do {
+                        const std::size_t n = std::min(piece, input.Bytes.size() - position);
+                        const bool last = position + n == input.Bytes.size();
+                        std::span<const std::uint8_t> rest(bytes + position, n);
+                        for (;;) {
+                            const TBulkStep step = converter->Convert(rest, out, last);
+                            output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
+                            rest = rest.subspan(step.Consumed);
+                            if (step.Status == TBulkStatus::Failed) {
+                                const TConversionFailure& failure = converter->Failure();
+                                failures.push_back(OffsetLine(failure.Offset, FailureText(failure, key)));
+                                continue;
+                            }
+                            if (step.Status == TBulkStatus::Done) break;
+                        }
+                        position += n;
+                    } while (position < input.Bytes.size());
+                    output.append(reinterpret_cast<const char*>(out.data()), converter->Flush(out));
+                    const std::string where = "'" + from + "' -> '" + to + "', " + input.Name + ", " +
+                                              std::to_string(returned) + " returned, pieces of " +
+                                              std::to_string(piece);
+                    const std::size_t shown = std::min<std::size_t>(returned, expected.Failures.size());
+                    ASSERT_EQ(Joined(failures),
+                              Joined(std::vector<std::string>(expected.Failures.begin(),
+                                                              expected.Failures.begin() + static_cast<long>(shown))))
+                        << where;
+                    ASSERT_TRUE(output == expected.Output) << where << ": " << Difference(expected.Output, output);
+                    ASSERT_EQ(converter->FailureCounts().Undecodable, undecodable) << where;
+                    ASSERT_EQ(converter->FailureCounts().Unencodable, unencodable) << where;
+                    // Each input counts its own.
+                    converter->BeginInput();
+                    ASSERT_EQ(converter->FailureCounts().Undecodable + converter->FailureCounts().Unencodable, 0)
+                        << where;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachCharset, BulkPassesOverFailures, ::testing::ValuesIn(RegistryKeys()), KeyCaseName);
+
 // --- Literal cases -------------------------------------------------------------------------
 
 struct LiteralCase {

@@ -54,8 +54,6 @@ std::vector<std::string> Unknown(const std::string& shown) {
 std::vector<std::string> Usage(const std::string& problem) {
     return {"wrenfold-conv: " + problem + " (see wrenfold-conv -h)\n"};
 }
-constexpr const char* kNothingLost =
-    "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n";
 
 const std::string kLongName(20000, 'x');
 
@@ -145,7 +143,7 @@ const HostileCase kCases[] = {
      "\xE9",
      1,
      "\xC3\xA9",
-     {std::string("wrenfold-conv: gone.txt: cannot open: *\n") + kNothingLost}},
+     {"wrenfold-conv: gone.txt: cannot open: *\n"}},
 };
 
 class ConvHostile : public ::testing::TestWithParam<HostileCase> {};

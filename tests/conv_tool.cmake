@@ -315,8 +315,58 @@ wrenfold_conv_test(keep-going-counts-both ARGS -c -f utf-8 -t iso-8859-1
          "wrenfold-conv: -: byte 4: Illegar UTF-8 character beginning with #xFF"
          "wrenfold-conv: -: byte 6: cannot encode U+20AC"
          "wrenfold-conv: skipped 1 undecodable sequences, dropped 2 unencodable characters")
-wrenfold_conv_test(keep-going-clean ARGS -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9
-  STDERR "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters")
+# Nothing lost, nothing to say.
+wrenfold_conv_test(keep-going-clean ARGS -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9 STDERR)
+# The first 10 failures of each input, then how many more it had; the
+# count covers them all.
+set(twelve_failures "")
+set(twelve_lines "")
+foreach(i RANGE 11)
+  string(APPEND twelve_failures "41FF")
+  math(EXPR offset "2 * ${i} + 1")
+  if(i LESS 10)
+    list(APPEND twelve_lines "wrenfold-conv: -: byte ${offset}: Illegar UTF-8 character beginning with #xFF")
+  endif()
+  list(APPEND all_twelve_lines "wrenfold-conv: -: byte ${offset}: Illegar UTF-8 character beginning with #xFF")
+endforeach()
+wrenfold_conv_test(keep-going-first-ten ARGS -c -f utf-8 -t iso-8859-1 INPUT ${twelve_failures}
+  STATUS 1 STDOUT 414141414141414141414141
+  STDERR ${twelve_lines} "wrenfold-conv: -: 2 more failures not shown (--all-errors shows every one)"
+         "wrenfold-conv: skipped 12 undecodable sequences, dropped 0 unencodable characters")
+wrenfold_conv_test(keep-going-all-errors ARGS -c --all-errors -f utf-8 -t iso-8859-1 INPUT ${twelve_failures}
+  STATUS 1 STDOUT 414141414141414141414141
+  STDERR ${all_twelve_lines} "wrenfold-conv: skipped 12 undecodable sequences, dropped 0 unencodable characters")
+# Each input has its own ten.
+set(per_input_lines "")
+foreach(i RANGE 9)
+  math(EXPR offset "2 * ${i} + 1")
+  list(APPEND per_input_lines "wrenfold-conv: one.bin: byte ${offset}: Illegar UTF-8 character beginning with #xFF")
+endforeach()
+list(APPEND per_input_lines "wrenfold-conv: one.bin: 2 more failures not shown (--all-errors shows every one)")
+set(eleven_euros "")
+foreach(i RANGE 10)
+  string(APPEND eleven_euros "E282AC")
+  if(i LESS 10)
+    math(EXPR offset "3 * ${i}")
+    list(APPEND per_input_lines "wrenfold-conv: two.bin: byte ${offset}: cannot encode U+20AC")
+  endif()
+endforeach()
+wrenfold_conv_test(keep-going-ten-per-input ARGS -c -f utf-8 -t iso-8859-1 one.bin two.bin
+  FILES one.bin=${twelve_failures} two.bin=${eleven_euros}42
+  STATUS 1 STDOUT 41414141414141414141414142
+  STDERR ${per_input_lines} "wrenfold-conv: two.bin: 1 more failures not shown (--all-errors shows every one)"
+         "wrenfold-conv: skipped 12 undecodable sequences, dropped 11 unencodable characters")
+# -s: no failure reported; what -c lost is still counted, and the status
+# still says so.
+wrenfold_conv_test(keep-going-silent ARGS -c -s -f utf-8 -t iso-8859-1 INPUT ${twelve_failures}E282AC
+  STATUS 1 STDOUT 414141414141414141414141
+  STDERR "wrenfold-conv: skipped 12 undecodable sequences, dropped 1 unencodable characters")
+wrenfold_conv_test(silent-long ARGS --silent -f utf-8 -t iso-8859-1 INPUT 41FF42 STATUS 1 STDOUT 41 STDERR)
+wrenfold_conv_test(silent-clean ARGS -s -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9 STDERR)
+# -s says nothing of conversions, but an input that cannot be read is
+# still reported.
+wrenfold_conv_test(silent-missing-file ARGS -s -c -f utf-8 -t utf-8 no-such-file.bin
+  STATUS 1 STDOUT "" STDERR_MATCH "^wrenfold-conv: no-such-file\\.bin: cannot open")
 wrenfold_conv_test(char-refs ARGS -f utf-8 -t iso-8859-1 --char-refs
   INPUT 78E282AC79 STATUS 0 STDOUT 78262378323041433B79 STDERR)
 # Zero is a character of these charsets.

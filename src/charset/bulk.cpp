@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -166,6 +167,17 @@ struct TInputState {
     std::uint8_t ReadLead = 0;  // the read's first byte, for its failure
     char16_t Pending = 0;
     std::int64_t PendingOffset = 0;
+    // Every failure of the input, and how many of them are returned; the
+    // loops go on after the later ones by themselves.
+    TFailureCounts Counts;
+    std::uint64_t FailuresReturned = std::numeric_limits<std::uint64_t>::max();
+
+    // Whether a failure of `kind` here is passed over, counted.
+    bool PassOver(TConversionFailure::TKind kind) {
+        if (static_cast<std::uint64_t>(Counts.Undecodable + Counts.Unencodable) < FailuresReturned) return false;
+        ++(kind == TConversionFailure::TKind::Undecodable ? Counts.Undecodable : Counts.Unencodable);
+        return true;
+    }
 };
 
 TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& step) {
@@ -247,17 +259,19 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         return TBulkStep{consumed, static_cast<std::size_t>(o - outBegin), status};
     };
 
-    enum class TOutcome { Written, Held, Failed };
+    enum class TOutcome { Written, Held, Failed, PassedOver };
     // One read from `at` (`available` bytes there) that began at `offset`.
     auto read = [&](const std::uint8_t* at, std::size_t available, std::int64_t offset, TDecodeStep& step) {
         step = dec.Step(at, available);
         if (step.Error == TDecodeError::Truncated && !last) return TOutcome::Held;
         if (step.Error != TDecodeError::None) {
+            if (state.PassOver(TConversionFailure::TKind::Undecodable)) return TOutcome::PassedOver;
             state.Failure = DecodeFailure(offset, step);
             return TOutcome::Failed;
         }
         const std::ptrdiff_t written = enc.TryPut(step.Unit, o);
         if (written < 0) {
+            if (state.PassOver(TConversionFailure::TKind::Unencodable)) return TOutcome::PassedOver;
             state.Failure = EncodeFailure(offset, step.Unit);
             return TOutcome::Failed;
         }
@@ -915,6 +929,7 @@ public:
 
     void BeginInput() {
         Input_ = TInputState{};
+        Input_.FailuresReturned = FailuresReturned_;
         if (ReaderKind_ == TCodecKind::Classes) {
             Reader_ = ReaderPrototype_->CloneReader();
             Held_ = std::make_unique<TMemoryStream>();
@@ -925,8 +940,27 @@ public:
     }
 
     TBulkStep Convert(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, bool last) {
-        return Run_(*this, input, output, last);
+        TBulkStep total;
+        for (;;) {
+            const TBulkStep step = Run_(*this, input.subspan(total.Consumed), output.subspan(total.Produced), last);
+            total.Consumed += step.Consumed;
+            total.Produced += step.Produced;
+            total.Status = step.Status;
+            if (step.Status != TBulkStatus::Failed) return total;
+            // The loops that do not pass over failures themselves.
+            TFailureCounts& counts = Input_.Counts;
+            const bool returned =
+                static_cast<std::uint64_t>(counts.Undecodable + counts.Unencodable) < Input_.FailuresReturned;
+            ++(Input_.Failure.Kind == TConversionFailure::TKind::Undecodable ? counts.Undecodable : counts.Unencodable);
+            if (returned) return total;
+        }
     }
+
+    void SetFailuresReturned(std::uint64_t returned) {
+        FailuresReturned_ = returned;
+        Input_.FailuresReturned = returned;
+    }
+    TFailureCounts FailureCounts() const { return Input_.Counts; }
 
     const TConversionFailure& Failure() const { return Input_.Failure; }
     std::int64_t InputOffset() const { return Input_.Offset; }
@@ -1056,6 +1090,7 @@ private:
     TCodecKind ReaderKind_ = TCodecKind::Classes;
     TCodecKind WriterKind_ = TCodecKind::Classes;
     TRun Run_ = nullptr;
+    std::uint64_t FailuresReturned_ = std::numeric_limits<std::uint64_t>::max();
     bool ZeroIsNoUnit_ = false;
 
     TInputState Input_;
@@ -1119,6 +1154,8 @@ TBulkStep TBulkConverter::Convert(std::span<const std::uint8_t> input, std::span
 }
 
 const TConversionFailure& TBulkConverter::Failure() const { return Impl_->Failure(); }
+void TBulkConverter::SetFailuresReturned(std::uint64_t returned) { Impl_->SetFailuresReturned(returned); }
+TFailureCounts TBulkConverter::FailureCounts() const { return Impl_->FailureCounts(); }
 std::int64_t TBulkConverter::InputOffset() const { return Impl_->InputOffset(); }
 std::size_t TBulkConverter::Flush(std::span<std::uint8_t> output) { return Impl_->Flush(output); }
 

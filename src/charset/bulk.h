@@ -50,6 +50,12 @@ enum class TBulkStatus : std::uint8_t {
     Failed,      // see Failure(); call again with the rest to go on after it
 };
 
+// The failures of one input, by kind.
+struct TFailureCounts {
+    std::int64_t Undecodable = 0;
+    std::int64_t Unencodable = 0;
+};
+
 struct TBulkStep {
     std::size_t Consumed = 0;  // input bytes taken, held-back ones included
     std::size_t Produced = 0;  // output bytes written
@@ -88,6 +94,16 @@ public:
 
     // The failure of the last call that returned Failed.
     const TConversionFailure& Failure() const;
+
+    // Convert returns Failed for the first `returned` failures of each
+    // input only, and goes on after every later one by itself, as a call
+    // with the rest would: a caller that reports the first few failures and
+    // counts the others pays a read for each of those, not a call. Every
+    // failure by default.
+    void SetFailuresReturned(std::uint64_t returned);
+    // Every failure of the input since BeginInput, returned or gone on
+    // after.
+    TFailureCounts FailureCounts() const;
     // The offset of the next input byte, held-back ones counted.
     std::int64_t InputOffset() const;
 

@@ -6,7 +6,8 @@
 namespace wrenfold::conv {
 
 const char* const kHelp =
-    "usage: wrenfold-conv -f FROM -t TO [-c] [--char-refs] [-o FILE] [FILE...]\n"
+    "usage: wrenfold-conv -f FROM -t TO [-c] [-s] [--all-errors] [--char-refs]\n"
+    "                     [-o FILE] [FILE...]\n"
     "       wrenfold-conv -l | -h | --version\n"
     "\n"
     "Converts each FILE in turn, or standard input when there is none (or for\n"
@@ -15,8 +16,12 @@ const char* const kHelp =
     "\n"
     "  -f FROM      the charset of the input\n"
     "  -t TO        the charset of the output\n"
-    "  -c           report each place that cannot be converted, skip it and\n"
-    "               go on; a last line counts what was lost\n"
+    "  -c           skip what cannot be converted and go on; a last line\n"
+    "               counts what was lost, when anything was\n"
+    "  -s, --silent report no failure that stops or is skipped (the count\n"
+    "               of what -c skipped still comes)\n"
+    "  --all-errors report every failure, not only the first 10 of each\n"
+    "               input and how many more there were\n"
     "  --char-refs  write a character that TO cannot represent as &#xHHHH;\n"
     "               (single-byte charsets) instead of failing on it\n"
     "  -o FILE      write to FILE (- for standard output); when FILE is also\n"
@@ -33,7 +38,8 @@ const char* const kHelp =
     "A failure is reported on standard error, one line each:\n"
     "  wrenfold-conv: NAME: byte OFFSET: MESSAGE\n"
     "with NAME the file (- for standard input) and OFFSET counted from 0 in\n"
-    "that file; what was converted before it has been written.\n"
+    "that file; what was converted before it has been written. After the\n"
+    "first 10 of an input, one line says how many more it had.\n"
     "\n"
     "Exit status: 0 success; 1 input that could not be converted or read, or\n"
     "output that could not be written; 2 a usage error or an unknown charset.\n";
@@ -63,6 +69,10 @@ int ParseOptions(int argc, char** argv, TOptions& options) {
             options.CharRefs = true;
         } else if (arg == "-c") {
             options.KeepGoing = true;
+        } else if (arg == "--all-errors") {
+            options.AllErrors = true;
+        } else if (arg == "-s" || arg == "--silent") {
+            options.Silent = true;
         } else if (arg == "-l" || arg == "-h" || arg == "--help" || arg == "--version") {
             options.List = options.List || arg == "-l";
             options.Version = options.Version || arg == "--version";

@@ -16,6 +16,10 @@ struct TOptions {
     bool HaveOutput = false;
     bool CharRefs = false;
     bool KeepGoing = false;
+    // Every failure reported, not only the first ones of each input.
+    bool AllErrors = false;
+    // No failure reported; the count of what was lost still comes.
+    bool Silent = false;
     bool List = false;
     bool Help = false;
     bool Version = false;

@@ -3,16 +3,59 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "exit_status.h"
 #include "platform/files.h"
 
 namespace wrenfold::conv {
 
-void Complain(const std::string& line) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wrenfold-conv: %s\n", line.c_str());
+namespace {
+
+constexpr std::size_t kMessageBuffer = 16 * 1024;
+
+struct TMessageWriter {
+    std::string Pending;
+    std::function<void()> FlushOutput;
+};
+
+TMessageWriter& Writer() {
+    static TMessageWriter writer;
+    return writer;
+}
+
+}  // namespace
+
+void Report(std::string_view line) {
+    TMessageWriter& writer = Writer();
+    writer.Pending.append("wrenfold-conv: ").append(line).push_back('\n');
+    if (writer.Pending.size() >= kMessageBuffer) FlushMessages();
+}
+
+void Complain(std::string_view line) {
+    Report(line);
+    FlushMessages();
+}
+
+void FlushMessages() {
+    TMessageWriter& writer = Writer();
+    if (writer.Pending.empty()) return;
+    if (writer.FlushOutput)
+        writer.FlushOutput();
+    else
+        std::fflush(stdout);
+    std::fwrite(writer.Pending.data(), 1, writer.Pending.size(), stderr);
     std::fflush(stderr);
+    writer.Pending.clear();
+}
+
+TOutputBeforeMessages::TOutputBeforeMessages(std::function<void()> flushOutput) {
+    Writer().FlushOutput = std::move(flushOutput);
+}
+
+TOutputBeforeMessages::~TOutputBeforeMessages() {
+    FlushMessages();
+    Writer().FlushOutput = nullptr;
 }
 
 int UsageError(const std::string& problem) {

@@ -1,14 +1,33 @@
 #pragma once
 
-// The converter's lines on standard error, and what it says about standard
-// output at the end.
+// The converter's lines on standard error, all through one buffered writer,
+// and what it says about standard output at the end.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace wrenfold::conv {
 
-// One line on standard error, after what standard output holds.
-void Complain(const std::string& line);
+// A line kept with the others until the buffer fills or Flush: a run that
+// meets a failure at every byte writes its messages in large pieces.
+void Report(std::string_view line);
+
+// One line at once, after every line kept before it.
+void Complain(std::string_view line);
+
+// The kept lines to standard error, after what the output holds: each
+// message comes after the output converted before it.
+void FlushMessages();
+
+// While it lives, the output it names is flushed before the messages are.
+class TOutputBeforeMessages {
+public:
+    explicit TOutputBeforeMessages(std::function<void()> flushOutput);
+    ~TOutputBeforeMessages();
+    TOutputBeforeMessages(const TOutputBeforeMessages&) = delete;
+    TOutputBeforeMessages& operator=(const TOutputBeforeMessages&) = delete;
+};
 
 // The usage status, after the line that says what is wrong.
 int UsageError(const std::string& problem);

@@ -25,41 +25,50 @@ namespace {
 using tools::Printable;
 using tools::ShownName;
 
+// Failures of one input reported before the rest are only counted: a
+// file full of them would otherwise bury its first lines under millions.
+constexpr std::uint64_t kReportedPerInput = 10;
+
 class TInputConverter {
 public:
-    TInputConverter(const TOptions& options, std::string fromKey, TBulkConverter& converter, TBlockOutputStream& output)
-        : Options_(options), FromKey_(std::move(fromKey)), Converter_(converter), Output_(output) {}
+    TInputConverter(const TOptions& options, std::string fromKey, TBulkConverter& converter)
+        : Options_(options), FromKey_(std::move(fromKey)), Converter_(converter) {}
 
     // False when conversion must stop: a failure without -c.
-    bool ConvertInput(const std::string& displayName, std::FILE* file) {
+    bool ConvertInput(const std::string& displayName, std::FILE* file, TBlockOutputStream& output) {
         TBlockInputStream input(file);
+        long long reported = 0;
         // Each input starts the reader's run state anew; the writer's
         // carries on into the next input.
-        const bool finished = Converter_.ConvertStream(input, Output_, [&](const TConversionFailure& failure) {
-            Report(displayName, failure.Offset, FailureText(failure, KeyAsShown(FromKey_)));
-            if (failure.Kind == TConversionFailure::TKind::Undecodable)
-                ++Skipped_;
-            else
-                ++Dropped_;
+        const bool finished = Converter_.ConvertStream(input, output, [&](const TConversionFailure& failure) {
+            if (!Options_.Silent) {
+                ReportAt(displayName, failure.Offset, FailureText(failure, KeyAsShown(FromKey_)));
+                ++reported;
+            }
             return Options_.KeepGoing;
         });
+        const TFailureCounts counts = Converter_.FailureCounts();
+        Skipped_ += counts.Undecodable;
+        Dropped_ += counts.Unencodable;
+        const long long failures = counts.Undecodable + counts.Unencodable;
+        Failed_ = Failed_ || failures > 0;
+        if (!Options_.Silent && failures > reported) {
+            Report(displayName + ": " + std::to_string(failures - reported) +
+                   " more failures not shown (--all-errors shows every one)");
+        }
         if (!finished) return false;
         if (input.ReadFailed()) {
-            Report(displayName, input.Offset(), std::string("cannot read: ") + std::strerror(input.ReadError()));
+            ReportAt(displayName, input.Offset(), std::string("cannot read: ") + std::strerror(input.ReadError()));
+            Failed_ = true;
             return Options_.KeepGoing;
         }
         return true;
     }
 
-    void Report(const std::string& displayName, std::int64_t offset, const std::string& message) {
-        ReportLine(displayName + ": byte " + std::to_string(offset) + ": " + message);
-    }
-
-    // Anything written goes out before the message does.
-    void ReportLine(const std::string& line) {
+    // A line about an input that was not converted.
+    void NotConverted(const std::string& line) {
         Failed_ = true;
-        Output_.Flush();
-        Complain(line);
+        Report(line);
     }
 
     bool Failed() const { return Failed_; }
@@ -67,10 +76,13 @@ public:
     long long Dropped() const { return Dropped_; }
 
 private:
+    static void ReportAt(const std::string& displayName, std::int64_t offset, const std::string& message) {
+        Report(displayName + ": byte " + std::to_string(offset) + ": " + message);
+    }
+
     const TOptions& Options_;
     const std::string FromKey_;
     TBulkConverter& Converter_;
-    TBlockOutputStream& Output_;
     bool Failed_ = false;
     long long Skipped_ = 0;
     long long Dropped_ = 0;
@@ -89,18 +101,20 @@ struct TRunResult {
 TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const std::string& toKey,
                       const TOutputTarget& target, const std::vector<int>& missing) {
     TBlockOutputStream output(target.File());
+    const TOutputBeforeMessages outputFirst([&output] { output.Flush(); });
     std::unique_ptr<TBulkConverter> bulk = TBulkConverter::Create(fromKey, toKey);
     bulk->SetUseCharRefs(options.CharRefs);
-    TInputConverter converter(options, fromKey, *bulk, output);
+    if (options.KeepGoing && !options.AllErrors) bulk->SetFailuresReturned(options.Silent ? 0 : kReportedPerInput);
+    TInputConverter converter(options, fromKey, *bulk);
 
     // An input that the output writes into would be read on into what has
     // been written, and a run would not end before the disk was full.
     auto convert = [&](const std::string& shown, std::FILE* file) {
         if (platform::ReadsBackOutput(file, target.File())) {
-            converter.ReportLine(shown + ": not read, since " + target.Name() + " writes into it");
+            converter.NotConverted(shown + ": not read, since " + target.Name() + " writes into it");
             return options.KeepGoing;
         }
-        return converter.ConvertInput(shown, file);
+        return converter.ConvertInput(shown, file, output);
     };
     for (std::size_t i = 0; i < options.Files.size(); ++i) {
         const std::string& name = options.Files[i];
@@ -109,13 +123,13 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
             goOn = convert("-", stdin);
         } else if (missing[i] != 0 && options.HaveOutput && platform::SameFile(name, options.Output)) {
             // Made by the output, it holds nothing of the input.
-            converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(missing[i]));
+            converter.NotConverted(ShownName(name) + ": cannot open: " + std::strerror(missing[i]));
             goOn = options.KeepGoing;
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
             goOn = convert(ShownName(name), file);
             std::fclose(file);
         } else {
-            converter.ReportLine(ShownName(name) + ": cannot open: " + std::strerror(errno));
+            converter.NotConverted(ShownName(name) + ": cannot open: " + std::strerror(errno));
             goOn = options.KeepGoing;
         }
         if (!goOn) break;
@@ -159,7 +173,7 @@ int RunConversion(TOptions& options) {
     TRunResult result = ConvertAll(options, *fromKey, *toKey, target, missing);
     int status = result.Failed ? kExitInputError : kExitOk;
     if (!target.Finish(status == kExitOk)) status = kExitInputError;
-    if (options.KeepGoing) {
+    if (options.KeepGoing && result.Skipped + result.Dropped > 0) {
         Complain("skipped " + std::to_string(result.Skipped) + " undecodable sequences, dropped " +
                  std::to_string(result.Dropped) + " unencodable characters");
     }
