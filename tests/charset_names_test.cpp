@@ -92,9 +92,9 @@ TEST(CharsetNames, RegistryLookupIsUnchanged) {
 }
 
 TEST(CharsetNames, AliasesOfAKeyInTableOrder) {
-    EXPECT_EQ(AliasesOf("iso-8859-16"), std::vector<std::string>{"latin10"});
+    EXPECT_EQ(AliasesOf("iso-8859-16"), (std::vector<std::string>{"latin10", "l10", "ISO_8859-16:2001", "iso-ir-226"}));
     EXPECT_EQ(AliasesOf("widestring"), std::vector<std::string>{"utf-16le"});
-    EXPECT_EQ(AliasesOf("iso-8859-5"), std::vector<std::string>{});
+    EXPECT_EQ(AliasesOf("iso-8859-11"), std::vector<std::string>{});
     EXPECT_EQ(AliasesOf(""), std::vector<std::string>{});
 }
 

@@ -91,16 +91,17 @@ const HostileCase kCases[] = {
      "",
      2,
      "",
-     Usage("--char-refs=yes: unknown option")},
-    {"options run together", {"-ft", "utf-8"}, "", 2, "", Usage("-ft: unknown option")},
-    {"control bytes in an option", {"-\x1B[0m"}, "", 2, "", Usage("-\\x1B[0m: unknown option")},
+     Usage("--char-refs: takes no value")},
+    // As iconv takes them: the rest of the word is -f's charset name.
+    {"options run together", {"-ft", "utf-8"}, "", 2, "", Unknown("t")},
+    {"control bytes in an option", {"-\x1B[0m"}, "", 2, "", Usage("-\\x1B (in -\\x1B[0m): unknown option")},
     {"list with more", {"-l", "file"}, "", 2, "", Usage("-l: takes no other arguments")},
     {"help with more", {"-h", "file"}, "", 2, "", Usage("-h: takes no other arguments")},
     // The option that takes no company is named, wherever it stands.
     {"help after other options", {"-f", "utf-8", "-h"}, "", 2, "", Usage("-h: takes no other arguments")},
     {"list after a file", {"file", "-l"}, "", 2, "", Usage("-l: takes no other arguments")},
     {"version after a flag", {"-c", "--version"}, "", 2, "", Usage("--version: takes no other arguments")},
-    {"no target", {"-f", "utf-8", "file"}, "", 2, "", Usage("-f FROM and -t TO are both needed")},
+    {"target without its name", {"-f", "utf-8", "-t"}, "", 2, "", Usage("-t: needs a charset name")},
     // After "--" a name that looks like an option is a file.
     {"file named like an option",
      {"-f", "utf-8", "-t", "utf-8", "--", "-c"},

@@ -45,6 +45,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   split_bar(emulator "${EMULATOR}")
   set(tool ${emulator} "${TOOL}")
+  if(DEFINED ENV_VARS)
+    # The locale, for a run that takes its charset from it.
+    split_bar(env_vars "${ENV_VARS}")
+    set(tool "${CMAKE_COMMAND}" -E env ${env_vars} ${tool})
+  endif()
   file(REMOVE_RECURSE "${WORK_DIR}")
   file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -120,6 +125,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(TOUPPER "${out_hex}" out_hex)
   file(READ "${err_file}" err)
   string(REPLACE "\r" "" err "${err}")
+  if(DEFINED ENV_VARS)
+    # The emulator's own shell warns of a locale that is not installed
+    # (Wine takes the code page from its name all the same).
+    string(REGEX REPLACE "bash: warning: setlocale: [^\n]*\n" "" err "${err}")
+  endif()
 
   if(DEFINED EXPECT_STDOUT_HEX)
     string(TOUPPER "${EXPECT_STDOUT_HEX}" expected_hex)
@@ -207,10 +217,10 @@ endif()
 #                    [FILES name=hex...] [STATUS n] [STDOUT hex] [AFTER name=hex...]
 #                    [STDERR line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
-#                    [MIN_SIZE bytes])
+#                    [MIN_SIZE bytes] [ENV name=value...])
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER;ENV")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
@@ -239,6 +249,10 @@ function(wrenfold_conv_test name)
       list(APPEND defines "-D${key}=${joined}")
     endif()
   endforeach()
+  if(DEFINED T_ENV)
+    string(JOIN "|" joined ${T_ENV})
+    list(APPEND defines "-DENV_VARS=${joined}")
+  endif()
   if(DEFINED T_AFTER)
     string(JOIN "|" joined ${T_AFTER})
     list(APPEND defines "-DEXPECT_FILES=${joined}")
@@ -390,12 +404,58 @@ wrenfold_conv_test(unknown-from ARGS -f latin11 -t utf-8 INPUT 41
 wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'UTF-16'")
 # Usage errors: one line that names the argument, and status 2.
-wrenfold_conv_test(no-target ARGS -f utf-8 STATUS 2 STDOUT ""
-  STDERR "wrenfold-conv: -f FROM and -t TO are both needed (see wrenfold-conv -h)")
+# Without -f or -t, the locale's charset, as iconv takes it: natively
+# nl_langinfo(CODESET), on Windows the ANSI code page (Wine takes it from
+# the locale, installed or not).
+if(WIN32)
+  wrenfold_conv_test(no-source-is-the-locales ARGS -t utf-8 ENV LC_ALL=pl_PL.UTF-8
+    INPUT 8A STATUS 0 STDOUT C5A0 STDERR)
+  wrenfold_conv_test(no-target ARGS -f utf-8 ENV LC_ALL=ja_JP.UTF-8 INPUT 41 STATUS 2 STDOUT ""
+    STDERR "wrenfold-conv: -t TO is missing, and the locale's charset, 'cp932', is not one that -l lists (see wrenfold-conv -h)")
+  wrenfold_conv_test(no-arguments ENV LC_ALL=ja_JP.UTF-8 STATUS 2 STDOUT ""
+    STDERR "wrenfold-conv: -f FROM is missing, and the locale's charset, 'cp932', is not one that -l lists (see wrenfold-conv -h)")
+else()
+  wrenfold_conv_test(no-source-is-the-locales ARGS -t iso-8859-2 ENV LC_ALL=C.UTF-8
+    INPUT C5BD STATUS 0 STDOUT AE STDERR)
+  # The C locale's ANSI_X3.4-1968 is us-ascii, whose table is iso-8859-1's.
+  wrenfold_conv_test(no-target ARGS -f utf-8 ENV LC_ALL=C INPUT C3A9 STATUS 0 STDOUT E9 STDERR)
+  wrenfold_conv_test(no-arguments ENV LC_ALL=C STATUS 0 STDOUT "" STDERR)
+endif()
 wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -x: unknown option (see wrenfold-conv -h)")
-wrenfold_conv_test(no-arguments STATUS 2 STDOUT ""
-  STDERR "wrenfold-conv: -f FROM and -t TO are both needed (see wrenfold-conv -h)")
+wrenfold_conv_test(unknown-letter-among-others ARGS -cx -f utf-8 -t utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -x (in -cx): unknown option (see wrenfold-conv -h)")
+wrenfold_conv_test(unknown-long-option ARGS --from=utf-8 -t utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --from: unknown option (see wrenfold-conv -h)")
+wrenfold_conv_test(flag-with-a-value ARGS --silent=yes -f utf-8 -t utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --silent: takes no value (see wrenfold-conv -h)")
+wrenfold_conv_test(long-option-without-value ARGS -f utf-8 --to-code STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --to-code: needs a charset name (see wrenfold-conv -h)")
+
+# iconv's command line: values joined to their letter, long options with =
+# or a space, letters together, //IGNORE as -c; //TRANSLIT is refused.
+wrenfold_conv_test(iconv-joined-values ARGS -fISO-8859-2 -tUTF-8 INPUT AE STATUS 0 STDOUT C5BD STDERR)
+wrenfold_conv_test(iconv-long-options ARGS --from-code=ISO_8859-2:1987 --to-code=utf8 INPUT AE
+  STATUS 0 STDOUT C5BD STDERR)
+wrenfold_conv_test(iconv-long-options-spaced ARGS --from-code l2 --to-code UTF-16LE INPUT AE
+  STATUS 0 STDOUT 7D01 STDERR)
+wrenfold_conv_test(iconv-output ARGS -f latin1 -t utf-8 --output=out.bin in.bin FILES in.bin=E9
+  STATUS 0 STDOUT "" STDERR AFTER out.bin=C3A9)
+wrenfold_conv_test(iconv-output-joined ARGS -f latin1 -t utf-8 -oout.bin in.bin FILES in.bin=E9
+  STATUS 0 STDOUT "" STDERR AFTER out.bin=C3A9)
+wrenfold_conv_test(iconv-letters-together ARGS -cs -f utf-8 -t iso-8859-1 INPUT 78E282AC79 STATUS 1 STDOUT 7879
+  STDERR "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters")
+wrenfold_conv_test(iconv-ignore ARGS -f utf-8 -t ISO-8859-1//IGNORE INPUT 78E282AC79 STATUS 1 STDOUT 7879
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters")
+# (The message holds "&#xHHHH;", whose ";" would split a CMake list.)
+wrenfold_conv_test(iconv-translit ARGS -f utf-8 -t latin1//TRANSLIT INPUT 41 STATUS 2 STDOUT ""
+  STDERR_MATCH "^wrenfold-conv: -t latin1//TRANSLIT: //TRANSLIT is not supported. --char-refs writes what TO cannot represent as &#xHHHH., and -c leaves it out \\(see wrenfold-conv -h\\)\n$")
+wrenfold_conv_test(iconv-translit-ignore ARGS -f utf-8 -t latin1//TRANSLIT//IGNORE INPUT 41 STATUS 2 STDOUT ""
+  STDERR_MATCH "//TRANSLIT is not supported")
+wrenfold_conv_test(iconv-unknown-suffix ARGS -f utf-8 -t latin1//FOO INPUT 41 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -t latin1//FOO: unknown suffix //FOO (see wrenfold-conv -h)")
+wrenfold_conv_test(iconv-empty-suffix ARGS -f utf-8// -t latin1 INPUT C3A9 STATUS 0 STDOUT E9 STDERR)
 wrenfold_conv_test(output-without-name ARGS -f utf-8 -t utf-8 -o STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -o: needs a file name (see wrenfold-conv -h)")
 wrenfold_conv_test(list-with-more ARGS -l -c STATUS 2 STDOUT ""
@@ -422,22 +482,22 @@ wrenfold_conv_test(names-utf-16-is-not-an-alias ARGS -f utf-8 -t utf16 INPUT 41 
 set(list_lines
   "''"
   "cp-1250       cp1250"
-  "iso-8859-1    latin1"
-  "iso-8859-10   latin6"
+  "iso-8859-1    latin1 l1 ISO_8859-1:1987 iso-ir-100 IBM819 CP819 csISOLatin1"
+  "iso-8859-10   latin6 l6 ISO_8859-10:1992 iso-ir-157 csISOLatin6"
   "iso-8859-11"
-  "iso-8859-13   latin7"
-  "iso-8859-14   latin8"
+  "iso-8859-13   latin7 l7"
+  "iso-8859-14   latin8 l8 ISO_8859-14:1998 iso-ir-199 iso-celtic"
   "iso-8859-15   latin9"
-  "iso-8859-16   latin10"
-  "iso-8859-2    latin2"
-  "iso-8859-3    latin3"
-  "iso-8859-4    latin4"
-  "iso-8859-5"
-  "iso-8859-6"
-  "iso-8859-7"
-  "iso-8859-8"
-  "iso-8859-9    latin5"
-  "us-ascii      ascii"
+  "iso-8859-16   latin10 l10 ISO_8859-16:2001 iso-ir-226"
+  "iso-8859-2    latin2 l2 ISO_8859-2:1987 iso-ir-101 csISOLatin2"
+  "iso-8859-3    latin3 l3 ISO_8859-3:1988 iso-ir-109 csISOLatin3"
+  "iso-8859-4    latin4 l4 ISO_8859-4:1988 iso-ir-110 csISOLatin4"
+  "iso-8859-5    cyrillic ISO_8859-5:1988 iso-ir-144 csISOLatinCyrillic"
+  "iso-8859-6    arabic ISO_8859-6:1987 iso-ir-127 ECMA-114 ASMO-708 csISOLatinArabic"
+  "iso-8859-7    greek greek8 ISO_8859-7:1987 iso-ir-126 ELOT_928 ECMA-118 csISOLatinGreek"
+  "iso-8859-8    hebrew ISO_8859-8:1988 iso-ir-138 csISOLatinHebrew"
+  "iso-8859-9    latin5 l5 ISO_8859-9:1989 iso-ir-148 csISOLatin5"
+  "us-ascii      ascii ANSI_X3.4-1968 ANSI_X3.4-1986 ISO_646.irv:1991 ISO646-US iso-ir-6 us IBM367 cp367 csASCII 646"
   "utf-7"
   "utf-8         utf8"
   "widestring    utf-16le"
@@ -448,6 +508,7 @@ foreach(line IN LISTS list_lines)
   string(APPEND list_hex "${line_hex}0A")
 endforeach()
 wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
+wrenfold_conv_test(list-long ARGS --list STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 # UTF-7: the run state across reads, its failures with the offset where the
 # failing read began, and reads that give no unit.
 wrenfold_conv_test(utf-7-hi-mom PIPE ARGS -f utf-7 -t utf-8

@@ -42,4 +42,10 @@ std::FILE* CreateNewFile(const std::string& path, std::string& reason);
 // `to`'s permissions; false, with the system's reason, when it cannot.
 bool MoveFileOver(const std::string& from, const std::string& to, std::string& reason);
 
+// The charset of the user's locale, as iconv takes it when no charset is
+// named: nl_langinfo(CODESET) under the environment's LC_CTYPE; on Windows
+// the ANSI code page, named as a charset ("windows-1250", "iso-8859-2",
+// "utf-8", or "cpNNN" for one without such a name).
+std::string LocaleCharset();
+
 }  // namespace wrenfold::platform

@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +72,17 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string& r
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     reason = std::strerror(errno);
     return false;
+}
+
+std::string LocaleCharset() {
+    // Only for the question: the rest of the program keeps its locale.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    // A locale that is not installed leaves the C locale, as iconv has it.
+    std::setlocale(LC_CTYPE, "");
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return codeset;
 }
 
 }  // namespace wrenfold::platform

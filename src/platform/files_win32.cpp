@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -151,6 +152,20 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string& r
     }
     if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesA(to.c_str(), attributes);
     return true;
+}
+
+std::string LocaleCharset() {
+    const unsigned page = ::GetACP();
+    switch (page) {
+    case 1250: return "windows-1250";
+    case 20127: return "us-ascii";
+    case 65000: return "utf-7";
+    case 65001: return "utf-8";
+    default: break;
+    }
+    // ISO-8859-1 to -16 are code pages 28591 to 28606.
+    if (page >= 28591 && page <= 28606) return "iso-8859-" + std::to_string(page - 28590);
+    return "cp" + std::to_string(page);
 }
 
 }  // namespace wrenfold::platform

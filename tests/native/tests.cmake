@@ -61,3 +61,8 @@ wrenfold_so_hook_test(UnmatchedFinalizeKeepsTheLibrarysOwnLoad "attach|main: lib
 
 # Every fuzz target's seed corpus, and the findings kept in it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
+
+# wrenfold-conv's charset aliases against the names that Python, glibc and
+# ICU give each charset on this machine.
+add_test(NAME native.ConvCharsetAliases.AgreeWithPythonGlibcAndIcu
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/native/charset_aliases_check.py $<TARGET_FILE:wrenfold-conv>)

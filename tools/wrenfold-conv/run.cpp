@@ -148,7 +148,18 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
     return result;
 }
 
-std::optional<std::string> CharsetOrComplain(const std::string& name) {
+// The key of the charset that `option` names; without the option, of the
+// locale's charset, as iconv takes it.
+std::optional<std::string> CharsetOrComplain(bool given, const std::string& name, const char* option) {
+    if (!given) {
+        const std::string locale = platform::LocaleCharset();
+        std::optional<std::string> key = ResolveCharsetName(locale);
+        if (!key) {
+            UsageError(std::string(option) + " is missing, and the locale's charset, '" + Printable(locale) +
+                       "', is not one that -l lists");
+        }
+        return key;
+    }
     std::optional<std::string> key = ResolveCharsetName(name);
     if (!key) Complain("unknown charset '" + Printable(name) + "'");
     return key;
@@ -157,9 +168,9 @@ std::optional<std::string> CharsetOrComplain(const std::string& name) {
 }  // namespace
 
 int RunConversion(TOptions& options) {
-    const std::optional<std::string> fromKey = CharsetOrComplain(options.From);
+    const std::optional<std::string> fromKey = CharsetOrComplain(options.HaveFrom, options.From, "-f FROM");
     if (!fromKey) return kExitUsage;
-    const std::optional<std::string> toKey = CharsetOrComplain(options.To);
+    const std::optional<std::string> toKey = CharsetOrComplain(options.HaveTo, options.To, "-t TO");
     if (!toKey) return kExitUsage;
 
     if (options.Files.empty()) options.Files.emplace_back("-");
