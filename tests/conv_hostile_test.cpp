@@ -123,14 +123,14 @@ const HostileCase kCases[] = {
      1,
      "",
      {"wrenfold-conv: no\\x0Afile: cannot open: *\n"}},
-    // A folder opens on POSIX and fails at the first read; Windows refuses
-    // to open it.
+    // A folder opens on POSIX and fails at the first read, Windows refuses
+    // to open it: the same words for both.
     {"folder as input",
      {"-f", "utf-8", "-t", "utf-8", "folder"},
      "",
      1,
      "",
-     {"wrenfold-conv: folder: byte 0: cannot read: *\n", "wrenfold-conv: folder: cannot open: *\n"}},
+     {"wrenfold-conv: folder: is a directory\n"}},
     // The output is made before the inputs are read, yet an input that did
     // not exist is still one that cannot be opened.
     {"missing file named as the output too",

@@ -61,6 +61,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(SUBSTRING "${entry}" ${start} -1 hex)
     write_hex_file("${WORK_DIR}/${name}" "${hex}")
   endforeach()
+  split_bar(dirs "${DIRS}")
+  foreach(dir IN LISTS dirs)
+    file(MAKE_DIRECTORY "${WORK_DIR}/${dir}")
+  endforeach()
   if(DEFINED INPUT_HEX)
     write_hex_file("${WORK_DIR}/stdin.bin" "${INPUT_HEX}")
   elseif(LARGE_INPUT)
@@ -217,10 +221,10 @@ endif()
 #                    [FILES name=hex...] [STATUS n] [STDOUT hex] [AFTER name=hex...]
 #                    [STDERR line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
-#                    [MIN_SIZE bytes] [ENV name=value...])
+#                    [MIN_SIZE bytes] [ENV name=value...] [DIRS folder...])
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER;ENV")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
@@ -243,7 +247,7 @@ function(wrenfold_conv_test name)
   if(T_SAME_AS_INPUT)
     list(APPEND defines "-DSAME_AS_INPUT=ON")
   endif()
-  foreach(key FILES STAGES SAME_AS_ICONV)
+  foreach(key FILES STAGES SAME_AS_ICONV DIRS)
     if(DEFINED T_${key})
       string(JOIN "|" joined ${T_${key}})
       list(APPEND defines "-D${key}=${joined}")
@@ -399,6 +403,19 @@ wrenfold_conv_test(file-and-stdin ARGS -f iso-8859-1 -t utf-8 one.bin - one.bin
   FILES one.bin=E9 INPUT 41 STATUS 0 STDOUT C3A941C3A9 STDERR)
 wrenfold_conv_test(missing-file ARGS -f utf-8 -t utf-8 no-such-file.bin
   STATUS 1 STDOUT "" STDERR_MATCH "^wrenfold-conv: no-such-file\\.bin: cannot open")
+# Every input is tried: one that cannot be read is reported in one line,
+# in the same words natively and under Wine, and the next one converted;
+# the status says that something was not.
+wrenfold_conv_test(every-input-tried ARGS -f iso-8859-1 -t utf-8 no-such-file.bin folder one.bin - two.bin
+  FILES one.bin=E9 two.bin=FC DIRS folder INPUT 41 STATUS 1 STDOUT C3A941C3BC
+  STDERR "wrenfold-conv: no-such-file.bin: cannot open: No such file or directory"
+         "wrenfold-conv: folder: is a directory")
+wrenfold_conv_test(directory-with-c ARGS -c -f iso-8859-1 -t utf-8 one.bin folder FILES one.bin=E9 DIRS folder
+  STATUS 1 STDOUT C3A9 STDERR "wrenfold-conv: folder: is a directory")
+wrenfold_conv_test(directory-in-place ARGS -f iso-8859-1 -t utf-8 -o one.bin one.bin folder
+  FILES one.bin=E9 DIRS folder STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: folder: is a directory" "wrenfold-conv: one.bin: left as it was, since the run failed"
+  AFTER one.bin=E9)
 wrenfold_conv_test(unknown-from ARGS -f latin11 -t utf-8 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin11'")
 wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41

@@ -15,6 +15,7 @@
 #include "exit_status.h"
 #include "in_place.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "printable.h"
 #include "report.h"
 
@@ -56,13 +57,11 @@ public:
             Report(displayName + ": " + std::to_string(failures - reported) +
                    " more failures not shown (--all-errors shows every one)");
         }
-        if (!finished) return false;
         if (input.ReadFailed()) {
             ReportAt(displayName, input.Offset(), std::string("cannot read: ") + std::strerror(input.ReadError()));
             Failed_ = true;
-            return Options_.KeepGoing;
         }
-        return true;
+        return finished;
     }
 
     // A line about an input that was not converted.
@@ -88,6 +87,11 @@ private:
     long long Dropped_ = 0;
 };
 
+bool IsDirectory(const std::string& path) {
+    const std::uint32_t attributes = platform::FileAttributes(path);
+    return attributes != platform::kInvalidFileAttributes && (attributes & platform::kFileAttributeDirectory) != 0;
+}
+
 struct TRunResult {
     bool Failed = false;
     long long Skipped = 0;
@@ -112,25 +116,31 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
     auto convert = [&](const std::string& shown, std::FILE* file) {
         if (platform::ReadsBackOutput(file, target.File())) {
             converter.NotConverted(shown + ": not read, since " + target.Name() + " writes into it");
-            return options.KeepGoing;
+            return true;
         }
         return converter.ConvertInput(shown, file, output);
     };
+    // An input that cannot be read is reported and the next one tried, as
+    // iconv and cat do; only a failure to convert, without -c, stops the
+    // run.
     for (std::size_t i = 0; i < options.Files.size(); ++i) {
         const std::string& name = options.Files[i];
+        const std::string shown = name == "-" ? name : ShownName(name);
         bool goOn = true;
         if (name == "-") {
-            goOn = convert("-", stdin);
+            goOn = convert(shown, stdin);
         } else if (missing[i] != 0 && options.HaveOutput && platform::SameFile(name, options.Output)) {
             // Made by the output, it holds nothing of the input.
-            converter.NotConverted(ShownName(name) + ": cannot open: " + std::strerror(missing[i]));
-            goOn = options.KeepGoing;
+            converter.NotConverted(shown + ": cannot open: " + std::strerror(missing[i]));
+        } else if (IsDirectory(name)) {
+            // In the same words everywhere: Windows refuses to open one
+            // ("Permission denied"), POSIX refuses to read it.
+            converter.NotConverted(shown + ": is a directory");
         } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-            goOn = convert(ShownName(name), file);
+            goOn = convert(shown, file);
             std::fclose(file);
         } else {
-            converter.NotConverted(ShownName(name) + ": cannot open: " + std::strerror(errno));
-            goOn = options.KeepGoing;
+            converter.NotConverted(shown + ": cannot open: " + std::strerror(errno));
         }
         if (!goOn) break;
     }
