@@ -206,6 +206,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   # No temporary file of an output written in place is left behind.
   file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.wrenfold-conv-*")
+  list(FILTER leftovers INCLUDE REGEX "^\\.wrenfold-conv-[0-9]+-[0-9]+$")
   if(leftovers)
     string(APPEND failures "left behind: ${leftovers}\n")
   endif()
@@ -580,12 +581,26 @@ wrenfold_conv_test(in-place-failure-leaves-it ARGS -f utf-8 -t iso-8859-1 -o not
   STDERR "wrenfold-conv: note.txt: byte 1: Illegar UTF-8 character beginning with #xFF"
          "wrenfold-conv: note.txt: left as it was, since the run failed"
   AFTER note.txt=61FF62)
-wrenfold_conv_test(in-place-lossy-run-leaves-it ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt
+# With -c, what cannot be converted was asked to be left out: the file is
+# replaced, and the count and the status still say what was lost.
+wrenfold_conv_test(in-place-lossy-run-replaces-it ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt
   FILES note.txt=61E282AC62 STATUS 1 STDOUT ""
   STDERR "wrenfold-conv: note.txt: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters"
+  AFTER note.txt=6162)
+# An input that could not be read leaves the file, -c or not.
+wrenfold_conv_test(in-place-lossy-run-with-a-missing-input ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt gone.txt
+  FILES note.txt=61E282AC62 STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: note.txt: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: gone.txt: cannot open: No such file or directory"
          "wrenfold-conv: note.txt: left as it was, since the run failed"
          "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters"
   AFTER note.txt=61E282AC62)
+# What a run that was killed left beside the file goes with the next run;
+# another file of a name like it stays.
+wrenfold_conv_test(in-place-removes-what-a-killed-run-left ARGS -f iso-8859-1 -t utf-8 -o note.txt note.txt
+  FILES note.txt=E9 .wrenfold-conv-4000000000-0=41 .wrenfold-conv-4000000000-7=42 .wrenfold-conv-mine=43
+  STATUS 0 STDOUT "" STDERR AFTER note.txt=C3A9 .wrenfold-conv-mine=43)
 wrenfold_conv_test(output-in-a-missing-folder ARGS -f utf-8 -t utf-8 -o no-such-folder/out.bin
   INPUT 41 STATUS 1 STDOUT ""
   STDERR_MATCH "^wrenfold-conv: no-such-folder/out.bin: cannot open for writing: [^\n]+\n$")

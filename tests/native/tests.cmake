@@ -2,6 +2,7 @@
 target_sources(wrenfold-tests PRIVATE
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
+  native/conv_in_place_native_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/library_oom_native_test.cpp

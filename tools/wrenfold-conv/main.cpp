@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "listing.h"
 #include "options.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "plugin/library.h"
 #include "report.h"
@@ -17,9 +18,15 @@ namespace {
 
 using namespace wrenfold::conv;
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
     TOptions options;
     if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
+    options.InputClosed = inputClosed;
+    options.OutputClosed = outputClosed;
+    if (outputClosed && (options.Help || options.Version || options.List)) {
+        Complain("standard output is closed");
+        return kExitInputError;
+    }
     if (options.Help) {
         std::fputs(kHelp, stdout);
         return StandardOutputStatus();
@@ -38,11 +45,16 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a file must not take the place of a
+    // stream that was closed.
+    const bool inputClosed = wrenfold::platform::StandardStreamWasClosed(0);
+    const bool outputClosed = wrenfold::platform::StandardStreamWasClosed(1);
+    wrenfold::platform::StandardStreamWasClosed(2);
     wrenfold::platform::UseBinaryStandardStreams();
     int status = kExitOk;
     try {
         wrenfold::Initialize();
-        status = Run(argc, argv);
+        status = Run(argc, argv, inputClosed, outputClosed);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
         status = kExitInputError;

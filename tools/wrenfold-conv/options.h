@@ -23,6 +23,9 @@ struct TOptions {
     bool List = false;
     bool Help = false;
     bool Version = false;
+    // Standard streams that were closed when the tool started (`>&-`).
+    bool InputClosed = false;
+    bool OutputClosed = false;
     // The first of -h, --help, -l and --version, which stand alone.
     std::string Alone;
     std::vector<std::string> Files;

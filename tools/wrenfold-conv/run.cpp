@@ -60,6 +60,7 @@ public:
         if (input.ReadFailed()) {
             ReportAt(displayName, input.Offset(), std::string("cannot read: ") + std::strerror(input.ReadError()));
             Failed_ = true;
+            Unread_ = true;
         }
         return finished;
     }
@@ -67,10 +68,13 @@ public:
     // A line about an input that was not converted.
     void NotConverted(const std::string& line) {
         Failed_ = true;
+        Unread_ = true;
         Report(line);
     }
 
     bool Failed() const { return Failed_; }
+    // Whether some input was not read to its end.
+    bool Unread() const { return Unread_; }
     long long Skipped() const { return Skipped_; }
     long long Dropped() const { return Dropped_; }
 
@@ -83,6 +87,7 @@ private:
     const std::string FromKey_;
     TBulkConverter& Converter_;
     bool Failed_ = false;
+    bool Unread_ = false;
     long long Skipped_ = 0;
     long long Dropped_ = 0;
 };
@@ -94,6 +99,9 @@ bool IsDirectory(const std::string& path) {
 
 struct TRunResult {
     bool Failed = false;
+    // Some input not read to its end, or output refused: the output is not
+    // what was asked for, whatever -c says.
+    bool Incomplete = false;
     long long Skipped = 0;
     long long Dropped = 0;
 };
@@ -127,7 +135,9 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
         const std::string& name = options.Files[i];
         const std::string shown = name == "-" ? name : ShownName(name);
         bool goOn = true;
-        if (name == "-") {
+        if (name == "-" && options.InputClosed) {
+            converter.NotConverted("-: standard input is closed");
+        } else if (name == "-") {
             goOn = convert(shown, stdin);
         } else if (missing[i] != 0 && options.HaveOutput && platform::SameFile(name, options.Output)) {
             // Made by the output, it holds nothing of the input.
@@ -149,11 +159,12 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
     std::uint8_t held[TBulkConverter::kMinOutput];
     output.Write(held, static_cast<std::int32_t>(bulk->Flush(held)));
     bulk.reset();
-    TRunResult result{converter.Failed(), converter.Skipped(), converter.Dropped()};
+    TRunResult result{converter.Failed(), converter.Unread(), converter.Skipped(), converter.Dropped()};
     if (!output.Flush()) {
         // A reader that has gone wanted no more, and is not told so.
         if (!output.ReaderGone()) Complain(target.Name() + ": cannot write: " + std::strerror(output.WriteError()));
         result.Failed = true;
+        result.Incomplete = true;
     }
     return result;
 }
@@ -189,11 +200,18 @@ int RunConversion(TOptions& options) {
     for (const std::string& name : options.Files) {
         missing.push_back(name == "-" ? 0 : platform::MissingReason(name));
     }
+    if (options.OutputClosed && (!options.HaveOutput || options.Output == "-")) {
+        Complain("standard output is closed; nothing converted");
+        return kExitInputError;
+    }
     TOutputTarget target;
     if (!target.Open(options)) return kExitInputError;
     TRunResult result = ConvertAll(options, *fromKey, *toKey, target, missing);
     int status = result.Failed ? kExitInputError : kExitOk;
-    if (!target.Finish(status == kExitOk)) status = kExitInputError;
+    // With -c what could not be converted was asked to be left out: the
+    // file is replaced all the same, and the count and status say so.
+    const bool replace = !result.Failed || (options.KeepGoing && !result.Incomplete);
+    if (!target.Finish(replace)) status = kExitInputError;
     if (options.KeepGoing && result.Skipped + result.Dropped > 0) {
         Complain("skipped " + std::to_string(result.Skipped) + " undecodable sequences, dropped " +
                  std::to_string(result.Dropped) + " unencodable characters");
