@@ -1,7 +1,8 @@
 # What `cmake --install` puts into a prefix: the library (static, and
 # shared on the native build), its public headers under include/wrenfold/,
 # the tools, Wrenfold.dll on the Windows build, and the CMake package
-# (find_package(Wrenfold) -> Wrenfold::wrenfold).
+# (find_package(Wrenfold) -> Wrenfold::wrenfold), and wrenfold.pc for
+# pkg-config.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -25,6 +26,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   encoding/encoding_tables.h
   charset/bulk.h
   charset/charrw.h
+  charset/names.h
   charset/decode_step.h
   charset/registry.h
   charset/single_byte.h
@@ -81,3 +83,17 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/WrenfoldConfigVersi
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/WrenfoldConfig.cmake ${CMAKE_BINARY_DIR}/package/WrenfoldConfigVersion.cmake
   DESTINATION ${package_dir})
+
+# pkg-config: relative to the .pc file, so the install can be moved. The
+# shared library where there is one (a linker prefers it), the static one
+# with the system libraries it needs otherwise.
+if(TARGET wrenfold-shared)
+  set(WRENFOLD_PC_LIBS "-L\${libdir} -lwrenfold")
+  set(WRENFOLD_PC_LIBS_PRIVATE "-ldl")
+else()
+  set(WRENFOLD_PC_LIBS "-L\${libdir} -lwrenfold -lshell32 -luser32")
+  set(WRENFOLD_PC_LIBS_PRIVATE "")
+endif()
+file(RELATIVE_PATH WRENFOLD_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/wrenfold.pc.in ${CMAKE_BINARY_DIR}/package/wrenfold.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/wrenfold.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -351,11 +351,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "3: Illegar UTF-8 character beginning with #x80\n"}),
     LiteralName);
 
-TEST(BulkConverter, IsNullForAnUnknownCharset) {
-    EXPECT_EQ(TBulkConverter::Create("latin1", "utf-8"), nullptr);
-    EXPECT_EQ(TBulkConverter::Create("utf-8", "UTF-16"), nullptr);
+// An unknown name, or a call before Initialize, cannot pass for a
+// conversion of nothing: it raises, with what to do.
+TEST(BulkConverter, AnUnknownCharsetRaisesWithWhatToDo) {
+    for (const auto& [from, to] : {std::pair{"latin1", "utf-8"}, std::pair{"utf-8", "UTF-16"}}) {
+        const std::string unknown = std::string(from) == "latin1" ? "latin1" : "UTF-16";
+        const std::string expected = "wrenfold bulk conversion: '" + unknown +
+                                     "' is not a registered charset (the keys are in wrenfold::CharReaders; "
+                                     "wrenfold::ResolveCharsetName takes aliases)";
+        for (const bool buffer : {false, true}) {
+            try {
+                if (buffer)
+                    ConvertBuffer(from, to, std::string_view("a"));
+                else
+                    TBulkConverter::Create(from, to);
+                ADD_FAILURE() << from << " -> " << to << ": nothing raised";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), expected);
+            }
+        }
+    }
     EXPECT_NE(TBulkConverter::Create("UTF-8", "ISO-8859-2"), nullptr);
-    EXPECT_FALSE(ConvertBuffer("latin1", "utf-8", std::string_view("a")).Known);
+    EXPECT_TRUE(ConvertBuffer("UTF-8", "ISO-8859-2", std::string_view("a")).Known);
 }
 
 TEST(BulkConverter, CountsOffsetsOfEachInputFromZero) {

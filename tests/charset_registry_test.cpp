@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "charset/charrw_testing.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset/tables/code_tables.h"

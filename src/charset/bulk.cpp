@@ -1138,9 +1138,20 @@ TBulkConverter::TBulkConverter(std::unique_ptr<TImpl> impl) : Impl_(std::move(im
 TBulkConverter::~TBulkConverter() = default;
 
 std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to) {
+    // A null converter or an empty result would be too easy to take for a
+    // conversion of nothing.
+    if (CharReaders == nullptr || CharWriters == nullptr) {
+        throw Exception("wrenfold bulk conversion: the library is not initialized; call wrenfold::Initialize() first");
+    }
     std::unique_ptr<TCharReader> reader = NewCharReader(from);
     std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
-    if (reader == nullptr || writer == nullptr) return nullptr;
+    for (const auto& [name, known] : {std::pair{from, reader != nullptr}, std::pair{to, writer != nullptr}}) {
+        if (!known) {
+            throw Exception("wrenfold bulk conversion: '" + std::string(name) +
+                            "' is not a registered charset (the keys are in wrenfold::CharReaders; "
+                            "wrenfold::ResolveCharsetName takes aliases)");
+        }
+    }
     return std::unique_ptr<TBulkConverter>(
         new TBulkConverter(std::make_unique<TImpl>(std::move(reader), std::move(writer))));
 }
@@ -1193,7 +1204,6 @@ TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<
                           const TBulkOptions& options) {
     TBulkResult result;
     const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
-    if (converter == nullptr) return result;
     result.Known = true;
     converter->SetUseCharRefs(options.UseCharRefs);
     // Room for the usual growth of the pair's widest case, grown when short.

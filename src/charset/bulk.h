@@ -67,8 +67,9 @@ public:
     // Output room that always lets a call make progress.
     static constexpr std::size_t kMinOutput = 64;
 
-    // Null when either name is not a registered charset (matched as the
-    // registry makes keys).
+    // Names matched as the registry makes keys. Raises wrenfold::Exception,
+    // saying what to do, when either is not a registered charset or the
+    // library is not initialized.
     static std::unique_ptr<TBulkConverter> Create(std::string_view from, std::string_view to);
     ~TBulkConverter();
     TBulkConverter(const TBulkConverter&) = delete;
@@ -135,7 +136,8 @@ struct TBulkOptions {
 };
 
 struct TBulkResult {
-    // False when either name is not a registered charset.
+    // True in every result returned: an unknown name raises, as Create
+    // does. Kept for programs that test it.
     bool Known = false;
     // Everything converted, the writer flushed at the end (also after a
     // failure).
@@ -144,7 +146,7 @@ struct TBulkResult {
     std::vector<TConversionFailure> Failures;
 };
 
-// The whole buffer as one input.
+// The whole buffer as one input; raises as TBulkConverter::Create does.
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options = {});
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::string_view input,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/exception.h"
 #include "charset/registry.h"
 
 namespace wrenfold {
@@ -117,9 +118,14 @@ std::string FoldCharsetName(std::string_view name) {
 }
 
 std::optional<std::string> ResolveCharsetName(std::string_view name) {
+    // Without the registry every name would look unknown.
+    if (CharReaders == nullptr) {
+        throw Exception(
+            "wrenfold::ResolveCharsetName: the library is not initialized; call wrenfold::Initialize() first");
+    }
     if (std::string key = CharsetKey(name); Registered(key)) return key;
     const std::string folded = FoldCharsetName(name);
-    if (folded.empty() || CharReaders == nullptr) return std::nullopt;
+    if (folded.empty()) return std::nullopt;
     for (std::int32_t i = 0; i < CharReaders->Count(); ++i) {
         const std::string& key = CharReaders->Strings(i);
         if (FoldCharsetName(key) == folded && Registered(key)) return key;

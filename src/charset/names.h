@@ -28,7 +28,8 @@ std::string FoldCharsetName(std::string_view name);
 // The registry key that a name stands for: the name's own key when the
 // registry holds it (so the empty name is the empty key), otherwise the
 // key or alias that folds to the same text. A name that folds to nothing
-// ("-", " ") stands for no charset. Needs the library loaded.
+// ("-", " ") stands for no charset. Before Initialize it raises
+// wrenfold::Exception, saying so.
 std::optional<std::string> ResolveCharsetName(std::string_view name);
 
 // The aliases that stand for `key`, in table order.
