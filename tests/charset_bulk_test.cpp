@@ -22,6 +22,7 @@
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 

@@ -25,6 +25,19 @@ foreach(file IN LISTS expect_files)
   endif()
 endforeach()
 
+# Only what a program includes: no platform seam, no codec steps, no test
+# hook.
+file(GLOB_RECURSE installed RELATIVE "${prefix}/include" "${prefix}/include/*")
+foreach(header IN LISTS installed)
+  if(header MATCHES "(platform/platform|platform/callconv|platform/test_hooks|decode_step|_steps|_testing)\\.h$")
+    message(FATAL_ERROR "the install has the internal header ${header}")
+  endif()
+  file(READ "${prefix}/include/${header}" text)
+  if(text MATCHES "namespace [a-z_:]*testing|SetDestroyObserver")
+    message(FATAL_ERROR "the installed ${header} holds a test hook")
+  endif()
+endforeach()
+
 set(configure ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${build}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=${prefix}" -DWRENFOLD_LINKAGE=${LINKAGE})
 if(DEFINED TOOLCHAIN_FILE)

@@ -16,9 +16,13 @@
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 
 // The loops take the codecs' steps in whole, so that a step is not a call.
 #define WRENFOLD_LOOP_BODY [[gnu::flatten]]

@@ -14,6 +14,7 @@
 
 #include "charset/ascii_runs.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 
 namespace wrenfold::bulk_utf7 {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 
 namespace wrenfold {
 

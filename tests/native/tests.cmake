@@ -67,3 +67,9 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
 # ICU give each charset on this machine.
 add_test(NAME native.ConvCharsetAliases.AgreeWithPythonGlibcAndIcu
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/native/charset_aliases_check.py $<TARGET_FILE:wrenfold-conv>)
+
+# The shared library exports the public API alone (the names of the
+# installed headers), nothing of the platform layer or the test hooks.
+add_test(NAME native.Package.SharedLibraryExportsOnlyThePublicApi
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/native/exported_symbols_check.py
+    $<TARGET_FILE:wrenfold-shared> ${CMAKE_BINARY_DIR}/include)
