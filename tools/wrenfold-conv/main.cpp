@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
         Complain(e.what());
         status = kExitInputError;
     }
+    FlushMessages();
     std::fflush(stdout);
     wrenfold::Finalize();
     return status;
