@@ -133,6 +133,46 @@ TEST(ConvInPlace, ARunThatWasKilledLeavesNoTemporaryFileBehindTheNextOne) {
     close(holder);
 }
 
+// A folder that may not be written is no obstacle when the file may be:
+// the temporary file goes to the system's temporary folder, and nothing of
+// it stays there. Root may write anywhere, so as root the tool runs as
+// nobody.
+TEST(ConvInPlace, AFolderThatMayNotBeWrittenIsNoObstacle) {
+    TempDir dir;
+    TempDir temporary;
+    const std::string note = dir.Join("note.txt");
+    WriteFile(note, "\xE9");
+    std::vector<std::string> command;
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root, and no setpriv to run as nobody";
+        ASSERT_EQ(chown(note.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(temporary.Path().c_str(), 0777), 0);
+        command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    } else {
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(note.c_str(), &before), 0);
+    for (const std::string& arg :
+         {std::string("/usr/bin/env"), "TMPDIR=" + temporary.Path(), BinDir() + "/wrenfold-conv", std::string("-f"),
+          std::string("latin1"), std::string("-t"), std::string("utf-8"), std::string("-o"), std::string("note.txt"),
+          std::string("note.txt")}) {
+        command.push_back(arg);
+    }
+    const pid_t tool = SpawnIn(dir.Path(), command, temporary.Join("err"));
+    ASSERT_GT(tool, 0);
+    EXPECT_EQ(WaitStatus(tool), 0) << ReadFile(temporary.Join("err"));
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadFile(note), "\xC3\xA9");
+    struct stat after {};
+    ASSERT_EQ(stat(note.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    for (const std::string& folder : {dir.Path(), temporary.Path()}) {
+        EXPECT_FALSE(Exists(folder + "/.wrenfold-conv-" + std::to_string(tool) + "-0")) << folder;
+    }
+}
+
 // Started with standard output closed, the tool would open its first input
 // on descriptor 1 and take it for its own output.
 TEST(ConvClosedStream, StandardOutputClosedIsSaid) {
