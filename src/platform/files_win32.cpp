@@ -202,7 +202,14 @@ bool OverwriteFile(const std::string& path, std::FILE* contents, std::string& re
 bool StandardStreamWasClosed(int fd) {
     const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     const HANDLE handle = ::GetStdHandle(which[fd]);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::_get_osfhandle(fd) != -1) return false;
+    bool open = handle != nullptr && handle != INVALID_HANDLE_VALUE && ::_get_osfhandle(fd) != -1;
+    // Wine gives a stream that its shell had closed a handle that refuses
+    // every write as invalid; writing nothing asks without a trace.
+    DWORD written = 0;
+    if (open && fd != 0 && !::WriteFile(handle, "", 0, &written, nullptr)) {
+        open = ::GetLastError() != ERROR_INVALID_HANDLE;
+    }
+    if (open) return false;
     const int null = ::_open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
     if (null >= 0 && null != fd) {
         ::_dup2(null, fd);
