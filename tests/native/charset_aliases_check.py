@@ -116,7 +116,7 @@ def main():
             if out != reference:
                 failures.append("%s: -f %s gives other output (status %d: %s)" % (key, spelled, status,
                                                                                   err.decode().strip()))
-    # The names of the examples, among those.
+    # Names that scripts use most, among those.
     for name, key in (("l1", "iso-8859-1"), ("l2", "iso-8859-2"), ("ISO_8859-2:1987", "iso-8859-2"),
                       ("ISO-IR-101", "iso-8859-2"), ("csISOLatin2", "iso-8859-2"), ("CP819", "iso-8859-1"),
                       ("IBM819", "iso-8859-1"), ("ANSI_X3.4-1968", "us-ascii"), ("646", "us-ascii")):
