@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace __gnu_cxx {
 // libstdc++'s hook for memory checkers: frees the emergency exception pool
@@ -94,11 +95,9 @@ BOOL WINAPI RecordTlsFree(DWORD index) {
     return Kernel32<decltype(&RecordTlsFree)>("TlsFree")(index);
 }
 
-// The name that libgcc's start-up looks for.
-bool IsSharedLibgcc(LPCSTR name) {
-    return name != nullptr &&
-           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, -1, "libgcc_s_dw2-1.dll", -1) == CSTR_EQUAL;
-}
+// The name as libgcc's start-up spells it. Asked so, the answer is that of
+// the start-up's purpose; any other spelling is a question for the loader.
+bool IsSharedLibgcc(LPCSTR name) { return name != nullptr && std::strcmp(name, "libgcc_s_dw2-1.dll") == 0; }
 
 HMODULE WINAPI AnswerGetModuleHandleA(LPCSTR name) {
     if (IsSharedLibgcc(name)) {
