@@ -18,6 +18,10 @@
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 
+// The loops take the codecs' steps, and their own parts, in whole, so that
+// a step is not a call. On a loop's declaration as on its definition.
+#define WRENFOLD_LOOP_BODY [[gnu::flatten]]
+
 namespace wrenfold::bulk_loops {
 
 // --- Decoders: one read of the reader class, over bytes ----------------------
