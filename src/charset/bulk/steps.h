@@ -47,7 +47,9 @@ struct TUtf8Decoder {
     static constexpr std::size_t kInWidth = 1;
     static constexpr std::size_t kMaxRead = kUtf8MaxUnitLength;
     std::uint8_t AsciiFloor = 0;
-    static TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) { return DecodeUtf8(bytes, available); }
+    static TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) {
+        return DecodeUtf8Unit(bytes, available);
+    }
     static std::size_t ReadLength(std::uint8_t lead) { return Utf8ReadLength(lead); }
 };
 
