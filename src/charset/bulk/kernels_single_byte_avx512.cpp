@@ -1,0 +1,88 @@
+// GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
+// for uninitialized values (its bug 105593, fixed in GCC 13).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+#include <array>
+
+#include "charset/bulk/kernels_wide.h"
+
+#define WRENFOLD_AVX512 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,popcnt,bmi,bmi2")]]
+
+namespace wrenfold::bulk_kernels {
+
+namespace {
+
+inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
+
+using TIndex = std::array<std::uint8_t, 64>;
+
+// Byte `k` of each unit of two registers of 32 units: 64 bytes.
+template <int K>
+alignas(64) constexpr TIndex kByteOfUnits = [] {
+    TIndex index{};
+    for (int i = 0; i < 64; ++i) index[i] = static_cast<std::uint8_t>(2 * i + K);
+    return index;
+}();
+
+// Units 32 * Half up of 64 low and 64 high bytes.
+template <int Half>
+alignas(64) constexpr TIndex kInterleave = [] {
+    TIndex index{};
+    for (int i = 0; i < 64; ++i) index[i] = static_cast<std::uint8_t>((i & 1) * 64 + 32 * Half + i / 2);
+    return index;
+}();
+
+WRENFOLD_AVX512 inline __m512i Index(const TIndex& index) { return _mm512_load_si512(index.data()); }
+
+// A table's low or high bytes as four registers of 64 entries: two
+// 128-entry halves, each reached by one VBMI permute over a pair.
+struct TTableBytes {
+    __m512i Lower0, Lower1, Upper0, Upper1;
+};
+
+// Byte K of each of the 64 units at `at`.
+template <int K>
+WRENFOLD_AVX512 inline __m512i TablePart(const std::uint8_t* at) {
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(at), Index(kByteOfUnits<K>), _mm512_loadu_si512(at + 64));
+}
+
+template <int K>
+WRENFOLD_AVX512 inline TTableBytes TableBytes(const TCodeTable& units) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(units.data());
+    return {TablePart<K>(at), TablePart<K>(at + 128), TablePart<K>(at + 256), TablePart<K>(at + 384)};
+}
+
+// The bytes' entries, from one half or the other by their high bit.
+WRENFOLD_AVX512 inline __m512i Look(const TTableBytes& t, __m512i bytes, __mmask64 upper) {
+    return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.Lower0, bytes, t.Lower1),
+                                  _mm512_permutex2var_epi8(t.Upper0, bytes, t.Upper1));
+}
+
+}  // namespace
+
+// Blocks of 64 bytes, the table's 256 units held as low and high bytes in
+// eight registers; a block with a unit 0 (no character) is left to the
+// caller.
+WRENFOLD_AVX512 TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in,
+                                                 const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+    if (Left(in, inEnd) < 64 || Left(out, outEnd) < 128) return {in, out};
+    const TTableBytes low = TableBytes<0>(table.Units);
+    const TTableBytes high = TableBytes<1>(table.Units);
+    do {
+        const __m512i bytes = _mm512_loadu_si512(in);
+        const __mmask64 upper = _mm512_movepi8_mask(bytes);
+        const __m512i lows = Look(low, bytes, upper);
+        const __m512i highs = Look(high, bytes, upper);
+        const __m512i either = _mm512_or_si512(lows, highs);
+        if (_mm512_testn_epi8_mask(either, either) != 0) break;
+        _mm512_storeu_si512(out, _mm512_permutex2var_epi8(lows, Index(kInterleave<0>), highs));
+        _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi8(lows, Index(kInterleave<1>), highs));
+        in += 64;
+        out += 128;
+    } while (Left(in, inEnd) >= 64 && Left(out, outEnd) >= 128);
+    return {in, out};
+}
+
+}  // namespace wrenfold::bulk_kernels

@@ -1,0 +1,52 @@
+#pragma once
+
+// The bulk path's kernels for the wider registers: AVX2 (32 bytes) and
+// AVX-512 (64 bytes, with the byte and word instructions of BW, the 128-entry
+// byte permutes of VBMI and the byte and word compression of VBMI2). Each has
+// the signature, the contract and the results of the kernel of the same name
+// in its scalar form: it takes whole blocks in which no read can fail, stops
+// before a block that might, writes scratch bytes only up to `outEnd`.
+//
+// They are built for their instruction sets by target attributes, whatever
+// the build's own target, and may run only where the processor and the
+// system have them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "charset/bulk_kernels.h"
+
+// The AVX-512 forms need F, BW, VL, VBMI and VBMI2 together (with POPCNT
+// and BMI2, which every such processor has): every processor with VBMI but
+// Cannon Lake has VBMI2 as well.
+
+namespace wrenfold::ascii_runs {
+
+// --- ASCII runs: the contract of CopyScalar, WidenScalar, NarrowScalar ------
+
+std::size_t CopyAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
+std::size_t WidenAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
+std::size_t NarrowAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
+std::size_t CopyAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
+std::size_t WidenAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
+std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
+
+}  // namespace wrenfold::ascii_runs
+
+namespace wrenfold::bulk_kernels {
+
+// --- A single-byte charset and UTF-16LE ------------------------------------
+
+TAdvance SingleByteToUtf16Avx2(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                               std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                                 std::uint8_t* out, std::uint8_t* outEnd);
+
+// --- UTF-8 and UTF-16LE -------------------------------------------------------
+
+TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf8ToUtf16Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf16ToUtf8Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+
+}  // namespace wrenfold::bulk_kernels
