@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "charset/ascii_runs.h"
+#include "charset/bulk/ascii_runs.h"
 #include "charset/bulk/kernels_wide.h"
-#include "charset/bulk_kernels.h"
+#include "charset/bulk/kernels.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "test_support.h"
@@ -29,9 +29,10 @@ using testing_support::Hex;
 bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 bool HaveAvx512() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2");
+           __builtin_cpu_supports("avx512vl");
 }
+bool HaveAvx512Vbmi() { return HaveAvx512() && __builtin_cpu_supports("avx512vbmi"); }
+bool HaveAvx512Vbmi2() { return HaveAvx512Vbmi() && __builtin_cpu_supports("avx512vbmi2"); }
 bool HaveSse2() { return __builtin_cpu_supports("sse2"); }
 bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
 
@@ -290,7 +291,7 @@ TEST(WideKernels, Utf16ToUtf8InEveryForm) {
     suite.Forms = {{Form("scalar", true, 16), Utf16ToUtf8Scalar},
                    {Form("ssse3", HaveSsse3(), 16), Utf16ToUtf8Ssse3},
                    {Form("avx2", HaveAvx2(), 32), Utf16ToUtf8Avx2},
-                   {Form("avx512", HaveAvx512(), 64), Utf16ToUtf8Avx512}};
+                   {Form("avx512", HaveAvx512Vbmi2(), 64), Utf16ToUtf8Avx512}};
     suite.Reference = Utf16ToUtf8Reads;
     suite.Clean = [](std::size_t length, std::mt19937& random) {
         std::vector<std::uint8_t> out;
@@ -308,10 +309,11 @@ TEST(WideKernels, Utf16ToUtf8InEveryForm) {
 // A whole block of U+0800 units in every form: E0 A0 80 each.
 TEST(WideKernels, Utf16ToUtf8WritesU0800AsThreeBytes) {
     using namespace bulk_kernels;
-    const std::vector<std::pair<KernelForm, TKernel>> forms = {{Form("scalar", true, 16), Utf16ToUtf8Scalar},
-                                                               {Form("ssse3", HaveSsse3(), 16), Utf16ToUtf8Ssse3},
-                                                               {Form("avx2", HaveAvx2(), 32), Utf16ToUtf8Avx2},
-                                                               {Form("avx512", HaveAvx512(), 64), Utf16ToUtf8Avx512}};
+    const std::vector<std::pair<KernelForm, TKernel>> forms = {
+        {Form("scalar", true, 16), Utf16ToUtf8Scalar},
+        {Form("ssse3", HaveSsse3(), 16), Utf16ToUtf8Ssse3},
+        {Form("avx2", HaveAvx2(), 32), Utf16ToUtf8Avx2},
+        {Form("avx512", HaveAvx512Vbmi2(), 64), Utf16ToUtf8Avx512}};
     std::vector<std::uint8_t> in;
     std::string expected;
     for (int i = 0; i < 128; ++i) {
@@ -364,7 +366,7 @@ TEST(WideKernels, Utf8ToUtf16InEveryForm) {
     suite.Forms = {{Form("scalar", true, 48 + 48), Utf8ToUtf16Scalar},
                    {Form("ssse3", HaveSsse3(), 16 + 18), Utf8ToUtf16Ssse3},
                    {Form("avx2", HaveAvx2(), 32 + 34), Utf8ToUtf16Avx2},
-                   {Form("avx512", HaveAvx512(), 64 + 66), Utf8ToUtf16Avx512}};
+                   {Form("avx512", HaveAvx512Vbmi2(), 64 + 66), Utf8ToUtf16Avx512}};
     suite.Reference = Utf8Reads;
     suite.Clean = [](std::size_t length, std::mt19937& random) {
         std::string out;
@@ -420,7 +422,7 @@ void CheckSingleByteToUtf16(const TCodeTable& table, const std::vector<std::uint
     suite.Forms = {{Form("scalar", true, 16), with(SingleByteToUtf16Scalar)},
                    {Form("sse2", HaveSse2(), 16), with(SingleByteToUtf16Sse2)},
                    {Form("avx2", HaveAvx2(), 32), with(SingleByteToUtf16Avx2)},
-                   {Form("avx512", HaveAvx512(), 64), with(SingleByteToUtf16Avx512)}};
+                   {Form("avx512", HaveAvx512Vbmi(), 64), with(SingleByteToUtf16Avx512)}};
     suite.Reference = [table](const std::vector<std::uint8_t>& in) { return SingleByteReads(table, in); };
     std::vector<std::uint8_t> mapped;
     for (std::size_t b = 0; b < 256; ++b) {

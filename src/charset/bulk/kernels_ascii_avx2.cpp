@@ -2,25 +2,24 @@
 
 #include <cstring>
 
-#include "charset/ascii_runs.h"
+#include "charset/bulk/ascii_runs.h"
 #include "charset/bulk/kernels_wide.h"
-
-#define WRENFOLD_AVX2 [[gnu::target("avx2,popcnt")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::ascii_runs {
 
 namespace {
 
-WRENFOLD_AVX2 inline __m256i Load256(const std::uint8_t* at) {
+WRENFOLD_TARGET_AVX2 inline __m256i Load256(const std::uint8_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
-WRENFOLD_AVX2 inline void Store256(std::uint8_t* at, __m256i value) {
+WRENFOLD_TARGET_AVX2 inline void Store256(std::uint8_t* at, __m256i value) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
 }
 
 // Bit i set where byte i lies in [lo, 0x7F]: as signed bytes, "greater than
 // 0" or "greater than -1".
-WRENFOLD_AVX2 inline std::uint32_t InRange(__m256i bytes, __m256i floor) {
+WRENFOLD_TARGET_AVX2 inline std::uint32_t InRange(__m256i bytes, __m256i floor) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(bytes, floor)));
 }
 
@@ -28,7 +27,8 @@ inline std::size_t TrailingOnes(std::uint32_t mask) { return static_cast<std::si
 
 }  // namespace
 
-WRENFOLD_AVX2 std::size_t CopyAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_AVX2 std::size_t CopyAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                          std::uint8_t lo) {
     const __m256i floor = _mm256_set1_epi8(static_cast<char>(lo == 0 ? -1 : 0));
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
@@ -44,7 +44,8 @@ WRENFOLD_AVX2 std::size_t CopyAvx2(const std::uint8_t* in, std::size_t count, st
     return i + CopyScalar(in + i, count - i, out + i, lo);
 }
 
-WRENFOLD_AVX2 std::size_t WidenAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_AVX2 std::size_t WidenAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                           std::uint8_t lo) {
     const __m256i floor = _mm256_set1_epi8(static_cast<char>(lo == 0 ? -1 : 0));
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
@@ -57,7 +58,8 @@ WRENFOLD_AVX2 std::size_t WidenAvx2(const std::uint8_t* in, std::size_t count, s
     return i + WidenScalar(in + i, count - i, out + 2 * i, lo);
 }
 
-WRENFOLD_AVX2 std::size_t NarrowAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_AVX2 std::size_t NarrowAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                            std::uint8_t lo) {
     const __m256i highBits = _mm256_set1_epi16(static_cast<short>(0xFF80));
     const __m256i zero = _mm256_setzero_si256();
     std::size_t i = 0;

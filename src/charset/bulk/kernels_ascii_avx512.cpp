@@ -4,10 +4,9 @@
 
 #include <immintrin.h>
 
-#include "charset/ascii_runs.h"
+#include "charset/bulk/ascii_runs.h"
 #include "charset/bulk/kernels_wide.h"
-
-#define WRENFOLD_AVX512 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,popcnt,bmi,bmi2")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::ascii_runs {
 
@@ -21,12 +20,16 @@ inline __mmask32 FirstUnits(std::size_t n) {
 
 // Bit i set where byte i lies in [lo, 0x7F]: as signed bytes, "greater than
 // 0" or "greater than -1".
-WRENFOLD_AVX512 inline __mmask64 InRange(__m512i bytes, __m512i floor) { return _mm512_cmpgt_epi8_mask(bytes, floor); }
+WRENFOLD_TARGET_AVX512 inline __mmask64 InRange(__m512i bytes, __m512i floor) {
+    return _mm512_cmpgt_epi8_mask(bytes, floor);
+}
 
-WRENFOLD_AVX512 inline __m512i Floor(std::uint8_t lo) { return _mm512_set1_epi8(static_cast<char>(lo == 0 ? -1 : 0)); }
+WRENFOLD_TARGET_AVX512 inline __m512i Floor(std::uint8_t lo) {
+    return _mm512_set1_epi8(static_cast<char>(lo == 0 ? -1 : 0));
+}
 
 // Units in range, one bit each: no bit above 0x7F, and not 0 where lo is 1.
-WRENFOLD_AVX512 inline __mmask32 UnitsInRange(__m512i units, std::uint8_t lo) {
+WRENFOLD_TARGET_AVX512 inline __mmask32 UnitsInRange(__m512i units, std::uint8_t lo) {
     const __mmask32 ascii = _mm512_testn_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80)));
     return lo == 0 ? ascii : ascii & _mm512_test_epi16_mask(units, units);
 }
@@ -37,25 +40,17 @@ inline std::size_t Run(std::uint64_t ok, std::size_t n) {
     return stop == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(stop));
 }
 
-WRENFOLD_AVX512 inline void WidenStore(__m512i bytes, std::size_t n, std::uint8_t* out) {
+WRENFOLD_TARGET_AVX512 inline void WidenStore(__m512i bytes, std::size_t n, std::uint8_t* out) {
     const __m512i lo = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes));
     const __m512i hi = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1));
     _mm512_mask_storeu_epi16(out, FirstUnits(n), lo);
     _mm512_mask_storeu_epi16(out + 64, FirstUnits(n < 32 ? 0 : n - 32), hi);
 }
 
-// The low bytes of 64 units in two registers.
-WRENFOLD_AVX512 inline __m512i LowBytes(__m512i a, __m512i b) {
-    alignas(64) static constexpr std::uint8_t kEven[64] = {
-        0,  2,  4,  6,  8,  10, 12,  14,  16,  18,  20,  22,  24,  26,  28,  30,  32,  34,  36,  38, 40, 42,
-        44, 46, 48, 50, 52, 54, 56,  58,  60,  62,  64,  66,  68,  70,  72,  74,  76,  78,  80,  82, 84, 86,
-        88, 90, 92, 94, 96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126};
-    return _mm512_permutex2var_epi8(a, _mm512_load_si512(kEven), b);
-}
-
 }  // namespace
 
-WRENFOLD_AVX512 std::size_t CopyAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_AVX512 std::size_t CopyAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                              std::uint8_t lo) {
     const __m512i floor = Floor(lo);
     std::size_t i = 0;
     for (; i < count; i += 64) {
@@ -69,7 +64,8 @@ WRENFOLD_AVX512 std::size_t CopyAvx512(const std::uint8_t* in, std::size_t count
     return count;
 }
 
-WRENFOLD_AVX512 std::size_t WidenAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_AVX512 std::size_t WidenAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                               std::uint8_t lo) {
     const __m512i floor = Floor(lo);
     std::size_t i = 0;
     for (; i < count; i += 64) {
@@ -82,8 +78,8 @@ WRENFOLD_AVX512 std::size_t WidenAvx512(const std::uint8_t* in, std::size_t coun
     return count;
 }
 
-WRENFOLD_AVX512 std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
-                                         std::uint8_t lo) {
+WRENFOLD_TARGET_AVX512 std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                                std::uint8_t lo) {
     std::size_t i = 0;
     for (; i < count; i += 64) {
         const std::size_t left = count - i;
@@ -92,7 +88,8 @@ WRENFOLD_AVX512 std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t cou
         const std::uint64_t ok =
             static_cast<std::uint64_t>(UnitsInRange(a, lo)) | static_cast<std::uint64_t>(UnitsInRange(b, lo)) << 32;
         const std::size_t n = Run(ok, left);
-        _mm512_mask_storeu_epi8(out + i, FirstBytes(n), LowBytes(a, b));
+        _mm256_mask_storeu_epi8(out + i, FirstUnits(n), _mm512_cvtepi16_epi8(a));
+        _mm256_mask_storeu_epi8(out + i + 32, FirstUnits(n < 32 ? 0 : n - 32), _mm512_cvtepi16_epi8(b));
         if (n < 64) return i + n;
     }
     return count;

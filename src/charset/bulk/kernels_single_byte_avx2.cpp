@@ -1,8 +1,7 @@
 #include <immintrin.h>
 
 #include "charset/bulk/kernels_wide.h"
-
-#define WRENFOLD_AVX2 [[gnu::target("avx2,popcnt")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
@@ -11,13 +10,13 @@ namespace {
 inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
 
 // The marked entries of eight bytes, gathered.
-WRENFOLD_AVX2 inline __m256i Gather8(const TDecodeTable& table, const std::uint8_t* in) {
+WRENFOLD_TARGET_AVX2 inline __m256i Gather8(const TDecodeTable& table, const std::uint8_t* in) {
     const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)));
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table.Marked.data()), index, 4);
 }
 
 // Sixteen entries as units in order (the pack works within 128-bit lanes).
-WRENFOLD_AVX2 inline __m256i Units16(__m256i a, __m256i b) {
+WRENFOLD_TARGET_AVX2 inline __m256i Units16(__m256i a, __m256i b) {
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
 }
 
@@ -25,8 +24,9 @@ WRENFOLD_AVX2 inline __m256i Units16(__m256i a, __m256i b) {
 
 // Blocks of 32 bytes, their entries gathered eight at a time from the
 // marked table; one test of the marks for the block.
-WRENFOLD_AVX2 TAdvance SingleByteToUtf16Avx2(const TDecodeTable& table, const std::uint8_t* in,
-                                             const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+WRENFOLD_TARGET_AVX2 TAdvance SingleByteToUtf16Avx2(const TDecodeTable& table, const std::uint8_t* in,
+                                                    const std::uint8_t* inEnd, std::uint8_t* out,
+                                                    std::uint8_t* outEnd) {
     const __m256i mark = _mm256_set1_epi32(static_cast<int>(kNoCharacter));
     while (Left(in, inEnd) >= 32 && Left(out, outEnd) >= 64) {
         const __m256i a = Gather8(table, in);

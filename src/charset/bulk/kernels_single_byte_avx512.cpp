@@ -7,8 +7,7 @@
 #include <array>
 
 #include "charset/bulk/kernels_wide.h"
-
-#define WRENFOLD_AVX512 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,popcnt,bmi,bmi2")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
@@ -34,7 +33,7 @@ alignas(64) constexpr TIndex kInterleave = [] {
     return index;
 }();
 
-WRENFOLD_AVX512 inline __m512i Index(const TIndex& index) { return _mm512_load_si512(index.data()); }
+WRENFOLD_TARGET_AVX512_VBMI inline __m512i Index(const TIndex& index) { return _mm512_load_si512(index.data()); }
 
 // A table's low or high bytes as four registers of 64 entries: two
 // 128-entry halves, each reached by one VBMI permute over a pair.
@@ -44,18 +43,18 @@ struct TTableBytes {
 
 // Byte K of each of the 64 units at `at`.
 template <int K>
-WRENFOLD_AVX512 inline __m512i TablePart(const std::uint8_t* at) {
+WRENFOLD_TARGET_AVX512_VBMI inline __m512i TablePart(const std::uint8_t* at) {
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(at), Index(kByteOfUnits<K>), _mm512_loadu_si512(at + 64));
 }
 
 template <int K>
-WRENFOLD_AVX512 inline TTableBytes TableBytes(const TCodeTable& units) {
+WRENFOLD_TARGET_AVX512_VBMI inline TTableBytes TableBytes(const TCodeTable& units) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(units.data());
     return {TablePart<K>(at), TablePart<K>(at + 128), TablePart<K>(at + 256), TablePart<K>(at + 384)};
 }
 
 // The bytes' entries, from one half or the other by their high bit.
-WRENFOLD_AVX512 inline __m512i Look(const TTableBytes& t, __m512i bytes, __mmask64 upper) {
+WRENFOLD_TARGET_AVX512_VBMI inline __m512i Look(const TTableBytes& t, __m512i bytes, __mmask64 upper) {
     return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.Lower0, bytes, t.Lower1),
                                   _mm512_permutex2var_epi8(t.Upper0, bytes, t.Upper1));
 }
@@ -65,8 +64,9 @@ WRENFOLD_AVX512 inline __m512i Look(const TTableBytes& t, __m512i bytes, __mmask
 // Blocks of 64 bytes, the table's 256 units held as low and high bytes in
 // eight registers; a block with a unit 0 (no character) is left to the
 // caller.
-WRENFOLD_AVX512 TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in,
-                                                 const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+WRENFOLD_TARGET_AVX512_VBMI TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in,
+                                                             const std::uint8_t* inEnd, std::uint8_t* out,
+                                                             std::uint8_t* outEnd) {
     if (Left(in, inEnd) < 64 || Left(out, outEnd) < 128) return {in, out};
     const TTableBytes low = TableBytes<0>(table.Units);
     const TTableBytes high = TableBytes<1>(table.Units);

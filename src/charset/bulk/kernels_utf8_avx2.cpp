@@ -1,9 +1,8 @@
 #include <immintrin.h>
 
 #include "charset/bulk/kernels_wide.h"
+#include "charset/bulk/target.h"
 #include "charset/bulk/shuffle_tables.h"
-
-#define WRENFOLD_AVX2 [[gnu::target("avx2,popcnt")]]
 
 namespace wrenfold::bulk_kernels {
 
@@ -11,25 +10,27 @@ namespace {
 
 inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
 
-WRENFOLD_AVX2 inline __m256i Load256(const std::uint8_t* at) {
+WRENFOLD_TARGET_AVX2 inline __m256i Load256(const std::uint8_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
-WRENFOLD_AVX2 inline void Store256(std::uint8_t* at, __m256i value) {
+WRENFOLD_TARGET_AVX2 inline void Store256(std::uint8_t* at, __m256i value) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
 }
-WRENFOLD_AVX2 inline __m256i Bytes(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
-WRENFOLD_AVX2 inline std::uint32_t Mask(__m256i lanes) {
+WRENFOLD_TARGET_AVX2 inline __m256i Bytes(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+WRENFOLD_TARGET_AVX2 inline std::uint32_t Mask(__m256i lanes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
 }
 // Lanes of `on` where `mask` is set, of `off` elsewhere.
-WRENFOLD_AVX2 inline __m256i Select(__m256i on, __m256i mask, __m256i off) { return _mm256_blendv_epi8(off, on, mask); }
+WRENFOLD_TARGET_AVX2 inline __m256i Select(__m256i on, __m256i mask, __m256i off) {
+    return _mm256_blendv_epi8(off, on, mask);
+}
 // Bytes at or below `limit`, unsigned.
-WRENFOLD_AVX2 inline __m256i AtMost(__m256i bytes, int limit) {
+WRENFOLD_TARGET_AVX2 inline __m256i AtMost(__m256i bytes, int limit) {
     return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, Bytes(limit)), bytes);
 }
 
 // One 16-byte lane shuffled by a control and stored; where it ends.
-WRENFOLD_AVX2 inline std::uint8_t* WriteLane(std::uint8_t* out, __m128i bytes, const TLaneShuffle& shuffle) {
+WRENFOLD_TARGET_AVX2 inline std::uint8_t* WriteLane(std::uint8_t* out, __m128i bytes, const TLaneShuffle& shuffle) {
     const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.Control));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, control));
     return out + shuffle.Length;
@@ -41,8 +42,8 @@ WRENFOLD_AVX2 inline std::uint8_t* WriteLane(std::uint8_t* out, __m128i bytes, c
 // SSSE3 form, whose unit arithmetic this one does for twice the bytes; a
 // sequence that the block's end cuts is read whole from the two bytes after
 // it.
-WRENFOLD_AVX2 TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                       std::uint8_t* outEnd) {
+WRENFOLD_TARGET_AVX2 TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                              std::uint8_t* outEnd) {
     std::uint64_t carried = 0;  // continuation bytes at the block's start, of the last block's sequence
     while (Left(in, inEnd) >= 34 && Left(out, outEnd) >= 64) {
         const __m256i b0 = Load256(in);
@@ -105,7 +106,7 @@ namespace {
 
 // Eight units as UTF-8, from the lanes the caller worked out: at most 24
 // bytes, stored 16 at a time.
-WRENFOLD_AVX2 inline std::uint8_t* WriteEight(std::uint8_t* out, __m128i u, __m128i one, __m128i upTo2) {
+WRENFOLD_TARGET_AVX2 inline std::uint8_t* WriteEight(std::uint8_t* out, __m128i u, __m128i one, __m128i upTo2) {
     const __m128i low6 = _mm_set1_epi16(0x3F);
     const __m128i cont = _mm_set1_epi16(0x80);
     const auto oneMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, one))) & 0xFFu;
@@ -134,8 +135,8 @@ WRENFOLD_AVX2 inline std::uint8_t* WriteEight(std::uint8_t* out, __m128i u, __m1
 // Blocks of 16 units, every one encodable (surrogate halves one by one):
 // the tests of the SSSE3 form for twice the units, a block of ASCII packed
 // at once.
-WRENFOLD_AVX2 TAdvance Utf16ToUtf8Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                       std::uint8_t* outEnd) {
+WRENFOLD_TARGET_AVX2 TAdvance Utf16ToUtf8Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                              std::uint8_t* outEnd) {
     const __m256i zero = _mm256_setzero_si256();
     while (Left(in, inEnd) >= 32 && Left(out, outEnd) >= 64) {
         const __m256i u = Load256(in);

@@ -5,8 +5,7 @@
 #include <immintrin.h>
 
 #include "charset/bulk/kernels_wide.h"
-
-#define WRENFOLD_AVX512 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
@@ -14,18 +13,18 @@ namespace {
 
 inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
 
-WRENFOLD_AVX512 inline __m512i Load512(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
-WRENFOLD_AVX512 inline void Store512(std::uint8_t* at, __m512i value) { _mm512_storeu_si512(at, value); }
-WRENFOLD_AVX512 inline __m512i Widen32(const std::uint8_t* at) {
+WRENFOLD_TARGET_AVX512_VBMI2 inline __m512i Load512(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
+WRENFOLD_TARGET_AVX512_VBMI2 inline void Store512(std::uint8_t* at, __m512i value) { _mm512_storeu_si512(at, value); }
+WRENFOLD_TARGET_AVX512_VBMI2 inline __m512i Widen32(const std::uint8_t* at) {
     return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
 }
-WRENFOLD_AVX512 inline __m512i Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
+WRENFOLD_TARGET_AVX512_VBMI2 inline __m512i Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
 
 inline unsigned Count(std::uint64_t mask) { return static_cast<unsigned>(__builtin_popcountll(mask)); }
 
 // The units of 32 positions, each read as the lead of its sequence (ASCII,
 // two or three bytes), from the bytes at, one after and two after.
-WRENFOLD_AVX512 inline __m512i UnitsAt(const std::uint8_t* at, __mmask32 lead2, __mmask32 lead3) {
+WRENFOLD_TARGET_AVX512_VBMI2 inline __m512i UnitsAt(const std::uint8_t* at, __mmask32 lead2, __mmask32 lead3) {
     const __m512i low6 = _mm512_set1_epi16(0x3F);
     const __m512i w0 = Widen32(at);
     const __m512i c1 = _mm512_and_si512(Widen32(at + 1), low6);
@@ -44,8 +43,8 @@ WRENFOLD_AVX512 inline __m512i UnitsAt(const std::uint8_t* at, __mmask32 lead2, 
 // there the reads of DecodeUtf8 are exactly those sequences. A sequence that
 // the block's end cuts is read whole, from the two bytes after the block,
 // which the next block then passes over.
-WRENFOLD_AVX512 TAdvance Utf8ToUtf16Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                           std::uint8_t* outEnd) {
+WRENFOLD_TARGET_AVX512_VBMI2 TAdvance Utf8ToUtf16Avx512(const std::uint8_t* in, const std::uint8_t* inEnd,
+                                                        std::uint8_t* out, std::uint8_t* outEnd) {
     std::uint64_t carried = 0;  // continuation bytes at the block's start, of the last block's sequence
     while (Left(in, inEnd) >= 66 && Left(out, outEnd) >= 128) {
         const __m512i b0 = Load512(in);
@@ -93,7 +92,7 @@ namespace {
 // Sixteen units as UTF-8, a unit in each 32-bit lane (lead or ASCII, then
 // continuation bytes, then zeros), packed together; where the packed bytes
 // end.
-WRENFOLD_AVX512 inline std::uint8_t* WriteUtf8(__m256i units, std::uint8_t* out) {
+WRENFOLD_TARGET_AVX512_VBMI2 inline std::uint8_t* WriteUtf8(__m256i units, std::uint8_t* out) {
     const __m512i u = _mm512_cvtepu16_epi32(units);
     const __m512i low6 = _mm512_set1_epi32(0x3F);
     const __mmask16 one = _mm512_testn_epi32_mask(u, _mm512_set1_epi32(0xFF80));
@@ -114,8 +113,8 @@ WRENFOLD_AVX512 inline std::uint8_t* WriteUtf8(__m256i units, std::uint8_t* out)
 }  // namespace
 
 // Blocks of 32 units, every one encodable (surrogate halves one by one).
-WRENFOLD_AVX512 TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                           std::uint8_t* outEnd) {
+WRENFOLD_TARGET_AVX512_VBMI2 TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd,
+                                                        std::uint8_t* out, std::uint8_t* outEnd) {
     // 32 units give at most 96 bytes, stored 64 at a time.
     while (Left(in, inEnd) >= 64 && Left(out, outEnd) >= 128) {
         const __m512i units = Load512(in);

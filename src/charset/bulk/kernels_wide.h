@@ -14,11 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "charset/bulk_kernels.h"
+#include "charset/bulk/kernels.h"
 
-// The AVX-512 forms need F, BW, VL, VBMI and VBMI2 together (with POPCNT
-// and BMI2, which every such processor has): every processor with VBMI but
-// Cannon Lake has VBMI2 as well.
+// What each AVX-512 form needs beyond F, BW and VL is said beside it; the
+// dispatch's tables say the same.
 
 namespace wrenfold::ascii_runs {
 
@@ -39,10 +38,12 @@ namespace wrenfold::bulk_kernels {
 
 TAdvance SingleByteToUtf16Avx2(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
                                std::uint8_t* out, std::uint8_t* outEnd);
+// With VBMI.
 TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
                                  std::uint8_t* out, std::uint8_t* outEnd);
 
 // --- UTF-8 and UTF-16LE -------------------------------------------------------
+// The AVX-512 forms with VBMI and VBMI2.
 
 TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance Utf8ToUtf16Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
