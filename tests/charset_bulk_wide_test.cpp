@@ -218,21 +218,23 @@ void CheckSuite(const KernelSuite& suite) {
             CheckKernel(form, kernel, reads, clean, suite.OutPerIn * clean.size() + 8, true);
             if (::testing::Test::HasFatalFailure()) return;
         }
-        const std::vector<std::uint8_t> text = suite.Clean(200, random);
-        for (const std::vector<std::uint8_t>& item : suite.Items) {
-            for (std::size_t at = 0; at <= 160; ++at) {
-                std::vector<std::uint8_t> input(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at));
-                input.insert(input.end(), item.begin(), item.end());
-                // What follows the item begins a read of its own.
-                std::vector<std::uint8_t> rest = suite.Clean(200 - at, random);
-                input.insert(input.end(), rest.begin(), rest.end());
-                CheckKernel(form, kernel, suite.Reference(input), input, suite.OutPerIn * input.size() + 8, true);
+        for (const std::size_t textLength : {200, 201, 202}) {
+            const std::vector<std::uint8_t> text = suite.Clean(textLength, random);
+            for (const std::vector<std::uint8_t>& item : suite.Items) {
+                for (std::size_t at = 0; at <= 160; ++at) {
+                    std::vector<std::uint8_t> input(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at));
+                    input.insert(input.end(), item.begin(), item.end());
+                    // What follows the item begins a read of its own.
+                    std::vector<std::uint8_t> rest = suite.Clean(textLength - at, random);
+                    input.insert(input.end(), rest.begin(), rest.end());
+                    CheckKernel(form, kernel, suite.Reference(input), input, suite.OutPerIn * input.size() + 8, true);
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
+            }
+            for (std::size_t room = 0; room <= 400; ++room) {
+                CheckKernel(form, kernel, suite.Reference(text), text, room, false);
                 if (::testing::Test::HasFatalFailure()) return;
             }
-        }
-        for (std::size_t room = 0; room <= 400; ++room) {
-            CheckKernel(form, kernel, suite.Reference(text), text, room, false);
-            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
@@ -260,10 +262,26 @@ std::string Utf8Of(std::uint16_t unit) {
     return out;
 }
 
-// Units of every length of UTF-8, edges and surrogates among them.
-std::uint16_t SomeUnit(std::mt19937& random) {
+// Units of every length of UTF-8, edges and surrogates among them; or, in
+// runs of text that kernels take by faster paths, only those below U+0800,
+// or ASCII with a unit of two bytes now and then.
+enum class TMix { Any, UpToTwoBytes, MostlyAscii };
+
+std::uint16_t SomeUnit(std::mt19937& random, TMix mix) {
     static constexpr std::uint16_t kEdges[] = {0x0000, 0x0001, 0x007F, 0x0080, 0x07FF, 0x0800, 0x0FFF, 0x1000,
                                                0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFE, 0xFFFF};
+    static constexpr std::uint16_t kTwoByteEdges[] = {0x0000, 0x0001, 0x007F, 0x0080, 0x07FF};
+    if (mix == TMix::UpToTwoBytes) {
+        switch (random() % 4) {
+        case 0: return kTwoByteEdges[random() % std::size(kTwoByteEdges)];
+        case 1: return static_cast<std::uint16_t>(0x20 + random() % 0x5F);
+        default: return static_cast<std::uint16_t>(0x80 + random() % 0x780);
+        }
+    }
+    if (mix == TMix::MostlyAscii) {
+        return random() % 40 == 0 ? static_cast<std::uint16_t>(0x80 + random() % 0x780)
+                                  : static_cast<std::uint16_t>(0x20 + random() % 0x5F);
+    }
     switch (random() % 6) {
     case 0: return kEdges[random() % std::size(kEdges)];
     case 1:
@@ -272,6 +290,9 @@ std::uint16_t SomeUnit(std::mt19937& random) {
     default: return static_cast<std::uint16_t>(0x800 + random() % 0xF800);
     }
 }
+
+// The mix of an input, by its length, so that every length meets each.
+TMix MixFor(std::size_t length) { return static_cast<TMix>(length % 3); }
 
 KernelForm Form(const std::string& name, bool present, std::size_t slack) { return {name, present, slack}; }
 
@@ -295,7 +316,7 @@ TEST(WideKernels, Utf16ToUtf8InEveryForm) {
     suite.Reference = Utf16ToUtf8Reads;
     suite.Clean = [](std::size_t length, std::mt19937& random) {
         std::vector<std::uint8_t> out;
-        while (out.size() + 2 <= length) PutUnit(out, SomeUnit(random));
+        while (out.size() + 2 <= length) PutUnit(out, SomeUnit(random, MixFor(length)));
         // An odd length ends in the first byte of a unit.
         if (out.size() < length) out.push_back(0x41);
         return out;
@@ -371,7 +392,7 @@ TEST(WideKernels, Utf8ToUtf16InEveryForm) {
     suite.Clean = [](std::size_t length, std::mt19937& random) {
         std::string out;
         for (;;) {
-            const std::string next = Utf8Of(SomeUnit(random));
+            const std::string next = Utf8Of(SomeUnit(random, MixFor(length)));
             if (out.size() + next.size() > length) break;
             out += next;
         }

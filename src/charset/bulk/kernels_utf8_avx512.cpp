@@ -110,6 +110,18 @@ WRENFOLD_TARGET_AVX512_VBMI2 inline std::uint8_t* WriteUtf8(__m256i units, std::
     return out + Count(keep);
 }
 
+// Thirty-two units below U+0800 as UTF-8, a unit in each 16-bit lane (lead
+// or ASCII, then a continuation byte or 0), packed together.
+WRENFOLD_TARGET_AVX512_VBMI2 inline std::uint8_t* WriteUtf8UpTo2(__m512i u, __mmask32 one, std::uint8_t* out) {
+    const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(u, 6), _mm512_set1_epi16(0xC0));
+    const __m512i tail =
+        _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(u, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80)), 8);
+    const __m512i lanes = _mm512_mask_blend_epi16(one, _mm512_or_si512(lead, tail), u);
+    const std::uint64_t keep = _mm512_test_epi8_mask(lanes, lanes) | 0x5555555555555555u;
+    Store512(out, _mm512_maskz_compress_epi8(keep, lanes));
+    return out + Count(keep);
+}
+
 }  // namespace
 
 // Blocks of 32 units, every one encodable (surrogate halves one by one).
@@ -119,9 +131,14 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, 
     while (Left(in, inEnd) >= 64 && Left(out, outEnd) >= 128) {
         const __m512i units = Load512(in);
         in += 64;
-        if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80))) == 0) {
+        const __mmask32 one = _mm512_testn_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80)));
+        if (one == 0xFFFFFFFFu) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
             out += 32;
+            continue;
+        }
+        if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xF800))) == 0) {
+            out = WriteUtf8UpTo2(units, one, out);
             continue;
         }
         out = WriteUtf8(_mm512_castsi512_si256(units), out);
