@@ -442,7 +442,6 @@ void CheckSingleByteToUtf16(const TCodeTable& table, const std::vector<std::uint
     KernelSuite suite;
     suite.Forms = {{Form("scalar", true, 16), with(SingleByteToUtf16Scalar)},
                    {Form("sse2", HaveSse2(), 16), with(SingleByteToUtf16Sse2)},
-                   {Form("avx2", HaveAvx2(), 32), with(SingleByteToUtf16Avx2)},
                    {Form("avx512", HaveAvx512Vbmi(), 64), with(SingleByteToUtf16Avx512)}};
     suite.Reference = [table](const std::vector<std::uint8_t>& in) { return SingleByteReads(table, in); };
     std::vector<std::uint8_t> mapped;
@@ -488,6 +487,82 @@ TEST(WideKernels, SingleByteToUtf16InEveryFormForAnyTable) {
     const std::vector<std::uint8_t> failing = {0x00, 0x3C, 0x80, 0xC1, 0xFF};
     for (const std::uint8_t b : failing) table[b] = 0;
     CheckSingleByteToUtf16(table, failing);
+}
+
+// --- UTF-16LE to a single-byte charset ------------------------------------------
+
+// The units that the charset's own table maps, and the byte that the table
+// gives for each where only one byte maps to it.
+void CheckUtf16ToSingleByte(const std::string& name) {
+    using namespace bulk_kernels;
+    std::unique_ptr<TCharReader> reader = NewCharReader(name);
+    std::unique_ptr<TCharWriter> writer = NewCharWriter(name);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    const TCodeTable& table = static_cast<const T8bitReader&>(*reader).Table();
+    const auto inverse = std::make_shared<TInverseTable>(static_cast<const T8bitWriter&>(*writer).ReverseIndex());
+    std::vector<std::uint16_t> mapped;
+    for (std::size_t b = 0; b < 256; ++b) {
+        std::size_t sharing = 0;
+        for (std::size_t c = 0; c < 256; ++c) sharing += table[c] == table[b] ? 1 : 0;
+        if (table[b] == 0 || sharing > 1) continue;
+        mapped.push_back(table[b]);
+        std::uint8_t byte = 0;
+        ASSERT_TRUE(inverse->Find(static_cast<char16_t>(table[b]), byte)) << name << " U+" << std::hex << table[b];
+        ASSERT_EQ(byte, b) << name << " U+" << std::hex << table[b];
+    }
+    // U+0000, whose byte is 0 or (in cp-1250) another, as a unit of its own.
+    mapped.push_back(0x0000);
+    auto with = [inverse](auto form) {
+        return [inverse, form](const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                               std::uint8_t* outEnd) { return form(*inverse, in, inEnd, out, outEnd); };
+    };
+    KernelSuite suite;
+    suite.Forms = {{Form("scalar", true, 16), with(Utf16ToSingleByteScalar)},
+                   {Form("sse2", HaveSse2(), 32), with(Utf16ToSingleByteSse2)},
+                   {Form("avx512", HaveAvx512Vbmi(), 128), with(Utf16ToSingleByteAvx512)}};
+    suite.Reference = [inverse](const std::vector<std::uint8_t>& in) {
+        std::vector<Read> reads;
+        for (std::size_t i = 0; i + 2 <= in.size(); i += 2) {
+            std::uint8_t byte = 0;
+            if (!inverse->Find(static_cast<char16_t>(in[i] | in[i + 1] << 8), byte)) break;
+            reads.push_back({i + 2, std::string(1, static_cast<char>(byte)), true});
+        }
+        return reads;
+    };
+    suite.Clean = [mapped](std::size_t length, std::mt19937& random) {
+        std::vector<std::uint8_t> out;
+        const TMix mix = MixFor(length);
+        while (out.size() + 2 <= length) {
+            // Mostly the first pages, as in Latin text; all of them in one mix.
+            std::uint16_t unit = mapped[random() % mapped.size()];
+            if (mix != TMix::Any && unit >= 0x200 && random() % 8 != 0)
+                unit = static_cast<std::uint16_t>(0x20 + random() % 0x5F);
+            if (mix == TMix::MostlyAscii && random() % 4 != 0)
+                unit = static_cast<std::uint16_t>(0x20 + random() % 0x5F);
+            PutUnit(out, unit);
+        }
+        if (out.size() < length) out.push_back(0x41);
+        return out;
+    };
+    // Units in no table: of the first two pages and of others.
+    for (const std::uint16_t unit : {0x0100, 0x01FF, 0x00A5, 0x0200, 0x4E00, 0xFFFF}) {
+        std::uint8_t byte = 0;
+        if (!inverse->Find(static_cast<char16_t>(unit), byte)) {
+            suite.Items.push_back({static_cast<std::uint8_t>(unit), static_cast<std::uint8_t>(unit >> 8)});
+        }
+    }
+    ASSERT_GE(suite.Items.size(), 3u) << name;
+    suite.OutPerIn = 1;
+    CheckSuite(suite);
+}
+
+TEST(WideKernels, Utf16ToSingleByteInEveryForm) {
+    for (const char* name : {"iso-8859-2", "cp-1250", "iso-8859-5", "iso-8859-1"}) {
+        SCOPED_TRACE(name);
+        CheckUtf16ToSingleByte(name);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

@@ -98,12 +98,12 @@ constexpr TKernelForm<TKernels::TAsciiRun> kAsciiNarrow[] = {
 constexpr TKernelForm<TKernels::TSingleByteToUtf16> kSingleByteToUtf16[] = {
     {TSet::Scalar, bulk_kernels::SingleByteToUtf16Scalar},
     {TSet::Sse2, bulk_kernels::SingleByteToUtf16Sse2},
-    {TSet::Avx2, bulk_kernels::SingleByteToUtf16Avx2},
     {TSet::Avx512, bulk_kernels::SingleByteToUtf16Avx512, true},
 };
 constexpr TKernelForm<TKernels::TUtf16ToSingleByte> kUtf16ToSingleByte[] = {
     {TSet::Scalar, bulk_kernels::Utf16ToSingleByteScalar},
     {TSet::Sse2, bulk_kernels::Utf16ToSingleByteSse2},
+    {TSet::Avx512, bulk_kernels::Utf16ToSingleByteAvx512, true},
 };
 constexpr TKernelForm<TKernels::TUtfToUtf> kUtf8ToUtf16[] = {
     {TSet::Scalar, bulk_kernels::Utf8ToUtf16Scalar},

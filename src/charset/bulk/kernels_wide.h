@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "charset/bulk/kernels.h"
+#include "charset/inverse_table.h"
 
 // What each AVX-512 form needs beyond F, BW and VL is said beside it; the
 // dispatch's tables say the same.
@@ -35,11 +36,11 @@ std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t
 namespace wrenfold::bulk_kernels {
 
 // --- A single-byte charset and UTF-16LE ------------------------------------
-
-TAdvance SingleByteToUtf16Avx2(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
-                               std::uint8_t* out, std::uint8_t* outEnd);
-// With VBMI.
+// No AVX2 forms: a table look-up in AVX2 is a gather (measured slower here
+// than the SSE2 forms' loads one by one). The AVX-512 forms need VBMI.
 TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
+                                 std::uint8_t* out, std::uint8_t* outEnd);
+TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
                                  std::uint8_t* out, std::uint8_t* outEnd);
 
 // --- UTF-8 and UTF-16LE -------------------------------------------------------
