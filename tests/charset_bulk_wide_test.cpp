@@ -16,6 +16,7 @@
 #include "charset/bulk/kernels.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/bulk/utf7_kernels.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -564,6 +565,96 @@ TEST(WideKernels, Utf16ToSingleByteInEveryForm) {
         if (HasFatalFailure()) return;
     }
 }
+
+// --- UTF-7 reading: classes and direct text ---------------------------------------
+
+struct Utf7Form {
+    std::string Name;
+    bool Present;
+    void (*Classify)(const std::uint8_t*, bulk_utf7::TWindow&);
+    std::size_t (*DirectBytes)(const std::uint8_t*, std::size_t, std::uint8_t*);
+    std::size_t (*DirectUnits)(const std::uint8_t*, std::size_t, std::uint8_t*);
+};
+
+void PrintTo(const Utf7Form& form, std::ostream* os) { *os << form.Name; }
+
+std::vector<Utf7Form> Utf7Forms() {
+    using namespace bulk_utf7;
+    return {{"scalar", true, ClassifyScalar, DirectBytesScalar, DirectUnitsScalar},
+            {"sse2", HaveSse2(), ClassifySse2, DirectBytesSse2, DirectUnitsSse2},
+            {"avx2", HaveAvx2(), ClassifyAvx2, DirectBytesAvx2, DirectUnitsAvx2},
+            {"avx512", HaveAvx512(), ClassifyAvx512, DirectBytesAvx512, DirectUnitsAvx512}};
+}
+
+class WideUtf7Reading : public ::testing::TestWithParam<Utf7Form> {};
+
+// Base64 characters as RFC 2152 lists them, "+" with them; direct text is
+// any byte but "+", 0 and those above 0x7F.
+bool IsBase64(std::uint8_t byte) {
+    const std::string kSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    return byte != 0 && kSet.find(static_cast<char>(byte)) != std::string::npos;
+}
+bool IsDirect(std::uint8_t byte) { return byte != 0 && byte != '+' && byte < 0x80; }
+
+TEST_P(WideUtf7Reading, ClassifiesEveryByteAtEveryPlace) {
+    const Utf7Form& form = GetParam();
+    if (!form.Present) GTEST_SKIP() << "the processor lacks " << form.Name;
+    for (int value = 0; value < 256; ++value) {
+        for (std::size_t place = 0; place < 64; place += 7) {
+            std::vector<std::uint8_t> in(64);
+            for (std::size_t i = 0; i < 64; ++i) in[i] = static_cast<std::uint8_t>((value + 37 * i) & 0xFF);
+            in[place] = static_cast<std::uint8_t>(value);
+            bulk_utf7::TWindow window;
+            form.Classify(in.data(), window);
+            std::uint64_t stop = 0, base64 = 0, dash = 0;
+            std::string wide;
+            for (std::size_t i = 0; i < 64; ++i) {
+                stop |= std::uint64_t{!IsDirect(in[i])} << i;
+                base64 |= std::uint64_t{IsBase64(in[i])} << i;
+                dash |= std::uint64_t{in[i] == '-'} << i;
+                wide += std::string{static_cast<char>(in[i]), '\0'};
+            }
+            const std::string where = Hex(Text(in));
+            ASSERT_EQ(window.Stop, stop) << where;
+            ASSERT_EQ(window.Base64, base64) << where;
+            ASSERT_EQ(window.Dash, dash) << where;
+            ASSERT_EQ(Hex(Text(window.Wide, window.Wide + 128)), Hex(wide)) << where;
+        }
+    }
+}
+
+TEST_P(WideUtf7Reading, TakesDirectTextUpToEachStop) {
+    const Utf7Form& form = GetParam();
+    if (!form.Present) GTEST_SKIP() << "the processor lacks " << form.Name;
+    for (std::size_t length = 0; length <= 140; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const std::uint8_t stop :
+                 {std::uint8_t{'+'}, std::uint8_t{0x00}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+                if (at == length && stop != '+') continue;
+                std::vector<std::uint8_t> in(length);
+                for (std::size_t i = 0; i < length; ++i) in[i] = static_cast<std::uint8_t>(1 + (i * 31) % 0x7F);
+                for (std::uint8_t& b : in) b = b == '+' ? '-' : b;
+                if (at < length) in[at] = stop;
+                const std::string where = Hex(Text(in));
+                std::vector<std::uint8_t> bytes(length + kGuardBytes, kGuard);
+                std::vector<std::uint8_t> units(2 * length + kGuardBytes, kGuard);
+                ASSERT_EQ(form.DirectBytes(in.data(), length, bytes.data()), at) << where;
+                ASSERT_EQ(form.DirectUnits(in.data(), length, units.data()), at) << where;
+                for (std::size_t i = 0; i < at; ++i) {
+                    ASSERT_EQ(bytes[i], in[i]) << where;
+                    ASSERT_EQ(units[2 * i], in[i]) << where;
+                    ASSERT_EQ(units[2 * i + 1], 0) << where;
+                }
+                for (std::size_t i = length; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], kGuard) << where;
+                for (std::size_t i = 2 * length; i < units.size(); ++i) ASSERT_EQ(units[i], kGuard) << where;
+            }
+        }
+    }
+}
+
+std::string Utf7FormName(const ::testing::TestParamInfo<Utf7Form>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Forms, WideUtf7Reading, ::testing::ValuesIn(Utf7Forms()), Utf7FormName);
 
 }  // namespace
 }  // namespace wrenfold

@@ -120,14 +120,20 @@ constexpr TKernelForm<TKernels::TUtfToUtf> kUtf16ToUtf8[] = {
 constexpr TKernelForm<TKernels::TUtf7Classify> kUtf7Classify[] = {
     {TSet::Scalar, bulk_utf7::ClassifyScalar},
     {TSet::Sse2, bulk_utf7::ClassifySse2},
+    {TSet::Avx2, bulk_utf7::ClassifyAvx2},
+    {TSet::Avx512, bulk_utf7::ClassifyAvx512},
 };
 constexpr TKernelForm<TKernels::TUtf7Direct> kUtf7DirectBytes[] = {
     {TSet::Scalar, bulk_utf7::DirectBytesScalar},
     {TSet::Sse2, bulk_utf7::DirectBytesSse2},
+    {TSet::Avx2, bulk_utf7::DirectBytesAvx2},
+    {TSet::Avx512, bulk_utf7::DirectBytesAvx512},
 };
 constexpr TKernelForm<TKernels::TUtf7Direct> kUtf7DirectUnits[] = {
     {TSet::Scalar, bulk_utf7::DirectUnitsScalar},
     {TSet::Sse2, bulk_utf7::DirectUnitsSse2},
+    {TSet::Avx2, bulk_utf7::DirectUnitsAvx2},
+    {TSet::Avx512, bulk_utf7::DirectUnitsAvx512},
 };
 constexpr TKernelForm<TKernels::TUtf7DirectBlock> kUtf7DirectBlock[] = {
     {TSet::Scalar, bulk_utf7::DirectBlockScalar},

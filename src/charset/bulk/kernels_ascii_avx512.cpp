@@ -1,6 +1,7 @@
 // GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
 // for uninitialized values (its bug 105593, fixed in GCC 13).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include <immintrin.h>
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "charset/bulk/kernels.h"
+#include "charset/bulk/utf7_kernels.h"
 #include "charset/inverse_table.h"
 
 // What each AVX-512 form needs beyond F, BW and VL is said beside it; the
@@ -52,3 +53,17 @@ TAdvance Utf16ToUtf8Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std:
 TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 
 }  // namespace wrenfold::bulk_kernels
+
+namespace wrenfold::bulk_utf7 {
+
+// --- UTF-7 reading: the contract of ClassifyScalar, DirectBytesScalar and
+// DirectUnitsScalar -----------------------------------------------------------
+
+void ClassifyAvx2(const std::uint8_t* in, TWindow& window);
+void ClassifyAvx512(const std::uint8_t* in, TWindow& window);
+std::size_t DirectBytesAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t DirectUnitsAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t DirectBytesAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+std::size_t DirectUnitsAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+
+}  // namespace wrenfold::bulk_utf7
