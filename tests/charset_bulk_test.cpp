@@ -19,7 +19,7 @@
 #include "charset/bulk.h"
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/kernels.h"
-#include "charset/inverse_table.h"
+#include "charset/bulk/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset_test_support.h"

@@ -271,7 +271,7 @@ TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
 // of DecodeEightValid and DecodeLeading give them: eight characters, and
 // the leading ones of every count with any bytes after them.
 TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
-    bulk_utf7::TValues values;
+    bulk_utf7::TBase64Values values;
     values.Fill();
     std::mt19937 random(0xDEC0);
     for (int round = 0; round < 400; ++round) {
@@ -281,7 +281,7 @@ TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
         auto unitsOf = [](std::uint64_t le, unsigned k) { return static_cast<char16_t>(le >> (16 * k)); };
         const std::uint64_t eight = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, in), false, 0);
         for (unsigned k = 0; k < 3; ++k) {
-            ASSERT_EQ(unitsOf(bulk_utf7::DecodeEightUnits(values, in), k), bulk_utf7::UnitAt(eight, k)) << bytes;
+            ASSERT_EQ(unitsOf(bulk_utf7::DecodeEightUnits(values, in), k), bulk_utf7::UnitOfSix(eight, k)) << bytes;
         }
         for (unsigned count = 0; count <= 8; ++count) {
             // Past the count, any byte: another character, or none.
@@ -292,7 +292,8 @@ TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
             const std::uint64_t le = bulk_utf7::DecodeLeadingUnits(values, at, count);
             ASSERT_EQ(le >> 48, 0u) << Hex(mixed) << ", " << count;
             for (unsigned k = 0; k < 3; ++k) {
-                ASSERT_EQ(unitsOf(le, k), bulk_utf7::UnitAt(units, k)) << Hex(mixed) << ", " << count << ", unit " << k;
+                ASSERT_EQ(unitsOf(le, k), bulk_utf7::UnitOfSix(units, k))
+                    << Hex(mixed) << ", " << count << ", unit " << k;
             }
         }
     }

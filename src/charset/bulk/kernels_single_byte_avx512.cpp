@@ -7,14 +7,13 @@
 
 #include <array>
 
+#include "charset/bulk/kernel_support.h"
 #include "charset/bulk/kernels_wide.h"
 #include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
 namespace {
-
-inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
 
 using TIndex = std::array<std::uint8_t, 64>;
 

@@ -1,5 +1,6 @@
 #include <immintrin.h>
 
+#include "charset/bulk/kernel_support.h"
 #include "charset/bulk/kernels_wide.h"
 #include "charset/bulk/target.h"
 #include "charset/bulk/shuffle_tables.h"
@@ -7,8 +8,6 @@
 namespace wrenfold::bulk_kernels {
 
 namespace {
-
-inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
 
 WRENFOLD_TARGET_AVX2 inline __m256i Load256(const std::uint8_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -27,13 +26,6 @@ WRENFOLD_TARGET_AVX2 inline __m256i Select(__m256i on, __m256i mask, __m256i off
 // Bytes at or below `limit`, unsigned.
 WRENFOLD_TARGET_AVX2 inline __m256i AtMost(__m256i bytes, int limit) {
     return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, Bytes(limit)), bytes);
-}
-
-// One 16-byte lane shuffled by a control and stored; where it ends.
-WRENFOLD_TARGET_AVX2 inline std::uint8_t* WriteLane(std::uint8_t* out, __m128i bytes, const TLaneShuffle& shuffle) {
-    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.Control));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, control));
-    return out + shuffle.Length;
 }
 
 }  // namespace
@@ -91,10 +83,10 @@ WRENFOLD_TARGET_AVX2 TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std:
         const __m256i first = _mm256_unpacklo_epi8(lows, highs);
         const __m256i second = _mm256_unpackhi_epi8(lows, highs);
         const auto starts = static_cast<std::uint32_t>(~cont);
-        out = WriteLane(out, _mm256_castsi256_si128(first), kPickUnits[starts & 0xFF]);
-        out = WriteLane(out, _mm256_castsi256_si128(second), kPickUnits[(starts >> 8) & 0xFF]);
-        out = WriteLane(out, _mm256_extracti128_si256(first, 1), kPickUnits[(starts >> 16) & 0xFF]);
-        out = WriteLane(out, _mm256_extracti128_si256(second, 1), kPickUnits[starts >> 24]);
+        out = WriteShuffled(out, _mm256_castsi256_si128(first), kPickUnits[starts & 0xFF]);
+        out = WriteShuffled(out, _mm256_castsi256_si128(second), kPickUnits[(starts >> 8) & 0xFF]);
+        out = WriteShuffled(out, _mm256_extracti128_si256(first, 1), kPickUnits[(starts >> 16) & 0xFF]);
+        out = WriteShuffled(out, _mm256_extracti128_si256(second, 1), kPickUnits[starts >> 24]);
         carried = after;
         in += 32;
     }
@@ -116,7 +108,7 @@ WRENFOLD_TARGET_AVX2 inline std::uint8_t* WriteEight(std::uint8_t* out, __m128i 
     const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
     if (upTo2Mask == 0xFF) {
         const __m128i lanes = _mm_or_si128(_mm_blendv_epi8(lead2, u, one), _mm_slli_epi16(tail, 8));
-        return WriteLane(out, lanes, kTwoByteShuffles[~oneMask & 0xFFu]);
+        return WriteShuffled(out, lanes, kTwoByteShuffles[~oneMask & 0xFFu]);
     }
     const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
     const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), low6), cont);
@@ -125,9 +117,10 @@ WRENFOLD_TARGET_AVX2 inline std::uint8_t* WriteEight(std::uint8_t* out, __m128i 
     const __m128i pairs = _mm_or_si128(firstByte, _mm_slli_epi16(secondByte, 8));
     // The third byte, where there is one, is the tail.
     const unsigned index = (~oneMask & 0xFFu) | ((~upTo2Mask & 0xFFu) << 8);
-    out = WriteLane(out, _mm_unpacklo_epi16(pairs, tail), kThreeByteShuffles[(index & 0x0F) | ((index >> 4) & 0xF0)]);
-    return WriteLane(out, _mm_unpackhi_epi16(pairs, tail),
-                     kThreeByteShuffles[((index >> 4) & 0x0F) | ((index >> 8) & 0xF0)]);
+    out =
+        WriteShuffled(out, _mm_unpacklo_epi16(pairs, tail), kThreeByteShuffles[(index & 0x0F) | ((index >> 4) & 0xF0)]);
+    return WriteShuffled(out, _mm_unpackhi_epi16(pairs, tail),
+                         kThreeByteShuffles[((index >> 4) & 0x0F) | ((index >> 8) & 0xF0)]);
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 
 #include <immintrin.h>
 
+#include "charset/bulk/kernel_support.h"
 #include "charset/bulk/kernels_wide.h"
 #include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
 namespace {
-
-inline std::size_t Left(const std::uint8_t* at, const std::uint8_t* end) { return static_cast<std::size_t>(end - at); }
 
 WRENFOLD_TARGET_AVX512_VBMI2 inline __m512i Load512(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
 WRENFOLD_TARGET_AVX512_VBMI2 inline void Store512(std::uint8_t* at, __m512i value) { _mm512_storeu_si512(at, value); }

@@ -16,7 +16,7 @@
 
 #include "charset/bulk/kernels.h"
 #include "charset/bulk/utf7_kernels.h"
-#include "charset/inverse_table.h"
+#include "charset/bulk/inverse_table.h"
 
 // What each AVX-512 form needs beyond F, BW and VL is said beside it; the
 // dispatch's tables say the same.

@@ -3,9 +3,13 @@
 // PSHUFB controls for the 16-byte lanes of the UTF-8 kernels: each packs
 // the bytes that a mask keeps to the front of the lane, with their count.
 
+#include <tmmintrin.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
@@ -65,5 +69,14 @@ inline constexpr std::array<TLaneShuffle, 256> kPickUnits = [] {
     }
     return shuffles;
 }();
+
+// One 16-byte lane shuffled by a control and stored; where its kept bytes
+// end.
+WRENFOLD_TARGET_SSSE3 inline std::uint8_t* WriteShuffled(std::uint8_t* out, __m128i bytes,
+                                                         const TLaneShuffle& shuffle) {
+    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.Control));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, control));
+    return out + shuffle.Length;
+}
 
 }  // namespace wrenfold::bulk_kernels

@@ -30,7 +30,7 @@ std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint
 
 // The base64 characters' values, filled from the reader's own test of the
 // character ranges and the decode table.
-struct TValues {
+struct TBase64Values {
     // The 6-bit value, 0xFF for every other byte.
     std::array<std::uint8_t, 256> Value{};
     // For the character at place k of a group: its value at its place in
@@ -62,7 +62,7 @@ void ClassifySse2(const std::uint8_t* in, TWindow& window);
 
 // Eight base64 characters from `in` at once: their values, the first
 // character highest, as 48 bits.
-inline std::uint64_t DecodeEightValid(const TValues& values, const std::uint8_t* in) {
+inline std::uint64_t DecodeEightValid(const TBase64Values& values, const std::uint8_t* in) {
     const auto& placed = values.Placed;
     const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
     const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
@@ -73,7 +73,7 @@ inline std::uint64_t DecodeEightValid(const TValues& values, const std::uint8_t*
 // characters, as DecodeEightValid gives them, and zero bits for the bytes
 // after them, whatever they are: what a run's last group gets for the
 // characters it lacks.
-inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in, unsigned count) {
+inline std::uint64_t DecodeLeading(const TBase64Values& values, const std::uint8_t* in, unsigned count) {
     const auto& placed = values.Placed;
     const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
     const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
@@ -95,7 +95,7 @@ inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in
 // DecodeEightValid's and DecodeLeading's bits, with an even byte count
 // before them: the three units that they complete (or would, with zero
 // bits), as UTF-16LE in the low 48 bits.
-inline std::uint64_t DecodeEightUnits(const TValues& values, const std::uint8_t* in) {
+inline std::uint64_t DecodeEightUnits(const TBase64Values& values, const std::uint8_t* in) {
     const auto& first = values.First;
     const auto& second = values.Second;
     const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
@@ -103,7 +103,7 @@ inline std::uint64_t DecodeEightUnits(const TValues& values, const std::uint8_t*
     return a | b;
 }
 
-inline std::uint64_t DecodeLeadingUnits(const TValues& values, const std::uint8_t* in, unsigned count) {
+inline std::uint64_t DecodeLeadingUnits(const TBase64Values& values, const std::uint8_t* in, unsigned count) {
     const auto& first = values.First;
     const auto& second = values.Second;
     const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
@@ -156,7 +156,7 @@ inline std::uint64_t UnitsOfSix(std::uint64_t bits, bool odd, std::uint8_t high)
     return odd ? (std::uint64_t{high} << 48 | bits) : bits << 8;
 }
 
-inline char16_t UnitAt(std::uint64_t units, unsigned k) { return static_cast<char16_t>(units >> (40 - 16 * k)); }
+inline char16_t UnitOfSix(std::uint64_t units, unsigned k) { return static_cast<char16_t>(units >> (40 - 16 * k)); }
 
 // --- Writing -------------------------------------------------------------------
 
