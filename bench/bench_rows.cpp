@@ -9,10 +9,10 @@
 #include <cstring>
 #include <random>
 
-#include "base/exception.h"
 #include "base/stream.h"
 #include "charset/bulk.h"
 #include "charset/registry.h"
+#include "classes_loop.h"
 
 namespace wrenfold::bench {
 
@@ -109,7 +109,6 @@ public:
     bool Prepare(const TRow& row, const std::string& input, std::string& problem) override {
         Row_ = row;
         In_.Write(input.data(), static_cast<std::int32_t>(input.size()));
-        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(row.From);
         if (NewCharReader(row.From) == nullptr || NewCharWriter(row.To) == nullptr) {
             problem = "unknown charset";
             return false;
@@ -123,23 +122,7 @@ public:
         Out_.SetSize(0);
         reader->AttachStream(&In_, false);
         writer->AttachStream(&Out_, false);
-        bool ok = true;
-        while (!reader->AtEnd()) {
-            char16_t unit = 0;
-            try {
-                unit = reader->ReadChar();
-            } catch (const Exception&) {
-                ok = false;
-                break;
-            }
-            if (unit == 0 && ZeroIsNoUnit_) continue;
-            if (!writer->CanEncode(unit)) {
-                ok = false;
-                break;
-            }
-            writer->WriteChar(unit);
-        }
-        writer->Flush();
+        const bool ok = reference::DriveClasses(*reader, *writer, In_, false).empty();
         writer->AttachStream(nullptr, false);
         return ok;
     }
@@ -149,7 +132,6 @@ private:
     TRow Row_;
     TMemoryStream In_;
     TMemoryStream Out_;
-    bool ZeroIsNoUnit_ = false;
 };
 
 class TBulk : public TImplementation {

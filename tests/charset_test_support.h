@@ -57,10 +57,8 @@ struct Outcome {
 
 std::string OffsetLine(std::int64_t offset, const std::string& text);
 
-// The converter's loop over the classes: AtEnd before every ReadChar, the
-// UTF-7 reader's 0 passed over, CanEncode asked while character references
-// are off, going on after a failure with `keepGoing`, and the writer
-// flushed once at the end.
+// The classes' reference loop (reference/classes_loop.h), its failures in
+// wrenfold-conv's words.
 Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
                    bool keepGoing);
 

@@ -72,4 +72,7 @@ WRENFOLD_TARGET_SSE2 inline __m128i PackedUnits(const std::uint8_t* in) {
     return _mm_packus_epi16(a, b);
 }
 
+// For a mask below 0xFFFF: its set bits before the first clear one.
+inline unsigned CountTrailingOnes(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
+
 }  // namespace wrenfold::bulk_kernels

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "charset/bulk/ascii_runs.h"
+#include "charset/bulk/kernel_support.h"
 #include "charset/bulk/target.h"
 
 namespace wrenfold::ascii_runs {
+
+using bulk_kernels::CountTrailingOnes;
 
 namespace {
 
@@ -16,9 +19,6 @@ WRENFOLD_TARGET_SSE2 inline unsigned BytesInRangeMask(__m128i block, std::uint8_
     const __m128i floor = _mm_set1_epi8(static_cast<char>(lo == 0 ? -1 : 0));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(block, floor)));
 }
-
-// For a mask below 0xFFFF: the units in range before the first that is not.
-inline unsigned CountTrailingOnes(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 namespace wrenfold::bulk_utf7 {
 
 using bulk_kernels::BytesIn;
+using bulk_kernels::CountTrailingOnes;
 
 namespace {
 
@@ -16,9 +17,6 @@ WRENFOLD_TARGET_SSE2 inline unsigned DirectByteMask(__m128i block) {
     const __m128i plus = _mm_cmpeq_epi8(block, _mm_set1_epi8('+'));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(plus, ascii)));
 }
-
-// For a mask below 0xFFFF: the leading set bits.
-inline unsigned LeadingOnes(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
 
 struct TBlockClasses {
     std::uint64_t Stop, Base64, Dash;
@@ -59,7 +57,7 @@ WRENFOLD_TARGET_SSE2 std::size_t DirectBytesSse2(const std::uint8_t* in, std::si
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
         const unsigned mask = DirectByteMask(block);
-        if (mask != 0xFFFFu) return i + LeadingOnes(mask);
+        if (mask != 0xFFFFu) return i + CountTrailingOnes(mask);
     }
     return i + DirectBytesScalar(in + i, count - i, out + i);
 }
@@ -72,7 +70,7 @@ WRENFOLD_TARGET_SSE2 std::size_t DirectUnitsSse2(const std::uint8_t* in, std::si
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(block, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(block, zero));
         const unsigned mask = DirectByteMask(block);
-        if (mask != 0xFFFFu) return i + LeadingOnes(mask);
+        if (mask != 0xFFFFu) return i + CountTrailingOnes(mask);
     }
     return i + DirectUnitsScalar(in + i, count - i, out + 2 * i);
 }

@@ -88,7 +88,7 @@ WRENFOLD_TARGET_SSE2 inline std::uint32_t BitMask(__m128i block) {
 // Blocks of 16 bytes in which every sequence is well formed: a lead of two
 // (C2..DF) or three (E0..EF, not overlong) bytes followed by continuation
 // bytes (80..BF), continuation bytes nowhere else. There the reads of
-// DecodeUtf8 are exactly those sequences. A sequence that the block's end
+// DecodeUtf8Unit are exactly those sequences. A sequence that the block's end
 // cuts is read whole, from the two bytes after the block, which the next
 // block then passes over.
 WRENFOLD_TARGET_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,

@@ -15,9 +15,6 @@
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/steps.h"
 
-// The loops take the codecs' steps in whole, so that a step is not a call.
-#define WRENFOLD_LOOP_BODY [[gnu::flatten]]
-
 namespace wrenfold::bulk_loops {
 
 // Units of an ASCII run moved at once, for a pair whose both sides pass

@@ -18,6 +18,10 @@
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 
+// The loops take the codecs' steps, and their own parts, in whole, so that
+// a step is not a call. On a loop's declaration as on its definition.
+#define WRENFOLD_LOOP_BODY [[gnu::flatten]]
+
 namespace wrenfold::bulk_loops {
 
 // --- Decoders: one read of the reader class, over bytes ----------------------
@@ -43,7 +47,9 @@ struct TUtf8Decoder {
     static constexpr std::size_t kInWidth = 1;
     static constexpr std::size_t kMaxRead = kUtf8MaxUnitLength;
     std::uint8_t AsciiFloor = 0;
-    static TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) { return DecodeUtf8(bytes, available); }
+    static TDecodeStep Step(const std::uint8_t* bytes, std::size_t available) {
+        return DecodeUtf8Unit(bytes, available);
+    }
     static std::size_t ReadLength(std::uint8_t lead) { return Utf8ReadLength(lead); }
 };
 

@@ -16,9 +16,10 @@ namespace wrenfold::bulk_loops {
 // One call's reads from `input` into `output` through the encoder; made for
 // each of the encoders of steps.h.
 template <class Enc>
-TBulkStep RunUtf7Reads(TInputState& state, const bulk_dispatch::TKernels& kernels,
-                       const bulk_utf7::TBase64Values& values, Enc& enc, std::span<const std::uint8_t> input,
-                       std::span<std::uint8_t> output, bool last);
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                          const bulk_utf7::TBase64Values& values, Enc& enc,
+                                          std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                          bool last);
 
 extern template TBulkStep RunUtf7Reads(TInputState&, const bulk_dispatch::TKernels&, const bulk_utf7::TBase64Values&,
                                        TSingleByteEncoder&, std::span<const std::uint8_t>, std::span<std::uint8_t>,

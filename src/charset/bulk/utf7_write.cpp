@@ -6,9 +6,10 @@ namespace wrenfold::bulk_loops {
 // each and whose writer encodes every unit: all whole units at once
 // through the writer over units, a unit that the last piece cut short
 // completed first, and a last odd byte held back or, with `last`, failing.
-TBulkStep RunUtf7Writes(TInputState& state, const bulk_dispatch::TKernels& kernels, TUtf7Encoder& enc,
-                        const bulk_utf7::TBase64Pairs& pairs, std::span<const std::uint8_t> input,
-                        std::span<std::uint8_t> output, bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                           TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
+                                           std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                           bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;

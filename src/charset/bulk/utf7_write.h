@@ -10,8 +10,9 @@
 
 namespace wrenfold::bulk_loops {
 
-TBulkStep RunUtf7Writes(TInputState& state, const bulk_dispatch::TKernels& kernels, TUtf7Encoder& enc,
-                        const bulk_utf7::TBase64Pairs& pairs, std::span<const std::uint8_t> input,
-                        std::span<std::uint8_t> output, bool last);
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                           TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
+                                           std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                           bool last);
 
 }  // namespace wrenfold::bulk_loops
