@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "charset/bulk/ascii_runs.h"
+#include "charset/bulk/kernel_support.h"
 #include "charset/bulk/kernels_wide.h"
 #include "charset/bulk/target.h"
 
 namespace wrenfold::ascii_runs {
+
+using bulk_kernels::CountTrailingOnes;
 
 namespace {
 
@@ -23,8 +26,6 @@ WRENFOLD_TARGET_AVX2 inline std::uint32_t InRange(__m256i bytes, __m256i floor) 
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(bytes, floor)));
 }
 
-inline std::size_t TrailingOnes(std::uint32_t mask) { return static_cast<std::size_t>(__builtin_ctz(~mask)); }
-
 }  // namespace
 
 WRENFOLD_TARGET_AVX2 std::size_t CopyAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
@@ -35,7 +36,7 @@ WRENFOLD_TARGET_AVX2 std::size_t CopyAvx2(const std::uint8_t* in, std::size_t co
         const __m256i bytes = Load256(in + i);
         const std::uint32_t mask = InRange(bytes, floor);
         if (mask != 0xFFFFFFFFu) {
-            const std::size_t n = TrailingOnes(mask);
+            const std::size_t n = CountTrailingOnes(mask);
             std::memcpy(out + i, in + i, n);
             return i + n;
         }
@@ -51,7 +52,7 @@ WRENFOLD_TARGET_AVX2 std::size_t WidenAvx2(const std::uint8_t* in, std::size_t c
     for (; i + 32 <= count; i += 32) {
         const __m256i bytes = Load256(in + i);
         const std::uint32_t mask = InRange(bytes, floor);
-        if (mask != 0xFFFFFFFFu) return i + WidenScalar(in + i, TrailingOnes(mask), out + 2 * i, lo);
+        if (mask != 0xFFFFFFFFu) return i + WidenScalar(in + i, CountTrailingOnes(mask), out + 2 * i, lo);
         Store256(out + 2 * i, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
         Store256(out + 2 * i + 32, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
     }

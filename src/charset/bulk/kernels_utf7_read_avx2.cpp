@@ -1,14 +1,17 @@
 #include <immintrin.h>
 
+#include "charset/bulk/kernel_support.h"
 #include "charset/bulk/kernels_wide.h"
 #include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_utf7 {
 
+using bulk_kernels::CountTrailingOnes;
+
 namespace {
 
 WRENFOLD_TARGET_AVX2 inline __m256i Bytes(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
-WRENFOLD_TARGET_AVX2 inline std::uint64_t Mask(__m256i lanes) {
+WRENFOLD_TARGET_AVX2 inline std::uint32_t Mask(__m256i lanes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
 }
 
@@ -42,8 +45,6 @@ WRENFOLD_TARGET_AVX2 inline TClasses ClassifyBlock(const std::uint8_t* in, std::
     return {Mask(Direct(bytes)) ^ 0xFFFFFFFFu, Mask(base64), Mask(_mm256_cmpeq_epi8(bytes, Bytes('-')))};
 }
 
-inline std::size_t TrailingOnes(std::uint64_t mask) { return static_cast<std::size_t>(__builtin_ctzll(~mask)); }
-
 }  // namespace
 
 WRENFOLD_TARGET_AVX2 void ClassifyAvx2(const std::uint8_t* in, TWindow& window) {
@@ -59,8 +60,8 @@ WRENFOLD_TARGET_AVX2 std::size_t DirectBytesAvx2(const std::uint8_t* in, std::si
     for (; i + 32 <= count; i += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
-        const std::uint64_t direct = Mask(Direct(bytes));
-        if (direct != 0xFFFFFFFFu) return i + TrailingOnes(direct);
+        const std::uint32_t direct = Mask(Direct(bytes));
+        if (direct != 0xFFFFFFFFu) return i + CountTrailingOnes(direct);
     }
     return i + DirectBytesScalar(in + i, count - i, out + i);
 }
@@ -73,8 +74,8 @@ WRENFOLD_TARGET_AVX2 std::size_t DirectUnitsAvx2(const std::uint8_t* in, std::si
                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 32),
                             _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
-        const std::uint64_t direct = Mask(Direct(bytes));
-        if (direct != 0xFFFFFFFFu) return i + TrailingOnes(direct);
+        const std::uint32_t direct = Mask(Direct(bytes));
+        if (direct != 0xFFFFFFFFu) return i + CountTrailingOnes(direct);
     }
     return i + DirectUnitsScalar(in + i, count - i, out + 2 * i);
 }
