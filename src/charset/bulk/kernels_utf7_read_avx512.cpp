@@ -1,5 +1,9 @@
 // GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
-// for uninitialized values (its bug 105593, fixed in GCC 13).
+// for uninitialized values (its bug 105593, fixed in GCC 13). Clang, which
+// builds the fuzz targets, has no -Wmaybe-uninitialized and GCC no
+// -Wunknown-warning-option: each passes over the names it lacks.
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 

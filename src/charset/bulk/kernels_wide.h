@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "charset/bulk/inverse_table.h"
 #include "charset/bulk/kernels.h"
 #include "charset/bulk/utf7_kernels.h"
-#include "charset/bulk/inverse_table.h"
 
 // What each AVX-512 form needs beyond F, BW and VL is said beside it; the
 // dispatch's tables say the same.
@@ -37,15 +37,18 @@ std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t
 namespace wrenfold::bulk_kernels {
 
 // --- A single-byte charset and UTF-16LE ------------------------------------
-// No AVX2 forms: a table look-up in AVX2 is a gather (measured slower here
-// than the SSE2 forms' loads one by one). The AVX-512 forms need VBMI.
+// No AVX2 forms: a table look-up in AVX2 is a gather, which was measured
+// slower than the SSE2 forms' loads one by one. The AVX-512 forms need VBMI.
 TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
                                  std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
                                  std::uint8_t* out, std::uint8_t* outEnd);
 
 // --- UTF-8 and UTF-16LE -------------------------------------------------------
-// The AVX-512 forms with VBMI and VBMI2.
+// The AVX-512 forms need VBMI and VBMI2. Like the SSSE3 form, the UTF-8
+// readers take only well-formed sequences in their blocks: a read that only
+// the reader's leniency gives (a continuation byte's high bits unseen) is
+// left to the scalar form.
 
 TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance Utf8ToUtf16Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
