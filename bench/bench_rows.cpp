@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string_view>
 
 #include "base/stream.h"
 #include "charset/bulk.h"
+#include "charset/bulk/dispatch.h"
 #include "charset/registry.h"
 #include "classes_loop.h"
 
@@ -134,9 +137,17 @@ private:
     TMemoryStream Out_;
 };
 
+// The bulk path, with the kernels the process chose or, for "bulk-SET", with
+// those of one instruction set.
 class TBulk : public TImplementation {
 public:
+    TBulk() = default;
+    explicit TBulk(bulk_dispatch::TInstructionSet set) : Set_(set), Forced_(true) {}
+
     bool Prepare(const TRow& row, const std::string& input, std::string& problem) override {
+        // A converter keeps the kernels that were chosen when it was made.
+        std::optional<bulk_dispatch::TScopedInstructionSet> scope;
+        if (Forced_) scope.emplace(Set_);
         Converter_ = TBulkConverter::Create(row.From, row.To);
         if (Converter_ == nullptr) {
             problem = "unknown charset";
@@ -158,6 +169,8 @@ public:
     std::string Output() const override { return std::string(reinterpret_cast<const char*>(Out_.data()), Produced_); }
 
 private:
+    bulk_dispatch::TInstructionSet Set_ = bulk_dispatch::TInstructionSet::Scalar;
+    bool Forced_ = false;
     std::unique_ptr<TBulkConverter> Converter_;
     std::string Input_;
     std::vector<std::uint8_t> Out_;
@@ -333,9 +346,21 @@ std::string InputFor(const TRow& row, std::size_t size) {
 
 std::vector<std::string> ImplementationNames() { return {"classes", "bulk", "iconv", "icu"}; }
 
+std::vector<std::string> BulkFormNames() {
+    std::vector<std::string> names;
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        names.push_back("bulk-" + std::string(bulk_dispatch::InstructionSetName(set)));
+    }
+    return names;
+}
+
 std::unique_ptr<TImplementation> NewImplementation(const std::string& name) {
     if (name == "classes") return std::make_unique<TClasses>();
     if (name == "bulk") return std::make_unique<TBulk>();
+    bulk_dispatch::TInstructionSet set = bulk_dispatch::TInstructionSet::Scalar;
+    if (name.starts_with("bulk-") && bulk_dispatch::InstructionSetFromName(std::string_view(name).substr(5), set)) {
+        return std::make_unique<TBulk>(set);
+    }
     if (name == "iconv") return std::make_unique<TIconv>();
     if (name == "icu") return std::make_unique<TIcu>();
     return nullptr;
@@ -344,7 +369,7 @@ std::unique_ptr<TImplementation> NewImplementation(const std::string& name) {
 bool OutputAgrees(const TRow& row, const std::string& implementation, const std::string& output,
                   const std::string& expected, std::string& problem) {
     if (output == expected) return true;
-    if (row.To == "utf-7" && implementation != "classes" && implementation != "bulk") {
+    if (row.To == "utf-7" && implementation != "classes" && !implementation.starts_with("bulk")) {
         if (ReadBackUtf7(output) == ReadBackUtf7(expected)) return true;
         problem = "the UTF-7 reader reads the output back to other units than the classes' output";
         return false;

@@ -543,6 +543,45 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
     }
 }
 
+// Whole blocks of one unit at the edges of UTF-8's lengths through every
+// form of the UTF-16LE to UTF-8 kernel and of the converter: each unit's
+// bytes, literally.
+TEST(BulkUtf16ToUtf8, GivesEachUnitsBytesInEveryForm) {
+    struct EdgeCase {
+        char16_t Unit;
+        std::string Bytes;
+    };
+    const EdgeCase cases[] = {{0x0800, "\xE0\xA0\x80"}, {0x07FF, "\xDF\xBF"},     {0x0080, "\xC2\x80"},
+                              {0x007F, "\x7F"},         {0x0FFF, "\xE0\xBF\xBF"}, {0xFFFF, "\xEF\xBF\xBF"}};
+    for (const EdgeCase& c : cases) {
+        for (const std::size_t count : {std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{100}}) {
+            std::string input;
+            std::string expected;
+            for (std::size_t i = 0; i < count; ++i) {
+                input += static_cast<char>(c.Unit & 0xFF);
+                input += static_cast<char>(c.Unit >> 8);
+                expected += c.Bytes;
+            }
+            const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+            for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                const std::string where = std::string(bulk_dispatch::InstructionSetName(set)) + ", " +
+                                          std::to_string(count) + " of " + Hex(input.substr(0, 2));
+                std::vector<std::uint8_t> out(3 * count + 64);
+                const bulk_kernels::TAdvance moved = bulk_dispatch::KernelsFor(set).Utf16ToUtf8(
+                    in, in + input.size(), out.data(), out.data() + out.size());
+                const auto units = static_cast<std::size_t>(moved.In - in) / 2;
+                ASSERT_EQ(static_cast<std::size_t>(moved.In - in) % 2, 0u) << where;
+                const std::string written(reinterpret_cast<const char*>(out.data()),
+                                          static_cast<std::size_t>(moved.Out - out.data()));
+                ASSERT_EQ(Hex(written), Hex(expected.substr(0, units * c.Bytes.size()))) << where;
+                const Outcome whole = ViaBulkIn(set, "widestring", "utf-8", input, false, false, input.size(), 1 << 16);
+                ASSERT_EQ(Joined(whole.Failures), "") << where;
+                ASSERT_EQ(Hex(whole.Output), Hex(expected)) << where;
+            }
+        }
+    }
+}
+
 // --- The ASCII runs: scalar and vector forms against a plain loop --------------------------
 
 struct RunCase {

@@ -428,5 +428,92 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
     }
 }
 
+// --- Edges of the windows and of the pieces --------------------------------------------------
+
+// A run whose characters end exactly where a window of 64 bytes ends, with
+// fewer than a window's bytes after it (so no window follows and the steps
+// take the rest): every start of the run within the window (its "+" the
+// window's last byte too), every kind of
+// end, in every form.
+TEST(BulkUtf7Windows, RunEndingAtTheWindowsEndConvertsAsTheClassesDo) {
+    std::mt19937 random(0xE0D);
+    const std::string ends[] = {"-", " ", "a", "-a", "."};
+    for (std::size_t direct = 0; direct <= 63; ++direct) {
+        for (const std::string& end : ends) {
+            for (const std::size_t tail : {std::size_t{15}, std::size_t{16}, std::size_t{40}, std::size_t{78}}) {
+                // "+" at `direct`, its characters to byte 63.
+                const std::string input = std::string(direct, 'x') + "+" +
+                                          RandomChars(random, static_cast<int>(63 - direct)) + end +
+                                          std::string(tail, 'y');
+                const Outcome expected = ViaClasses("utf-7", "widestring", input, false, true);
+                for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                    for (const char* to : {"widestring", "utf-8"}) {
+                        const Outcome want =
+                            std::string(to) == "widestring" ? expected : ViaClasses("utf-7", to, input, false, true);
+                        const Outcome actual = ViaBulkIn(set, "utf-7", to, input, false, true, input.size(), 1 << 16);
+                        const std::string where =
+                            std::string(bulk_dispatch::InstructionSetName(set)) + " to " + to + ": " + Hex(input);
+                        ASSERT_EQ(actual.Failures, want.Failures) << where;
+                        ASSERT_EQ(Hex(actual.Output), Hex(want.Output)) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+struct LoneByteCase {
+    std::string Name;
+    std::string Input;  // UTF-16LE units and a lone byte after them
+    std::int64_t Offset;
+};
+
+void PrintTo(const LoneByteCase& c, std::ostream* os) { *os << c.Name << ": " << Hex(c.Input); }
+
+std::vector<LoneByteCase> LoneByteCases() {
+    const std::string units =
+        AsUtf16(u"Hi Mom \x263A! a+b=c \x00E9t\x00E9 and more text to fill a block or two of units");
+    return {
+        {"LoneByteOnly", "x", 0},
+        {"OneUnit", std::string("a\0b", 3), 2},
+        {"InARun", AsUtf16(u"\x00E9") + "b", 2},
+        {"AfterBlocks", units + "z", static_cast<std::int64_t>(units.size())},
+        {"AfterBlocksInARun", units + AsUtf16(u"\x263A") + "\x01", static_cast<std::int64_t>(units.size() + 2)},
+    };
+}
+
+class BulkUtf7LoneByte : public ::testing::TestWithParam<LoneByteCase> {};
+
+// UTF-16LE to UTF-7 of odd length, the lone last byte held back from a
+// call that was not the last and then met by an empty last call: the read
+// that it begins fails at its own offset, as the classes' read of it does.
+TEST_P(BulkUtf7LoneByte, FailsAtTheLoneBytesOffsetInTheEmptyLastCall) {
+    const LoneByteCase& c = GetParam();
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        const bulk_dispatch::TScopedInstructionSet scope(set);
+        const std::string form(bulk_dispatch::InstructionSetName(set));
+        std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create("widestring", "utf-7");
+        ASSERT_NE(converter, nullptr);
+        std::vector<std::uint8_t> room(4 * c.Input.size() + TBulkConverter::kMinOutput);
+        const std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(c.Input.data()),
+                                                  c.Input.size());
+        const TBulkStep first = converter->Convert(input, room, false);
+        ASSERT_EQ(first.Status, TBulkStatus::Done) << form;
+        ASSERT_EQ(first.Consumed, c.Input.size()) << form;
+        const TBulkStep end = converter->Convert({}, room, true);
+        ASSERT_EQ(end.Status, TBulkStatus::Failed) << form;
+        EXPECT_EQ(end.Consumed, 0u) << form;
+        EXPECT_EQ(converter->Failure().Offset, c.Offset) << form;
+        EXPECT_EQ(converter->Failure().Message, "Unexpected end of input") << form;
+        // And as the classes report it.
+        const Outcome expected = ViaClasses("widestring", "utf-7", c.Input, false, false);
+        ASSERT_EQ(expected.Failures.size(), 1u);
+        EXPECT_EQ(expected.Failures[0], std::to_string(c.Offset) + ": Unexpected end of input") << form;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BulkUtf7LoneByte, ::testing::ValuesIn(LoneByteCases()),
+                         [](const ::testing::TestParamInfo<LoneByteCase>& info) { return info.param.Name; });
+
 }  // namespace
 }  // namespace wrenfold
