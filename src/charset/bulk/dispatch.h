@@ -12,8 +12,10 @@
 //
 // Every form of a kernel gives the same result as its scalar form, so the
 // choice changes only the speed. The kernels keep the signatures they have
-// in ascii_runs.h, kernels.h and utf7_kernels.h; a new form is one line in
-// its kernel's table.
+// in ascii_runs.h, kernels.h and utf7_kernels.h (the UTF-7 writer over
+// units, whose form was a parameter of EncodeUtf16, is EncodeUtf16Scalar,
+// EncodeUtf16Sse2 and EncodeUtf16Ssse3, each with EncodeUtf16's other
+// parameters); a new form is one line in its kernel's table.
 
 #include <cstddef>
 #include <cstdint>
