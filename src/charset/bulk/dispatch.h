@@ -15,7 +15,8 @@
 // in ascii_runs.h, kernels.h and utf7_kernels.h (the UTF-7 writer over
 // units, whose form was a parameter of EncodeUtf16, is EncodeUtf16Scalar,
 // EncodeUtf16Sse2 and EncodeUtf16Ssse3, each with EncodeUtf16's other
-// parameters); a new form is one line in its kernel's table.
+// parameters), the AVX2 and AVX-512 forms in kernels_wide.h; a new form is
+// one line in its kernel's table.
 
 #include <cstddef>
 #include <cstdint>
