@@ -516,6 +516,10 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
         if (std::find(tested.begin(), tested.end(), function) != tested.end()) continue;
         tested.push_back(function);
         const std::string formName(bulk_dispatch::InstructionSetName(set));
+        // The wider forms take blocks two and four times as long.
+        const std::size_t formTail = tail * (set == bulk_dispatch::TInstructionSet::Avx512 ? 4
+                                             : set == bulk_dispatch::TInstructionSet::Avx2 ? 2
+                                                                                           : 1);
         for (const std::string& item : items) {
             for (std::size_t at = 0; at <= 40; ++at) {
                 const std::string input = text.substr(0, at) + item + text.substr(at);
@@ -532,7 +536,7 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
                                           static_cast<std::size_t>(moved.Out - out.data()));
                 ASSERT_TRUE(written == prefix.Output) << where << ": " << Difference(prefix.Output, written);
                 if (item.empty()) {
-                    EXPECT_GE(taken + tail, input.size()) << where;
+                    EXPECT_GE(taken + formTail, input.size()) << where;
                 }
             }
         }
