@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string_view>
 
-#include "base/exception.h"
 #include "base/stream.h"
 #include "charset/bulk.h"
+#include "charset/bulk/dispatch.h"
 #include "charset/registry.h"
+#include "classes_loop.h"
 
 namespace wrenfold::bench {
 
@@ -109,7 +112,6 @@ public:
     bool Prepare(const TRow& row, const std::string& input, std::string& problem) override {
         Row_ = row;
         In_.Write(input.data(), static_cast<std::int32_t>(input.size()));
-        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(row.From);
         if (NewCharReader(row.From) == nullptr || NewCharWriter(row.To) == nullptr) {
             problem = "unknown charset";
             return false;
@@ -123,23 +125,7 @@ public:
         Out_.SetSize(0);
         reader->AttachStream(&In_, false);
         writer->AttachStream(&Out_, false);
-        bool ok = true;
-        while (!reader->AtEnd()) {
-            char16_t unit = 0;
-            try {
-                unit = reader->ReadChar();
-            } catch (const Exception&) {
-                ok = false;
-                break;
-            }
-            if (unit == 0 && ZeroIsNoUnit_) continue;
-            if (!writer->CanEncode(unit)) {
-                ok = false;
-                break;
-            }
-            writer->WriteChar(unit);
-        }
-        writer->Flush();
+        const bool ok = reference::DriveClasses(*reader, *writer, In_, false).empty();
         writer->AttachStream(nullptr, false);
         return ok;
     }
@@ -149,12 +135,19 @@ private:
     TRow Row_;
     TMemoryStream In_;
     TMemoryStream Out_;
-    bool ZeroIsNoUnit_ = false;
 };
 
+// The bulk path, with the kernels the process chose or, for "bulk-SET", with
+// those of one instruction set.
 class TBulk : public TImplementation {
 public:
+    TBulk() = default;
+    explicit TBulk(bulk_dispatch::TInstructionSet set) : Set_(set), Forced_(true) {}
+
     bool Prepare(const TRow& row, const std::string& input, std::string& problem) override {
+        // A converter keeps the kernels that were chosen when it was made.
+        std::optional<bulk_dispatch::TScopedInstructionSet> scope;
+        if (Forced_) scope.emplace(Set_);
         Converter_ = TBulkConverter::Create(row.From, row.To);
         if (Converter_ == nullptr) {
             problem = "unknown charset";
@@ -176,6 +169,8 @@ public:
     std::string Output() const override { return std::string(reinterpret_cast<const char*>(Out_.data()), Produced_); }
 
 private:
+    bulk_dispatch::TInstructionSet Set_ = bulk_dispatch::TInstructionSet::Scalar;
+    bool Forced_ = false;
     std::unique_ptr<TBulkConverter> Converter_;
     std::string Input_;
     std::vector<std::uint8_t> Out_;
@@ -351,9 +346,21 @@ std::string InputFor(const TRow& row, std::size_t size) {
 
 std::vector<std::string> ImplementationNames() { return {"classes", "bulk", "iconv", "icu"}; }
 
+std::vector<std::string> BulkFormNames() {
+    std::vector<std::string> names;
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        names.push_back("bulk-" + std::string(bulk_dispatch::InstructionSetName(set)));
+    }
+    return names;
+}
+
 std::unique_ptr<TImplementation> NewImplementation(const std::string& name) {
     if (name == "classes") return std::make_unique<TClasses>();
     if (name == "bulk") return std::make_unique<TBulk>();
+    bulk_dispatch::TInstructionSet set = bulk_dispatch::TInstructionSet::Scalar;
+    if (name.starts_with("bulk-") && bulk_dispatch::InstructionSetFromName(std::string_view(name).substr(5), set)) {
+        return std::make_unique<TBulk>(set);
+    }
     if (name == "iconv") return std::make_unique<TIconv>();
     if (name == "icu") return std::make_unique<TIcu>();
     return nullptr;
@@ -362,7 +369,7 @@ std::unique_ptr<TImplementation> NewImplementation(const std::string& name) {
 bool OutputAgrees(const TRow& row, const std::string& implementation, const std::string& output,
                   const std::string& expected, std::string& problem) {
     if (output == expected) return true;
-    if (row.To == "utf-7" && implementation != "classes" && implementation != "bulk") {
+    if (row.To == "utf-7" && implementation != "classes" && !implementation.starts_with("bulk")) {
         if (ReadBackUtf7(output) == ReadBackUtf7(expected)) return true;
         problem = "the UTF-7 reader reads the output back to other units than the classes' output";
         return false;

@@ -43,6 +43,9 @@ public:
 
 // "classes", "bulk", "iconv", "icu".
 std::vector<std::string> ImplementationNames();
+// "bulk-scalar", "bulk-sse2", ...: the bulk path with the kernels of each
+// instruction set the processor has (NewImplementation makes them too).
+std::vector<std::string> BulkFormNames();
 std::unique_ptr<TImplementation> NewImplementation(const std::string& name);
 
 // Whether the implementation's output agrees with the classes' output for

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +34,12 @@ void RegisterRow(const TRow& row) {
     std::string problem;
     std::string expected;
     if (classes->Prepare(row, input, problem) && classes->Run()) expected = classes->Output();
-    for (const std::string& name : wrenfold::bench::ImplementationNames()) {
+    std::vector<std::string> names = wrenfold::bench::ImplementationNames();
+    // The bulk path in each form as well, where asked for.
+    if (std::getenv("WRENFOLD_BENCH_FORMS") != nullptr) {
+        for (const std::string& form : wrenfold::bench::BulkFormNames()) names.push_back(form);
+    }
+    for (const std::string& name : names) {
         const std::string title = name + "/" + row.Conversion + "/" + row.Text;
         std::unique_ptr<TImplementation> impl = wrenfold::bench::NewImplementation(name);
         problem.clear();

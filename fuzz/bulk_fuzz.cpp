@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "base/exception.h"
-#include "base/stream.h"
 #include "charset/bulk.h"
 #include "charset/registry.h"
+#include "classes_loop.h"
 #include "fuzz_support.h"
 
 using namespace wrenfold;
@@ -28,51 +27,6 @@ struct Outcome {
     std::string Output;
     std::vector<TConversionFailure> Failures;
 };
-
-Outcome WithClasses(const std::string& from, const std::string& to, std::string_view input, bool charRefs,
-                    bool keepGoing) {
-    Outcome outcome;
-    TMemoryStream source;
-    source.Write(input.data(), static_cast<std::int32_t>(input.size()));
-    source.SetPosition(0);
-    TMemoryStream target;
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
-    reader->AttachStream(&source, false);
-    writer->AttachStream(&target, false);
-    writer->SetUseCharRefs(charRefs);
-    const bool zeroIsNoUnit = ReaderZeroIsNoUnit(from);
-    while (!reader->AtEnd()) {
-        const std::int32_t offset = source.Position();
-        char16_t unit = 0;
-        try {
-            unit = reader->ReadChar();
-        } catch (const Exception& e) {
-            TConversionFailure failure;
-            failure.Offset = offset;
-            failure.Message = e.Message();
-            if (static_cast<std::size_t>(offset) < input.size())
-                failure.Byte = static_cast<std::uint8_t>(input[offset]);
-            outcome.Failures.push_back(failure);
-            if (!keepGoing || source.Position() == offset) break;
-            continue;
-        }
-        if (unit == 0 && zeroIsNoUnit) continue;
-        if (!charRefs && !writer->CanEncode(unit)) {
-            TConversionFailure failure;
-            failure.Kind = TConversionFailure::TKind::Unencodable;
-            failure.Offset = offset;
-            failure.Unit = unit;
-            outcome.Failures.push_back(failure);
-            if (!keepGoing) break;
-            continue;
-        }
-        writer->WriteChar(unit);
-    }
-    writer->Flush();
-    outcome.Output.assign(target.Data().begin(), target.Data().end());
-    return outcome;
-}
 
 Outcome InPieces(const std::string& from, const std::string& to, std::string_view input, bool charRefs, bool keepGoing,
                  bool emptyLast, std::uint32_t seed) {
@@ -167,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t seed = input.Byte();
     const std::string_view bytes = input.Rest();
 
-    const Outcome expected = WithClasses(from, to, bytes, charRefs, keepGoing);
+    const reference::TClassesOutcome classes = reference::ConvertThroughClasses(from, to, bytes, charRefs, keepGoing);
+    const Outcome expected{classes.Output, classes.Failures};
     const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") +
                                (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " + fuzz::Hex(bytes) +
                                "\nclasses: " + Describe(expected, from);

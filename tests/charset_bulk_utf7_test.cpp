@@ -18,7 +18,8 @@
 #include "base/exception.h"
 #include "base/stream.h"
 #include "charset/bulk.h"
-#include "charset/bulk_utf7.h"
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/utf7_kernels.h"
 #include "charset/registry.h"
 #include "charset_test_support.h"
 #include "test_support.h"
@@ -29,6 +30,7 @@ namespace {
 using testing_support::Hex;
 using testing_support::Outcome;
 using testing_support::ViaBulk;
+using testing_support::ViaBulkIn;
 using testing_support::ViaClasses;
 
 // The input is made in the test, once the registry is loaded.
@@ -202,11 +204,14 @@ TEST_P(BulkUtf7, AgreesWithTheClassesInEveryPieceAndRoom) {
     for (const std::string& to : targets) {
         const Outcome expected = ViaClasses(c.From, to, input, false, true);
         for (const Feeding& feeding : feedings) {
-            const Outcome actual = ViaBulk(c.From, to, input, false, true, feeding.Piece, feeding.Room);
-            const std::string where = c.From + " -> " + to + ", pieces of " + std::to_string(feeding.Piece) +
-                                      ", room " + std::to_string(feeding.Room);
-            ASSERT_EQ(actual.Failures, expected.Failures) << where << "\ninput " << Hex(input);
-            ASSERT_EQ(Hex(actual.Output), Hex(expected.Output)) << where;
+            for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                const Outcome actual = ViaBulkIn(set, c.From, to, input, false, true, feeding.Piece, feeding.Room);
+                const std::string where = std::string(bulk_dispatch::InstructionSetName(set)) + ": " + c.From + " -> " +
+                                          to + ", pieces of " + std::to_string(feeding.Piece) + ", room " +
+                                          std::to_string(feeding.Room);
+                ASSERT_EQ(actual.Failures, expected.Failures) << where << "\ninput " << Hex(input);
+                ASSERT_EQ(Hex(actual.Output), Hex(expected.Output)) << where;
+            }
         }
     }
 }
@@ -234,25 +239,30 @@ std::vector<std::string> ByteWindows() {
 }
 
 TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
-    if (!ascii_runs::HaveSse2()) GTEST_SKIP() << "no SSE2";
     for (const std::string& window : ByteWindows()) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(window.data());
         bulk_utf7::TWindow scalar;
-        bulk_utf7::TWindow vector;
         bulk_utf7::ClassifyScalar(in, scalar);
-        bulk_utf7::ClassifySse2(in, vector);
-        EXPECT_EQ(vector.Stop, scalar.Stop) << Hex(window);
-        EXPECT_EQ(vector.Base64, scalar.Base64) << Hex(window);
-        EXPECT_EQ(vector.Dash, scalar.Dash) << Hex(window);
-        EXPECT_EQ(Hex(std::string(vector.Wide, vector.Wide + 128)), Hex(std::string(scalar.Wide, scalar.Wide + 128)));
-        for (std::size_t from = 0; from < 64; from += 9) {
-            std::vector<std::uint8_t> a(160, 0), b(160, 0);
-            ASSERT_EQ(bulk_utf7::DirectBytesSse2(in + from, 64 - from, a.data()),
-                      bulk_utf7::DirectBytesScalar(in + from, 64 - from, b.data()))
-                << Hex(window);
-            ASSERT_EQ(bulk_utf7::DirectUnitsSse2(in + from, 64 - from, a.data()),
-                      bulk_utf7::DirectUnitsScalar(in + from, 64 - from, b.data()))
-                << Hex(window);
+        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+            const bulk_dispatch::TKernels& k = bulk_dispatch::KernelsFor(set);
+            const std::string where = std::string(bulk_dispatch::InstructionSetName(set)) + ": " + Hex(window);
+            bulk_utf7::TWindow vector;
+            k.Utf7Classify(in, vector);
+            EXPECT_EQ(vector.Stop, scalar.Stop) << where;
+            EXPECT_EQ(vector.Base64, scalar.Base64) << where;
+            EXPECT_EQ(vector.Dash, scalar.Dash) << where;
+            EXPECT_EQ(Hex(std::string(vector.Wide, vector.Wide + 128)),
+                      Hex(std::string(scalar.Wide, scalar.Wide + 128)))
+                << where;
+            for (std::size_t from = 0; from < 64; from += 9) {
+                std::vector<std::uint8_t> a(160, 0), b(160, 0);
+                ASSERT_EQ(k.Utf7DirectBytes(in + from, 64 - from, a.data()),
+                          bulk_utf7::DirectBytesScalar(in + from, 64 - from, b.data()))
+                    << where;
+                ASSERT_EQ(k.Utf7DirectUnits(in + from, 64 - from, a.data()),
+                          bulk_utf7::DirectUnitsScalar(in + from, 64 - from, b.data()))
+                    << where;
+            }
         }
     }
 }
@@ -261,7 +271,7 @@ TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
 // of DecodeEightValid and DecodeLeading give them: eight characters, and
 // the leading ones of every count with any bytes after them.
 TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
-    bulk_utf7::TValues values;
+    bulk_utf7::TBase64Values values;
     values.Fill();
     std::mt19937 random(0xDEC0);
     for (int round = 0; round < 400; ++round) {
@@ -271,7 +281,7 @@ TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
         auto unitsOf = [](std::uint64_t le, unsigned k) { return static_cast<char16_t>(le >> (16 * k)); };
         const std::uint64_t eight = bulk_utf7::UnitsOfSix(bulk_utf7::DecodeEightValid(values, in), false, 0);
         for (unsigned k = 0; k < 3; ++k) {
-            ASSERT_EQ(unitsOf(bulk_utf7::DecodeEightUnits(values, in), k), bulk_utf7::UnitAt(eight, k)) << bytes;
+            ASSERT_EQ(unitsOf(bulk_utf7::DecodeEightUnits(values, in), k), bulk_utf7::UnitOfSix(eight, k)) << bytes;
         }
         for (unsigned count = 0; count <= 8; ++count) {
             // Past the count, any byte: another character, or none.
@@ -282,37 +292,22 @@ TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
             const std::uint64_t le = bulk_utf7::DecodeLeadingUnits(values, at, count);
             ASSERT_EQ(le >> 48, 0u) << Hex(mixed) << ", " << count;
             for (unsigned k = 0; k < 3; ++k) {
-                ASSERT_EQ(unitsOf(le, k), bulk_utf7::UnitAt(units, k)) << Hex(mixed) << ", " << count << ", unit " << k;
+                ASSERT_EQ(unitsOf(le, k), bulk_utf7::UnitOfSix(units, k))
+                    << Hex(mixed) << ", " << count << ", unit " << k;
             }
         }
     }
 }
 
-// The writer's forms that this processor has.
-std::vector<bulk_utf7::TForm> WriterForms() {
-    std::vector<bulk_utf7::TForm> forms;
-    for (const bulk_utf7::TForm form : {bulk_utf7::TForm::Scalar, bulk_utf7::TForm::Sse2, bulk_utf7::TForm::Ssse3}) {
-        if (bulk_utf7::HaveForm(form)) forms.push_back(form);
-    }
-    return forms;
-}
+// The writer's forms that this processor has, by the dispatch's table.
+using bulk_dispatch::TInstructionSet;
 
-const char* FormName(bulk_utf7::TForm form) {
-    switch (form) {
-    case bulk_utf7::TForm::Scalar: return "scalar";
-    case bulk_utf7::TForm::Sse2: return "sse2";
-    case bulk_utf7::TForm::Ssse3: return "ssse3";
-    }
-    return "?";
-}
+std::vector<TInstructionSet> WriterForms() { return bulk_dispatch::SupportedInstructionSets(); }
 
-unsigned DirectBlockOf(bulk_utf7::TForm form, const std::uint8_t* in, std::uint8_t* out) {
-    switch (form) {
-    case bulk_utf7::TForm::Sse2: return bulk_utf7::DirectBlockSse2(in, out);
-    case bulk_utf7::TForm::Ssse3: return bulk_utf7::DirectBlockSsse3(in, out);
-    case bulk_utf7::TForm::Scalar: break;
-    }
-    return bulk_utf7::DirectBlockScalar(in, out);
+std::string FormName(TInstructionSet set) { return std::string(bulk_dispatch::InstructionSetName(set)); }
+
+unsigned DirectBlockOf(TInstructionSet set, const std::uint8_t* in, std::uint8_t* out) {
+    return bulk_dispatch::KernelsFor(set).Utf7DirectBlock(in, out);
 }
 
 TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
@@ -330,7 +325,7 @@ TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
         std::uint8_t scalar[16];
         const unsigned expected = bulk_utf7::DirectBlockScalar(in, scalar);
-        for (const bulk_utf7::TForm form : WriterForms()) {
+        for (const TInstructionSet form : WriterForms()) {
             std::uint8_t packed[16];
             ASSERT_EQ(DirectBlockOf(form, in, packed), expected) << FormName(form) << " " << Hex(bytes);
             for (std::size_t i = 0; i < 16; ++i) {
@@ -349,7 +344,7 @@ TEST(BulkUtf7Forms, TakeExactlyTheDirectUnits) {
     const std::string direct = "\t\n\r '()-./:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (char16_t unit = 0; unit < 0x200; ++unit) {
         const bool expected = unit > 0 && unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
-        for (const bulk_utf7::TForm form : WriterForms()) {
+        for (const TInstructionSet form : WriterForms()) {
             const std::size_t place = unit % 16;
             std::u16string units(16, u'!');
             units[place] = unit;
@@ -403,7 +398,7 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
         const std::string expected = Written(units);
         const std::string bytes = AsUtf16(units);
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        for (const bulk_utf7::TForm form : WriterForms()) {
+        for (const TInstructionSet form : WriterForms()) {
             for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
                 for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
                                                std::size_t{113}, std::size_t{150}, std::size_t{257}}) {
@@ -415,8 +410,8 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
                         // The piece alone, so that a read past it is seen
                         // (in the sanitizer builds) rather than taken.
                         const std::vector<std::uint8_t> alone(in + 2 * at, in + 2 * (at + count));
-                        const bulk_utf7::TEncoded encoded =
-                            bulk_utf7::EncodeUtf16(state, pairs, alone.data(), count, out.data(), room, form);
+                        const bulk_utf7::TEncoded encoded = bulk_dispatch::KernelsFor(form).Utf7EncodeUtf16(
+                            state, pairs, alone.data(), count, out.data(), room);
                         ASSERT_GT(encoded.Units, 0u);
                         ASSERT_LE(encoded.Units, count);
                         ASSERT_LE(encoded.Bytes, room);
@@ -432,6 +427,93 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
         }
     }
 }
+
+// --- Edges of the windows and of the pieces --------------------------------------------------
+
+// A run whose characters end exactly where a window of 64 bytes ends, with
+// fewer than a window's bytes after it (so no window follows and the steps
+// take the rest): every start of the run within the window (its "+" the
+// window's last byte too), every kind of
+// end, in every form.
+TEST(BulkUtf7Windows, RunEndingAtTheWindowsEndConvertsAsTheClassesDo) {
+    std::mt19937 random(0xE0D);
+    const std::string ends[] = {"-", " ", "a", "-a", "."};
+    for (std::size_t direct = 0; direct <= 63; ++direct) {
+        for (const std::string& end : ends) {
+            for (const std::size_t tail : {std::size_t{15}, std::size_t{16}, std::size_t{40}, std::size_t{78}}) {
+                // "+" at `direct`, its characters to byte 63.
+                const std::string input = std::string(direct, 'x') + "+" +
+                                          RandomChars(random, static_cast<int>(63 - direct)) + end +
+                                          std::string(tail, 'y');
+                const Outcome expected = ViaClasses("utf-7", "widestring", input, false, true);
+                for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                    for (const char* to : {"widestring", "utf-8"}) {
+                        const Outcome want =
+                            std::string(to) == "widestring" ? expected : ViaClasses("utf-7", to, input, false, true);
+                        const Outcome actual = ViaBulkIn(set, "utf-7", to, input, false, true, input.size(), 1 << 16);
+                        const std::string where =
+                            std::string(bulk_dispatch::InstructionSetName(set)) + " to " + to + ": " + Hex(input);
+                        ASSERT_EQ(actual.Failures, want.Failures) << where;
+                        ASSERT_EQ(Hex(actual.Output), Hex(want.Output)) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+struct LoneByteCase {
+    std::string Name;
+    std::string Input;  // UTF-16LE units and a lone byte after them
+    std::int64_t Offset;
+};
+
+void PrintTo(const LoneByteCase& c, std::ostream* os) { *os << c.Name << ": " << Hex(c.Input); }
+
+std::vector<LoneByteCase> LoneByteCases() {
+    const std::string units =
+        AsUtf16(u"Hi Mom \x263A! a+b=c \x00E9t\x00E9 and more text to fill a block or two of units");
+    return {
+        {"LoneByteOnly", "x", 0},
+        {"OneUnit", std::string("a\0b", 3), 2},
+        {"InARun", AsUtf16(u"\x00E9") + "b", 2},
+        {"AfterBlocks", units + "z", static_cast<std::int64_t>(units.size())},
+        {"AfterBlocksInARun", units + AsUtf16(u"\x263A") + "\x01", static_cast<std::int64_t>(units.size() + 2)},
+    };
+}
+
+class BulkUtf7LoneByte : public ::testing::TestWithParam<LoneByteCase> {};
+
+// UTF-16LE to UTF-7 of odd length, the lone last byte held back from a
+// call that was not the last and then met by an empty last call: the read
+// that it begins fails at its own offset, as the classes' read of it does.
+TEST_P(BulkUtf7LoneByte, FailsAtTheLoneBytesOffsetInTheEmptyLastCall) {
+    const LoneByteCase& c = GetParam();
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        const bulk_dispatch::TScopedInstructionSet scope(set);
+        const std::string form(bulk_dispatch::InstructionSetName(set));
+        std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create("widestring", "utf-7");
+        ASSERT_NE(converter, nullptr);
+        std::vector<std::uint8_t> room(4 * c.Input.size() + TBulkConverter::kMinOutput);
+        const std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(c.Input.data()),
+                                                  c.Input.size());
+        const TBulkStep first = converter->Convert(input, room, false);
+        ASSERT_EQ(first.Status, TBulkStatus::Done) << form;
+        ASSERT_EQ(first.Consumed, c.Input.size()) << form;
+        const TBulkStep end = converter->Convert({}, room, true);
+        ASSERT_EQ(end.Status, TBulkStatus::Failed) << form;
+        EXPECT_EQ(end.Consumed, 0u) << form;
+        EXPECT_EQ(converter->Failure().Offset, c.Offset) << form;
+        EXPECT_EQ(converter->Failure().Message, "Unexpected end of input") << form;
+        // And as the classes report it.
+        const Outcome expected = ViaClasses("widestring", "utf-7", c.Input, false, false);
+        ASSERT_EQ(expected.Failures.size(), 1u);
+        EXPECT_EQ(expected.Failures[0], std::to_string(c.Offset) + ": Unexpected end of input") << form;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BulkUtf7LoneByte, ::testing::ValuesIn(LoneByteCases()),
+                         [](const ::testing::TestParamInfo<LoneByteCase>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace wrenfold

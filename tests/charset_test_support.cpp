@@ -8,6 +8,7 @@
 #include "base/exception.h"
 #include "charset/bulk.h"
 #include "charset/registry.h"
+#include "classes_loop.h"
 
 namespace wrenfold::testing_support {
 
@@ -82,49 +83,23 @@ std::string WriteAll(TCharWriter& writer, const std::u16string& units) {
 
 std::string OffsetLine(std::int64_t offset, const std::string& text) { return std::to_string(offset) + ": " + text; }
 
-// The converter's loop: AtEnd before every ReadChar, the UTF-7 reader's 0
-// passed over, CanEncode asked while character references are off, and the
-// writer flushed once at the end.
 Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
                    bool keepGoing) {
+    const reference::TClassesOutcome through = reference::ConvertThroughClasses(from, to, input, charRefs, keepGoing);
     Outcome outcome;
-    TMemoryStream in;
-    in.Write(input.data(), static_cast<std::int32_t>(input.size()));
-    in.SetPosition(0);
-    TMemoryStream out;
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
-    reader->AttachStream(&in, false);
-    writer->AttachStream(&out, false);
-    writer->SetUseCharRefs(charRefs);
+    outcome.Output = through.Output;
     const std::string key = CharsetKey(from);
-    const bool zeroIsNoUnit = key == "utf-7";
-    while (!reader->AtEnd()) {
-        const std::int32_t offset = in.Position();
-        char16_t unit = 0;
-        try {
-            unit = reader->ReadChar();
-        } catch (const Exception& e) {
-            std::string text = e.Message();
-            if (text.empty()) {
-                text = "byte " + ByteText(static_cast<std::uint8_t>(input[static_cast<std::size_t>(offset)])) +
-                       " has no character in " + key;
-            }
-            outcome.Failures.push_back(OffsetLine(offset, text));
-            if (!keepGoing || in.Position() == offset) break;
-            continue;
+    // In the tool's words, spelt out here rather than by FailureText, which
+    // the bulk side's lines come from.
+    for (const TConversionFailure& failure : through.Failures) {
+        std::string text = failure.Message;
+        if (failure.Kind == TConversionFailure::TKind::Unencodable) {
+            text = "cannot encode " + UnitText(failure.Unit);
+        } else if (text.empty()) {
+            text = "byte " + ByteText(failure.Byte) + " has no character in " + key;
         }
-        if (unit == 0 && zeroIsNoUnit) continue;
-        if (!charRefs && !writer->CanEncode(unit)) {
-            outcome.Failures.push_back(OffsetLine(offset, "cannot encode " + UnitText(unit)));
-            if (!keepGoing) break;
-            continue;
-        }
-        writer->WriteChar(unit);
+        outcome.Failures.push_back(OffsetLine(failure.Offset, text));
     }
-    writer->Flush();
-    writer->AttachStream(nullptr, false);
-    outcome.Output.assign(out.Data().begin(), out.Data().end());
     return outcome;
 }
 
@@ -168,6 +143,12 @@ Outcome ViaBulk(const std::string& from, const std::string& to, const std::strin
     const std::size_t flushed = converter->Flush(out);
     outcome.Output.append(reinterpret_cast<const char*>(out.data()), flushed);
     return outcome;
+}
+
+Outcome ViaBulkIn(bulk_dispatch::TInstructionSet set, const std::string& from, const std::string& to,
+                  const std::string& input, bool charRefs, bool keepGoing, std::size_t piece, std::size_t room) {
+    const bulk_dispatch::TScopedInstructionSet scope(set);
+    return ViaBulk(from, to, input, charRefs, keepGoing, piece, room);
 }
 
 }  // namespace wrenfold::testing_support

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "charset/bulk/dispatch.h"
 #include "charset/charrw.h"
 
 namespace wrenfold::testing_support {
@@ -56,10 +57,8 @@ struct Outcome {
 
 std::string OffsetLine(std::int64_t offset, const std::string& text);
 
-// The converter's loop over the classes: AtEnd before every ReadChar, the
-// UTF-7 reader's 0 passed over, CanEncode asked while character references
-// are off, going on after a failure with `keepGoing`, and the writer
-// flushed once at the end.
+// The classes' reference loop (reference/classes_loop.h), its failures in
+// wrenfold-conv's words.
 Outcome ViaClasses(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
                    bool keepGoing);
 
@@ -67,5 +66,9 @@ Outcome ViaClasses(const std::string& from, const std::string& to, const std::st
 // output, then flushed.
 Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs, bool keepGoing,
                 std::size_t piece, std::size_t room);
+// The same with the kernels of one instruction set (see
+// bulk_dispatch::SupportedInstructionSets), whatever the process chose.
+Outcome ViaBulkIn(bulk_dispatch::TInstructionSet set, const std::string& from, const std::string& to,
+                  const std::string& input, bool charRefs, bool keepGoing, std::size_t piece, std::size_t room);
 
 }  // namespace wrenfold::testing_support

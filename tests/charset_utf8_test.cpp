@@ -241,17 +241,17 @@ TEST(DecodeSteps, UseOnlyTheirOwnBytes) {
         "\xC3\xA9\xE2\x82\xAC"
         "A";
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    TDecodeStep step = DecodeUtf8(p, bytes.size());
+    TDecodeStep step = DecodeUtf8Unit(p, bytes.size());
     EXPECT_EQ(step.Error, TDecodeError::None);
     EXPECT_EQ(step.Unit, 0x00E9);
     EXPECT_EQ(step.Used, 2);
-    step = DecodeUtf8(p + 2, bytes.size() - 2);
+    step = DecodeUtf8Unit(p + 2, bytes.size() - 2);
     EXPECT_EQ(step.Unit, 0x20AC);
     EXPECT_EQ(step.Used, 3);
     step = DecodeWidestring(p, bytes.size());
     EXPECT_EQ(step.Unit, 0xA9C3);
     EXPECT_EQ(step.Used, 2);
-    step = DecodeUtf8(p + 1, bytes.size() - 1);
+    step = DecodeUtf8Unit(p + 1, bytes.size() - 1);
     EXPECT_EQ(step.Error, TDecodeError::IllegalUtf8Lead);
     EXPECT_EQ(step.Used, 1);
     EXPECT_EQ(DecodeErrorMessage(step), std::string(kLead) + "A9");

@@ -7,7 +7,8 @@
 # and standard error are compared as one text, in the order written. The checker runs the tool
 # through the cross-compiling emulator itself (Wine under the win32 build),
 # since add_test only inserts the emulator for a target named as COMMAND.
-# Windows text-mode output ends lines with "\r\n"; the checker drops the "\r".
+# The tools end their lines with "\n" alone on Windows too: a "\r" anywhere
+# in what they print fails the check.
 # Lists travel in one "|"-separated argument: semicolons would not survive
 # the trip through add_test.
 
@@ -27,10 +28,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
     execute_process(COMMAND ${command} ${arguments}
       RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   endif()
-  string(REPLACE "\r" "" out "${out}")
-  string(REPLACE "\r" "" err "${err}")
-
   set(failures "")
+  foreach(stream out err)
+    string(FIND "${${stream}}" "\r" cr)
+    if(NOT cr EQUAL -1)
+      string(APPEND failures "a line of std${stream} ends with \"\\r\\n\", not \"\\n\"\n")
+      string(REPLACE "\r" "" ${stream} "${${stream}}")
+    endif()
+  endforeach()
   if(NOT status STREQUAL EXPECT_STATUS)
     string(APPEND failures "exit status ${status}, expected ${EXPECT_STATUS}\n")
   endif()
@@ -48,6 +53,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(REPLACE "\n" "|" joined "${body}")
   if(DEFINED EXPECT_STDOUT AND NOT joined STREQUAL EXPECT_STDOUT)
     string(APPEND failures "stdout lines [${joined}], expected [${EXPECT_STDOUT}]\n")
+  endif()
+  if(DEFINED EXPECT_MATCH AND NOT out MATCHES "${EXPECT_MATCH}")
+    string(APPEND failures "stdout does not match /${EXPECT_MATCH}/\n")
   endif()
   if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
     string(APPEND failures "stderr does not match /${EXPECT_STDERR}/\n")
@@ -74,10 +82,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # wrenfold_oid_test(NAME ARGS arg... STATUS n [TOOL target] [MERGED]
-#                   [STDOUT line... | NO_STDOUT] [STDERR regex]
+#                   [STDOUT line... | NO_STDOUT] [MATCH regex] [STDERR regex]
 #                   [LINES n] [FIRST line] [LAST line])
 function(wrenfold_oid_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 T "NO_STDOUT;MERGED" "STATUS;STDERR;LINES;FIRST;LAST;TOOL" "ARGS;STDOUT")
+  cmake_parse_arguments(PARSE_ARGV 1 T "NO_STDOUT;MERGED" "STATUS;STDERR;MATCH;LINES;FIRST;LAST;TOOL" "ARGS;STDOUT")
   if(NOT DEFINED T_TOOL)
     set(T_TOOL wrenfold-oid)
   endif()
@@ -92,7 +100,7 @@ function(wrenfold_oid_test name)
     string(JOIN "|" stdout ${T_STDOUT})
     list(APPEND defines "-DEXPECT_STDOUT=${stdout}")
   endif()
-  foreach(key STDERR LINES FIRST LAST)
+  foreach(key STDERR MATCH LINES FIRST LAST)
     if(DEFINED T_${key})
       list(APPEND defines "-DEXPECT_${key}=${T_${key}}")
     endif()
@@ -103,7 +111,7 @@ endfunction()
 
 # The tool run directly by ctest, as a target named in COMMAND.
 add_test(NAME oid-tool.rsa COMMAND wrenfold-oid 1.2.840.113549.1.1.1)
-set_tests_properties(oid-tool.rsa PROPERTIES PASS_REGULAR_EXPRESSION "^rsaEncryption\r?\n$")
+set_tests_properties(oid-tool.rsa PROPERTIES PASS_REGULAR_EXPRESSION "^rsaEncryption\n$")
 
 wrenfold_oid_test(oid-to-name ARGS 1.2.840.113549.1.1.1 STATUS 0 STDOUT rsaEncryption)
 wrenfold_oid_test(name-to-oid ARGS rsaEncryption STATUS 0 STDOUT 1.2.840.113549.1.1.1)
@@ -131,6 +139,19 @@ wrenfold_oid_test(list ARGS --list STATUS 0 LINES 521
   FIRST 0.9.2342.19200300.100.1.25=domainComponent LAST 2.54.1775.99=set-data)
 wrenfold_oid_test(names ARGS --names STATUS 0 LINES 485
   FIRST domainComponent=0.9.2342.19200300.100.1.25 LAST set-data=2.54.1775.99)
+# A listing prints the whole table: an ARG beside it is refused, before
+# anything is printed, rather than looked up or ignored.
+wrenfold_oid_test(list-with-arg ARGS --list rsaEncryption STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: --list: takes no other arguments \\(see wrenfold-oid -h\\)\n$")
+wrenfold_oid_test(names-with-arg ARGS --names 2.5.4.3 STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: --names: takes no other arguments \\(see wrenfold-oid -h\\)\n$")
+wrenfold_oid_test(arg-then-list ARGS sha1 --list STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: --list: takes no other arguments \\(see wrenfold-oid -h\\)\n$")
+wrenfold_oid_test(list-and-names ARGS --list --names STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: --list: takes no other arguments \\(see wrenfold-oid -h\\)\n$")
+# After --, "--list" is a name like any other.
+wrenfold_oid_test(list-as-a-name ARGS -- --list STATUS 1 NO_STDOUT
+  STDERR "^wrenfold-oid: --list: unknown name\n$")
 wrenfold_oid_test(help ARGS --help STATUS 0 STDERR "^$"
   FIRST "usage: wrenfold-oid [--oid | --name | --] ARG...")
 wrenfold_oid_test(version ARGS --version STATUS 0 STDERR "^$" STDOUT "wrenfold-oid ${PROJECT_VERSION}")

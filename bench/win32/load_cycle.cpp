@@ -1,19 +1,25 @@
 // wrenfold-load-cycle: what one LoadLibrary/FreeLibrary cycle of Wrenfold.dll
-// costs beside one of an empty DLL built with the same compilers, measured in
-// one run, the two interleaved so that both see the same machine.
+// costs beside the same cycle of two DLLs that do nothing: a plain C one
+// (the C start-up of the same toolchain alone) and an empty C++ one (with
+// the static C++ runtime that Wrenfold.dll carries). All three are measured
+// in one run, interleaved cycle by cycle so that all see the same machine.
 //
 //   wrenfold-load-cycle [--host] [CYCLES]
 //
-// Both DLLs are taken from the folder of this program. With --host the
-// system DLLs that Wrenfold.dll imports beyond kernel32 (user32, shell32) are
-// loaded first and kept, as an installer host has them; without it every
-// cycle of Wrenfold.dll loads and frees them too.
+// The DLLs are taken from the folder of this program. With --host the
+// system DLLs that Wrenfold.dll imports beyond kernel32 and msvcrt (user32,
+// shell32, advapi32) are loaded first and kept, as an installer host has
+// them; without it every cycle of Wrenfold.dll loads and frees them too.
+// The figures are medians over the cycles: on a shared machine a busy
+// moment spoils a few cycles, not the figure.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,20 +30,28 @@ std::string ProgramFolder() {
     return folder.substr(0, folder.find_last_of("\\/") + 1);
 }
 
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+struct TMeasured {
+    const char* Name;
+    std::string Path;
+    std::vector<double> Seconds;
+};
 
 // One cycle; false when the DLL did not load.
-bool Cycle(const std::string& path, double& seconds, const LARGE_INTEGER& frequency) {
+bool Cycle(TMeasured& dll, const LARGE_INTEGER& frequency) {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibraryA(dll.Path.c_str());
     if (module == nullptr) return false;
     FreeLibrary(module);
     QueryPerformanceCounter(&end);
-    seconds += Seconds(start, end, frequency);
+    dll.Seconds.push_back(static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
     return true;
+}
+
+double MedianMs(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = seconds.size();
+    return 1000 * (n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2);
 }
 
 }  // namespace
@@ -57,29 +71,37 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (host) {
-        LoadLibraryA("user32.dll");
-        LoadLibraryA("shell32.dll");
+        for (const char* system : {"user32.dll", "shell32.dll", "advapi32.dll"}) LoadLibraryA(system);
     }
     const std::string folder = ProgramFolder();
-    const std::string wrenfold = folder + "Wrenfold.dll";
-    const std::string empty = folder + "WrenfoldEmpty.dll";
+    TMeasured dlls[] = {
+        {"Wrenfold.dll", folder + "Wrenfold.dll", {}},
+        {"WrenfoldEmpty.dll", folder + "WrenfoldEmpty.dll", {}},
+        {"WrenfoldPlainC.dll", folder + "WrenfoldPlainC.dll", {}},
+    };
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    double wrenfoldSeconds = 0, emptySeconds = 0, ignored = 0;
-    // One cycle each first: the first load of anything reads its files.
-    if (!Cycle(wrenfold, ignored, frequency) || !Cycle(empty, ignored, frequency)) {
-        std::fprintf(stderr, "wrenfold-load-cycle: cannot load %s or %s\n", wrenfold.c_str(), empty.c_str());
-        return 1;
+    // One cycle each first, not counted: the first load of anything reads
+    // its files.
+    for (TMeasured& dll : dlls) {
+        if (!Cycle(dll, frequency)) {
+            std::fprintf(stderr, "wrenfold-load-cycle: cannot load %s\n", dll.Path.c_str());
+            return 1;
+        }
+        dll.Seconds.clear();
     }
     for (int i = 0; i < cycles; ++i) {
-        Cycle(wrenfold, wrenfoldSeconds, frequency);
-        Cycle(empty, emptySeconds, frequency);
+        for (TMeasured& dll : dlls) Cycle(dll, frequency);
     }
-    const double a = 1000 * wrenfoldSeconds / cycles;
-    const double b = 1000 * emptySeconds / cycles;
-    std::printf("%s, %d cycles each\n", host ? "user32 and shell32 kept loaded (--host)" : "nothing preloaded", cycles);
-    std::printf("Wrenfold.dll       %8.3f ms per load and unload\n", a);
-    std::printf("WrenfoldEmpty.dll  %8.3f ms per load and unload\n", b);
-    std::printf("ratio              %8.2f\n", a / b);
+    const double wrenfold = MedianMs(dlls[0].Seconds);
+    const double empty = MedianMs(dlls[1].Seconds);
+    const double plain = MedianMs(dlls[2].Seconds);
+    std::printf("%s, %d cycles each, median\n",
+                host ? "user32, shell32 and advapi32 kept loaded (--host)" : "nothing preloaded", cycles);
+    for (const TMeasured& dll : dlls) {
+        std::printf("%-20s %8.3f ms per load and unload\n", dll.Name, MedianMs(dll.Seconds));
+    }
+    std::printf("ratio to plain C    %8.2f\n", wrenfold / plain);
+    std::printf("ratio to empty C++  %8.2f\n", wrenfold / empty);
     return 0;
 }

@@ -44,6 +44,11 @@ namespace utf7 {
 // Far below the counts' limit, and a multiple of 4.
 inline constexpr std::int32_t kCountFold = std::int32_t{1} << 30;
 
+// A count of characters or bytes since a run opened, as the state keeps it.
+inline std::int32_t FoldCount(std::int64_t count) {
+    return static_cast<std::int32_t>(count > kCountFold ? (count - 1) % kCountFold + 1 : count);
+}
+
 inline void Deliver(TUtf7Delivery& delivery, char16_t unit) {
     if (delivery.Result == 0) {
         delivery.Result = unit;
@@ -73,6 +78,42 @@ inline void FlushGroup(TUtf7ReadState& state, TUtf7Delivery& delivery) {
     state.GroupFlushed = true;
 }
 
+// A "+" opens a run: no character and no byte yet.
+inline void OpenRun(TUtf7ReadState& state) {
+    state.InBase64 = true;
+    state.CharCount = 0;
+    state.ByteCount = 0;
+}
+
+// A "-" that ends a run is absorbed. After whole groups (every character
+// already turned into bytes) the read goes on with the next byte; after
+// part of a group the "-" ends the read with the group's units.
+inline bool DashReadsOn(bool atGroupBoundary) { return atGroupBoundary; }
+
+// Four base64 characters (their 6-bit values) at a group boundary inside a
+// run, taken at once: what DecodeUtf7Byte does with each of them.
+inline void TakeWholeGroup(TUtf7ReadState& state, const std::array<std::uint8_t, 4>& values, TUtf7Delivery& delivery) {
+    state.CharCount += 4;
+    if (state.CharCount > kCountFold) state.CharCount -= kCountFold;
+    state.GroupFill = 4;
+    state.Group = values;
+    FlushGroup(state, delivery);
+}
+
+// The state inside a run after `chars` characters (at least one, a whole
+// number of groups) that gave `bytes` bytes, `high` the high byte that an
+// odd count leaves: as the steps leave it after the last group's fourth
+// character.
+inline void SetAfterWholeGroups(TUtf7ReadState& state, std::int64_t chars, std::int64_t bytes, std::uint8_t high) {
+    state.InBase64 = true;
+    state.CharCount = FoldCount(chars);
+    state.ByteCount = FoldCount(bytes);
+    state.HighByte = high;
+    state.Group = {};
+    state.GroupFill = 4;
+    state.GroupFlushed = true;
+}
+
 }  // namespace utf7
 
 // One byte of a read. The delivery starts empty at the read's first byte
@@ -95,20 +136,17 @@ inline TUtf7Step DecodeUtf7Byte(TUtf7ReadState& state, std::uint8_t byte, TUtf7D
             utf7::Deliver(delivery, u'+');
             return TUtf7Step::Return;
         }
-        if (!state.GroupFlushed) {
+        const bool atGroupBoundary = state.GroupFlushed;
+        if (!atGroupBoundary) {
             utf7::FlushGroup(state, delivery);
             if (state.ByteCount % 2 != 0) return TUtf7Step::Invalid;
-            if (byte != '-') utf7::Deliver(delivery, byte);
-            return TUtf7Step::Return;
         }
-        if (byte == '-') return TUtf7Step::ReadOn;
+        if (byte == '-') return utf7::DashReadsOn(atGroupBoundary) ? TUtf7Step::ReadOn : TUtf7Step::Return;
         utf7::Deliver(delivery, byte);
         return TUtf7Step::Return;
     }
     if (byte == '+') {
-        state.InBase64 = true;
-        state.CharCount = 0;
-        state.ByteCount = 0;
+        utf7::OpenRun(state);
         return TUtf7Step::ReadOn;
     }
     utf7::Deliver(delivery, byte);
@@ -159,6 +197,26 @@ inline constexpr std::array<TUtf7UnitClass, 128> kUtf7AsciiClasses = [] {
 inline TUtf7UnitClass Utf7UnitClass(char16_t unit) {
     return unit < 128 ? kUtf7AsciiClasses[unit] : TUtf7UnitClass::Base64;
 }
+
+// The units that the writer writes as their own byte outside a run (both
+// direct classes), and 1 for those of them that close a run with "-".
+inline constexpr std::array<bool, 128> kUtf7DirectUnits = [] {
+    std::array<bool, 128> direct{};
+    for (std::size_t unit = 0; unit < direct.size(); ++unit) {
+        direct[unit] = kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectNoDash ||
+                       kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectWithDash;
+    }
+    return direct;
+}();
+inline constexpr std::array<std::uint8_t, 128> kUtf7ClosesWithDash = [] {
+    std::array<std::uint8_t, 128> dash{};
+    for (std::size_t unit = 0; unit < dash.size(); ++unit) {
+        dash[unit] = kUtf7AsciiClasses[unit] == TUtf7UnitClass::DirectWithDash ? 1 : 0;
+    }
+    return dash;
+}();
+
+inline bool IsUtf7DirectUnit(char16_t unit) { return unit < 128 && kUtf7DirectUnits[unit]; }
 
 // The most bytes that one unit, or Flush, gives: the last four characters
 // of a run, its "-" and the unit's own byte.

@@ -34,7 +34,7 @@ char16_t TUTF8Reader::ReadChar() {
         const auto rest = static_cast<std::int32_t>(Utf8ReadLength(bytes[0]) - 1);
         if (rest > 0) got += std::clamp(ReadBytes(bytes + 1, rest), 0, rest);
     }
-    const TDecodeStep step = DecodeUtf8(bytes, static_cast<std::size_t>(got));
+    const TDecodeStep step = DecodeUtf8Unit(bytes, static_cast<std::size_t>(got));
     if (step.Error != TDecodeError::None) RaiseDecodeError(step);
     return step.Unit;
 }

@@ -22,8 +22,10 @@ inline std::size_t Utf8ReadLength(std::uint8_t lead) {
     return length == 2 || length == 3 ? length : 1;
 }
 
-// The high bits of continuation bytes are not looked at.
-[[gnu::always_inline]] inline TDecodeStep DecodeUtf8(const std::uint8_t* bytes, std::size_t available) {
+// One read of the UTF-8 reader, the system's lenient step: a UTF-16 unit
+// from one to three bytes, the high bits of continuation bytes not looked
+// at (text::DecodeUtf8CodePoint is the strict transcoder's).
+[[gnu::always_inline]] inline TDecodeStep DecodeUtf8Unit(const std::uint8_t* bytes, std::size_t available) {
     if (available == 0) return {0, 0, TDecodeError::Truncated, 0};
     const std::uint8_t lead = bytes[0];
     switch (Utf8LeadClass[lead]) {

@@ -89,6 +89,11 @@ bool CommandLineArguments(std::vector<std::u16string>& arguments);
 // Standard input and output carry bytes unchanged: no line-end
 // translation (binary mode on Windows). Standard error stays as it is.
 void UseBinaryStandardStreams();
+// Every line written to standard output and standard error ends with LF
+// alone, on Windows as elsewhere (binary mode for both): what the tools
+// print reads the same on both platforms and through a pipe into another
+// tool, whose input is bytes.
+void UseLineFeedLineEnds();
 
 // --- Help viewer -------------------------------------------------------
 // WinHelpA(window, file, command, data).

@@ -206,6 +206,7 @@ int CompareTextLocale(std::string_view a, std::string_view b) { return text::Com
 
 // POSIX streams carry bytes as they are.
 void UseBinaryStandardStreams() {}
+void UseLineFeedLineEnds() {}
 
 // --- Process
 

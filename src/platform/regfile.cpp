@@ -62,7 +62,7 @@ std::u32string DecodeUtf16(const std::uint8_t* bytes, std::size_t size) {
     std::u32string out;
     out.reserve(units.size());
     for (std::u16string_view rest = units; !rest.empty();) {
-        const text::Utf16Step step = text::DecodeUtf16(rest);
+        const text::Utf16Step step = text::DecodeUtf16CodePoint(rest);
         out.push_back(step.CodePoint);
         rest.remove_prefix(step.Length);
     }

@@ -89,6 +89,11 @@ void UseBinaryStandardStreams() {
     ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
+void UseLineFeedLineEnds() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
 bool os::ShowHelp(WindowHandle window, const std::string& helpFile, std::uint32_t command, std::uintptr_t data) {
     return ::WinHelpA(reinterpret_cast<HWND>(window), helpFile.c_str(), command, data) != 0;
 }

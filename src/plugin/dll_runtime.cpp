@@ -17,11 +17,22 @@
 // keep its block. So the blocks set in the runtime's TLS slot are recorded
 // with their threads, struck off when a thread ends, and the other threads'
 // blocks are freed at unload.
+//
+// The runtime's start-up asks the loader whether libgcc's own DLL is in the
+// process, to register the DLL's unwind tables with it instead of with the
+// unwinder linked in here. Wine answers that question for a DLL that is not
+// loaded by searching the whole DLL path on disk, every folder read through
+// for a match without case: about 1 ms of every load, more than the rest of
+// the load together. The answer is known when the DLL is built: the unwinder
+// that the DLL's own throws use is the static one, and tables registered
+// elsewhere would not be found by it. So that question is answered here, and
+// every other goes to kernel32.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace __gnu_cxx {
 // libstdc++'s hook for memory checkers: frees the emergency exception pool
@@ -82,6 +93,18 @@ DWORD WINAPI RecordTlsAlloc() {
 BOOL WINAPI RecordTlsFree(DWORD index) {
     StrikeOff(HeldTlsIndexes, index + 1);
     return Kernel32<decltype(&RecordTlsFree)>("TlsFree")(index);
+}
+
+// The name as libgcc's start-up spells it. Asked so, the answer is that of
+// the start-up's purpose; any other spelling is a question for the loader.
+bool IsSharedLibgcc(LPCSTR name) { return name != nullptr && std::strcmp(name, "libgcc_s_dw2-1.dll") == 0; }
+
+HMODULE WINAPI AnswerGetModuleHandleA(LPCSTR name) {
+    if (IsSharedLibgcc(name)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return Kernel32<decltype(&AnswerGetModuleHandleA)>("GetModuleHandleA")(name);
 }
 
 // --- Other threads' emulated TLS blocks ---------------------------------------
@@ -203,7 +226,7 @@ void RegisterRelease() { std::atexit(ReleaseWhatTheRuntimeKept); }
 
 }  // namespace
 
-// The DLL's import slots of the five functions. The linker takes a definition
+// The DLL's import slots of the six functions. The linker takes a definition
 // from an object before it looks in an import library, so every call in the
 // DLL, the runtime's included, comes through these.
 extern "C" {
@@ -212,4 +235,5 @@ decltype(&RecordCloseHandle) ImportCloseHandle asm("__imp__CloseHandle@4") = Rec
 decltype(&RecordTlsAlloc) ImportTlsAlloc asm("__imp__TlsAlloc@0") = RecordTlsAlloc;
 decltype(&RecordTlsFree) ImportTlsFree asm("__imp__TlsFree@4") = RecordTlsFree;
 decltype(&RecordTlsSetValue) ImportTlsSetValue asm("__imp__TlsSetValue@8") = RecordTlsSetValue;
+decltype(&AnswerGetModuleHandleA) ImportGetModuleHandleA asm("__imp__GetModuleHandleA@4") = AnswerGetModuleHandleA;
 }

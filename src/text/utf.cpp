@@ -23,7 +23,7 @@ const char* UtfErrorName(UtfError error) {
     return "?";
 }
 
-Utf8Step DecodeUtf8(std::string_view bytes) {
+Utf8Step DecodeUtf8CodePoint(std::string_view bytes) {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = at(0);
     if (lead < 0x80) return {UtfError::None, lead, 1};
@@ -53,7 +53,7 @@ Utf8Step DecodeUtf8(std::string_view bytes) {
     return {UtfError::None, cp, length};
 }
 
-Utf16Step DecodeUtf16(std::u16string_view units) {
+Utf16Step DecodeUtf16CodePoint(std::u16string_view units) {
     const char32_t unit = units[0];
     if (IsHighSurrogate(unit) && units.size() > 1 && IsLowSurrogate(units[1])) {
         return {UtfError::None, 0x10000 + ((unit - 0xD800) << 10) + (units[1] - 0xDC00), 2};
@@ -76,7 +76,7 @@ UtfResult Utf8ToUtf16(std::string_view in, std::u16string& out) {
     out.clear();
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {
-        const Utf8Step step = DecodeUtf8(in.substr(i));
+        const Utf8Step step = DecodeUtf8CodePoint(in.substr(i));
         if (step.Error != UtfError::None) return {step.Error, i};
         AppendUtf16(out, step.CodePoint);
         i += step.Length;
@@ -88,7 +88,7 @@ UtfResult Utf16ToUtf8(std::u16string_view in, std::string& out) {
     out.clear();
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {
-        const Utf16Step step = DecodeUtf16(in.substr(i));
+        const Utf16Step step = DecodeUtf16CodePoint(in.substr(i));
         if (step.Error != UtfError::None) return {step.Error, i};
         const char32_t cp = step.CodePoint;
         i += step.Length;
@@ -115,7 +115,7 @@ std::u16string Utf8ToUtf16Replacing(std::string_view in) {
     std::u16string out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {
-        const Utf8Step step = DecodeUtf8(in.substr(i));
+        const Utf8Step step = DecodeUtf8CodePoint(in.substr(i));
         if (step.Error != UtfError::None) {
             out.push_back(u'\uFFFD');
             ++i;

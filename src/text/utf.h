@@ -37,7 +37,7 @@ struct Utf8Step {
     char32_t CodePoint;
     std::size_t Length;
 };
-Utf8Step DecodeUtf8(std::string_view bytes);
+Utf8Step DecodeUtf8CodePoint(std::string_view bytes);
 
 // One code point from the front of non-empty UTF-16: a pair gives one code
 // point of length 2. A half without its partner is an error of length 1
@@ -47,7 +47,7 @@ struct Utf16Step {
     char32_t CodePoint;
     std::size_t Length;
 };
-Utf16Step DecodeUtf16(std::u16string_view units);
+Utf16Step DecodeUtf16CodePoint(std::u16string_view units);
 
 // The output is replaced, not appended to.
 UtfResult Utf8ToUtf16(std::string_view in, std::u16string& out);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bench_rows.h"
 
@@ -32,7 +33,9 @@ TEST_P(BenchRow, EveryImplementationAgreesWithTheClasses) {
     ASSERT_TRUE(classes->Run());
     const std::string expected = classes->Output();
     ASSERT_FALSE(expected.empty());
-    for (const std::string& name : bench::ImplementationNames()) {
+    std::vector<std::string> names = bench::ImplementationNames();
+    for (const std::string& form : bench::BulkFormNames()) names.push_back(form);
+    for (const std::string& name : names) {
         std::unique_ptr<bench::TImplementation> impl = bench::NewImplementation(name);
         ASSERT_TRUE(impl->Prepare(row, input, problem)) << name << ": " << problem;
         ASSERT_TRUE(impl->Run()) << name;

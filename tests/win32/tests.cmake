@@ -42,6 +42,14 @@ target_compile_definitions(wrenfold-dll-tests PRIVATE
   WRENFOLD_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
   WRENFOLD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 add_dependencies(wrenfold-dll-tests WrenfoldDll)
+# libgcc's own DLL (with the thread library it needs), which a host built
+# with MinGW's shared runtime has loaded: in a folder of its own, so that no
+# program of the build picks it up.
+foreach(runtime_dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
+    OUTPUT_VARIABLE runtime_dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(COPY ${runtime_dll_path} DESTINATION ${CMAKE_BINARY_DIR}/bin/shared-libgcc)
+endforeach()
 gtest_discover_tests(wrenfold-dll-tests
   DISCOVERY_MODE PRE_TEST
   NO_PRETTY_VALUES

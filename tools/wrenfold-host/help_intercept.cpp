@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host_record.h"
+
 namespace wrenfold::host {
 
 namespace {
@@ -57,10 +59,12 @@ std::string Describe(const HelpCall& call) {
     char text[128];
     std::snprintf(text, sizeof text, "WinHelpA(window 0x%08lX, file ", static_cast<unsigned long>(call.Window));
     std::string out = text;
-    out += "\"" + call.File + "\"";
+    // The file's path comes from the installer's variables, which hold
+    // whatever the host was given.
+    out += Quote(call.File);
     std::snprintf(text, sizeof text, ", command 0x%X, topic ", call.Command);
     out += text;
-    out += "\"" + call.Topic + "\")";
+    out += Quote(call.Topic) + ")";
     return out;
 }
 

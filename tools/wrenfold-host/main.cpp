@@ -3,17 +3,17 @@
 // AdvancedEntry and then EntryPoint13, and prints every callback call.
 #include <windows.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "help_intercept.h"
 #include "host_record.h"
 #include "plugin_dll.h"
+#include "platform/platform.h"
 #include "plugin/library.h"
 #include "printable.h"
 #include "util/syserror.h"
@@ -22,6 +22,7 @@ namespace {
 
 using wrenfold::AdvancedEntryFn;
 using wrenfold::EntryPoint13Fn;
+using wrenfold::tools::Printable;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -38,7 +39,8 @@ const char kHelp[] =
     "  --set NAME=VALUE      set an installer variable before the calls\n"
     "  --between NAME=VALUE  set a variable after AdvancedEntry, before\n"
     "                        EntryPoint13\n"
-    "  --window N            window handle for EntryPoint13 (default 0x00012345)\n"
+    "  --window N            window handle for EntryPoint13, decimal or 0x and\n"
+    "                        hexadecimal digits (default 0x00012345)\n"
     "  --record-help         record the WinHelpA call instead of opening a viewer\n"
     "  -h, --help            print this text\n"
     "  --version             print the version\n"
@@ -60,7 +62,7 @@ struct Options {
 void Complain(const std::string& line) {
     std::fflush(stdout);
     // Arguments in it are shown with their control bytes escaped.
-    std::fprintf(stderr, "wrenfold-host: %s\n", wrenfold::tools::Printable(line).c_str());
+    std::fprintf(stderr, "wrenfold-host: %s\n", Printable(line).c_str());
     std::fflush(stderr);
 }
 
@@ -87,6 +89,42 @@ bool SplitAssignment(const std::string& text, std::pair<std::string, std::string
     return true;
 }
 
+enum class NumberError { None, NotANumber, TooLarge };
+
+// A window handle: decimal digits, or 0x (or 0X) and hexadecimal digits,
+// nothing else. A leading 0 is no octal prefix, as strtoul's would be:
+// "010" is ten. Signs, spaces and a second 0x are not numbers.
+NumberError ParseWindow(std::string_view text, std::uint32_t& value) {
+    unsigned base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return NumberError::NotANumber;
+    std::uint64_t number = 0;
+    bool tooLarge = false;
+    for (const char c : text) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return NumberError::NotANumber;
+        }
+        number = number * base + digit;
+        if (number > 0xFFFFFFFFu) {
+            tooLarge = true;
+            number = 0xFFFFFFFFu + std::uint64_t{1};  // stays above, without overflow
+        }
+    }
+    if (tooLarge) return NumberError::TooLarge;
+    value = static_cast<std::uint32_t>(number);
+    return NumberError::None;
+}
+
 std::string BesideProgram(const std::string& name) {
     char path[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -103,6 +141,7 @@ void PrintCalls(wrenfold::host::InstallerHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    wrenfold::platform::UseLineFeedLineEnds();
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -126,18 +165,14 @@ int main(int argc, char** argv) {
             (arg == "--set" ? options.Before : options.Between).push_back(assignment);
         } else if (arg == "--window") {
             const char* v = value();
-            char* end = nullptr;
             if (v == nullptr) return Usage("--window: needs a number");
-            errno = 0;
-            const unsigned long long number = std::strtoull(v, &end, 0);
-            // strtoull would take "-1" as the largest number.
-            if (end == v || *end != '\0' || std::strchr(v, '-') != nullptr) {
-                return Usage(std::string("--window: '") + v + "' is not a number");
+            std::uint32_t number = 0;
+            switch (ParseWindow(v, number)) {
+            case NumberError::NotANumber: return Usage(std::string("--window: '") + v + "' is not a number");
+            case NumberError::TooLarge: return Usage(std::string("--window: '") + v + "' does not fit in 32 bits");
+            case NumberError::None: break;
             }
-            if (errno == ERANGE || number > 0xFFFFFFFFull) {
-                return Usage(std::string("--window: '") + v + "' does not fit in 32 bits");
-            }
-            options.Window = static_cast<std::uintptr_t>(number);
+            options.Window = number;
         } else if (arg == "--record-help") {
             options.RecordHelp = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -176,12 +211,14 @@ int main(int argc, char** argv) {
         Complain(options.Dll + ": does not export " + (advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13"));
         return kExitFailed;
     }
-    std::printf("host: loaded %s\n", options.Dll.c_str());
+    // Names from the command line are shown with their control bytes
+    // escaped, as in the messages; values as quoted texts.
+    std::printf("host: loaded %s\n", Printable(options.Dll).c_str());
 
     wrenfold::host::InstallerHost host;
     for (const auto& [name, val] : options.Before) {
         host.Set(name, val);
-        std::printf("host: preset %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
+        std::printf("host: preset %s = %s\n", Printable(name).c_str(), wrenfold::host::Quote(val).c_str());
     }
 
     std::printf("host: AdvancedEntry(record)\n");
@@ -191,7 +228,7 @@ int main(int argc, char** argv) {
 
     for (const auto& [name, val] : options.Between) {
         host.Set(name, val);
-        std::printf("host: set %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
+        std::printf("host: set %s = %s\n", Printable(name).c_str(), wrenfold::host::Quote(val).c_str());
     }
 
     std::printf("host: EntryPoint13(window 0x%08lX)\n", static_cast<unsigned long>(options.Window));
@@ -204,7 +241,7 @@ int main(int argc, char** argv) {
 
     std::printf("variables:\n");
     for (const auto& [name, val] : host.Variables()) {
-        std::printf("  %s = %s\n", name.c_str(), wrenfold::host::Quote(val).c_str());
+        std::printf("  %s = %s\n", Printable(name).c_str(), wrenfold::host::Quote(val).c_str());
     }
     const bool untouched = host.RecordUntouched();
     dll.Release();

@@ -10,6 +10,7 @@
 
 #include "oid/oid_names.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "plugin/library.h"
 #include "printable.h"
 
@@ -106,8 +107,12 @@ int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            // The listings print the whole table: an ARG beside one would
+            // be a slip, whether it was meant as a filter or a look-up.
+            const bool alone =
+                arg == "-h" || arg == "--help" || arg == "--version" || arg == "--list" || arg == "--names";
+            if (alone && argc != 2) return UsageError(std::string(arg) + ": takes no other arguments");
             if (arg == "-h" || arg == "--help" || arg == "--version") {
-                if (argc != 2) return UsageError(std::string(arg) + ": takes no other arguments");
                 if (arg == "--version") {
                     std::printf("wrenfold-oid %s\n", wrenfold::Version());
                 } else {
@@ -149,6 +154,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    wrenfold::platform::UseLineFeedLineEnds();
     int status = kExitOk;
     try {
         wrenfold::Initialize();

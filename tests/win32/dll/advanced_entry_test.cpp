@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "dll_harness.h"
 #include "entry_point_cases.h"
+#include "test_support.h"
 
 namespace wrenfold::dlltest {
 namespace {
@@ -87,6 +89,29 @@ TEST_F(AdvancedEntryDll, NumberValueStopsAfterTheGuideVariable) {
     host::InstallerHost installer;
     EXPECT_EQ(RunAndGetInstallDir(installer), kHostsOwnDir);
     ASSERT_EQ(installer.Calls().size(), 1u);
+}
+
+// A host built with MinGW's shared runtime has libgcc's DLL loaded before it
+// loads the plug-in. The DLL's throws go through the unwinder linked into it,
+// which must still find the DLL's unwind tables: a throw that it cannot
+// unwind ends the host's process.
+TEST(AdvancedEntryWithSharedLibgcc, AThrowInsideTheDllIsStillCaught) {
+    const std::string libgcc = testing_support::BinDir() + "\\shared-libgcc\\libgcc_s_dw2-1.dll";
+    const HMODULE shared = LoadLibraryExA(libgcc.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(shared, nullptr) << libgcc << " error " << GetLastError();
+    {
+        LoadedDll dll;
+        ASSERT_TRUE(dll.Ok()) << DllPath() << " error " << GetLastError();
+        // A number where the command line's text belongs is raised as a
+        // failure inside AdvancedEntry, after the guide variable is set.
+        SetCommandLine(std::string("\x07\x00\x00\x00", 4), REG_DWORD);
+        host::InstallerHost installer;
+        EXPECT_EQ(dll.Advanced(installer.Record()), 1);
+        EXPECT_EQ(installer.Get(kGuide), "1");
+        EXPECT_EQ(installer.Calls().size(), 1u);
+        RemoveCommandLineKey();
+    }
+    FreeLibrary(shared);
 }
 
 TEST_F(AdvancedEntryDll, VeryLongValuesAreHandled) {

@@ -1,4 +1,4 @@
-#include "charset/inverse_table.h"
+#include "charset/bulk/inverse_table.h"
 
 namespace wrenfold {
 

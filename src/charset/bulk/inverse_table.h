@@ -31,6 +31,10 @@ public:
     std::uint16_t Entry(char16_t unit) const { return Entries_[PageStart_[unit >> 8] + (unit & 0xFFu)]; }
     static constexpr std::uint16_t kFound = 0x100;
 
+    // The entries of the 256 units whose high byte is `high`, for kernels
+    // that look a whole page up at once.
+    const std::uint16_t* Page(std::uint8_t high) const { return Entries_.data() + PageStart_[high]; }
+
     // The lowest of 0 and 1 from which every unit up to 0x7F is written as
     // the byte of its own value; 0x80 when that is not so.
     std::uint8_t AsciiFloor() const { return AsciiFloor_; }

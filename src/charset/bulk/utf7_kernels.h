@@ -4,15 +4,14 @@
 // once: the classes of a window of bytes or units, direct text outside a
 // run, eight base64 characters as 48 bits, and the writer over UTF-16LE
 // units. Each gives what the steps in utf7.h give one byte or unit at a
-// time. Where a function has a scalar and an SSE2 form, both give the same
-// results, and the unsuffixed name picks SSE2 where the processor has it.
+// time. Every function with a vector form has a scalar twin with the same
+// results; dispatch.h picks the form.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "charset/ascii_runs.h"
 #include "charset/utf7.h"
 #include "charset/utf7_steps.h"
 
@@ -32,7 +31,7 @@ std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint
 
 // The base64 characters' values, filled from the reader's own test of the
 // character ranges and the decode table.
-struct TValues {
+struct TBase64Values {
     // The 6-bit value, 0xFF for every other byte.
     std::array<std::uint8_t, 256> Value{};
     // For the character at place k of a group: its value at its place in
@@ -64,7 +63,7 @@ void ClassifySse2(const std::uint8_t* in, TWindow& window);
 
 // Eight base64 characters from `in` at once: their values, the first
 // character highest, as 48 bits.
-inline std::uint64_t DecodeEightValid(const TValues& values, const std::uint8_t* in) {
+inline std::uint64_t DecodeEightValid(const TBase64Values& values, const std::uint8_t* in) {
     const auto& placed = values.Placed;
     const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
     const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
@@ -75,7 +74,7 @@ inline std::uint64_t DecodeEightValid(const TValues& values, const std::uint8_t*
 // characters, as DecodeEightValid gives them, and zero bits for the bytes
 // after them, whatever they are: what a run's last group gets for the
 // characters it lacks.
-inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in, unsigned count) {
+inline std::uint64_t DecodeLeading(const TBase64Values& values, const std::uint8_t* in, unsigned count) {
     const auto& placed = values.Placed;
     const std::uint32_t a = placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
     const std::uint32_t b = placed[0][in[4]] | placed[1][in[5]] | placed[2][in[6]] | placed[3][in[7]];
@@ -97,7 +96,7 @@ inline std::uint64_t DecodeLeading(const TValues& values, const std::uint8_t* in
 // DecodeEightValid's and DecodeLeading's bits, with an even byte count
 // before them: the three units that they complete (or would, with zero
 // bits), as UTF-16LE in the low 48 bits.
-inline std::uint64_t DecodeEightUnits(const TValues& values, const std::uint8_t* in) {
+inline std::uint64_t DecodeEightUnits(const TBase64Values& values, const std::uint8_t* in) {
     const auto& first = values.First;
     const auto& second = values.Second;
     const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
@@ -105,7 +104,7 @@ inline std::uint64_t DecodeEightUnits(const TValues& values, const std::uint8_t*
     return a | b;
 }
 
-inline std::uint64_t DecodeLeadingUnits(const TValues& values, const std::uint8_t* in, unsigned count) {
+inline std::uint64_t DecodeLeadingUnits(const TBase64Values& values, const std::uint8_t* in, unsigned count) {
     const auto& first = values.First;
     const auto& second = values.Second;
     const std::uint32_t a = first[0][in[0]] | first[1][in[1]] | first[2][in[2]] | first[3][in[3]];
@@ -158,16 +157,9 @@ inline std::uint64_t UnitsOfSix(std::uint64_t bits, bool odd, std::uint8_t high)
     return odd ? (std::uint64_t{high} << 48 | bits) : bits << 8;
 }
 
-inline char16_t UnitAt(std::uint64_t units, unsigned k) { return static_cast<char16_t>(units >> (40 - 16 * k)); }
+inline char16_t UnitOfSix(std::uint64_t units, unsigned k) { return static_cast<char16_t>(units >> (40 - 16 * k)); }
 
 // --- Writing -------------------------------------------------------------------
-
-// The forms of the writer over units: plain scalar code, SSE2, and SSSE3
-// (direct units found through a table of nibbles), all with the same
-// results. BestForm is the fastest that the processor has.
-enum class TForm : std::uint8_t { Scalar, Sse2, Ssse3 };
-bool HaveForm(TForm form);
-TForm BestForm();
 
 // The 16 UTF-16LE units at `in` (32 bytes): bit i set where unit i is
 // written as its own byte outside a run; the units' low bytes to `out` (16
@@ -192,14 +184,14 @@ struct TEncoded {
 // bytes each) into `out` (`room` bytes), carrying on from `state` and
 // leaving it as the writer would be after the units taken: all of them
 // where the room suffices, and at least one where it has kMinRoom. Bytes
-// of `out` past those written, within `room`, may be written too. `form`
-// must be one that the processor has.
+// of `out` past those written, within `room`, may be written too.
+// A vector form runs only where the processor has its instructions.
 inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
-TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                     std::uint8_t* out, std::size_t room, TForm form);
-inline TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
-                            std::size_t units, std::uint8_t* out, std::size_t room) {
-    return EncodeUtf16(state, pairs, in, units, out, room, BestForm());
-}
+TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                           std::uint8_t* out, std::size_t room);
+TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                         std::uint8_t* out, std::size_t room);
+TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                          std::uint8_t* out, std::size_t room);
 
 }  // namespace wrenfold::bulk_utf7

@@ -1,0 +1,58 @@
+#include "charset/bulk/utf7_kernels.h"
+
+#include "encoding/encoding_tables.h"
+
+namespace wrenfold::bulk_utf7 {
+
+namespace {
+
+// Outside a run: a read of its own value that gives a unit.
+inline bool IsDirectByte(std::uint8_t byte) { return byte != 0 && byte != '+' && byte < 0x80; }
+
+}  // namespace
+
+void TBase64Values::Fill() {
+    for (std::size_t byte = 0; byte < Value.size(); ++byte) {
+        const bool base64 = IsUtf7Base64Char(static_cast<std::uint8_t>(byte));
+        Value[byte] = base64 ? Base64DecodeTable[byte] : 0xFF;
+        for (unsigned k = 0; k < 4; ++k) {
+            Placed[k][byte] = base64 ? std::uint32_t{Value[byte]} << (18 - 6 * k) : std::uint32_t{1} << (24 + k);
+            // A group's 24 bits, bytes g0 g1 g2 from the highest: in a
+            // first group the units' bytes 1, 0 and 3, in a second group
+            // bytes 2, 5 and 4.
+            const std::uint32_t group = Placed[k][byte] & 0xFFFFFF;
+            First[k][byte] = base64 ? (group >> 8 | (group & 0xFF) << 24) : std::uint32_t{1} << (16 + k);
+            Second[k][byte] = base64 ? (std::uint64_t{group & 0xFF0000} | std::uint64_t{group & 0xFFFF} << 32)
+                                     : std::uint64_t{1} << (48 + k);
+        }
+    }
+}
+
+void ClassifyScalar(const std::uint8_t* in, TWindow& window) {
+    window.Stop = window.Base64 = window.Dash = 0;
+    for (std::size_t i = 0; i < TWindow::kSize; ++i) {
+        window.Wide[2 * i] = in[i];
+        window.Wide[2 * i + 1] = 0;
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (!IsDirectByte(in[i])) window.Stop |= bit;
+        if (IsUtf7Base64Char(in[i])) window.Base64 |= bit;
+        if (in[i] == '-') window.Dash |= bit;
+    }
+}
+
+std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i < count && IsDirectByte(in[i]); ++i) out[i] = in[i];
+    return i;
+}
+
+std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i < count && IsDirectByte(in[i]); ++i) {
+        out[2 * i] = in[i];
+        out[2 * i + 1] = 0;
+    }
+    return i;
+}
+
+}  // namespace wrenfold::bulk_utf7
