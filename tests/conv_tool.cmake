@@ -5,9 +5,8 @@
 # the input files there, runs the tool (through the cross-compiling emulator,
 # Wine under the win32 build) with the work folder as its current folder, and
 # compares the exit status, standard output byte for byte (in hex) and
-# standard error line for line. Windows text-mode lines on standard error end
-# with "\r\n"; the checker drops the "\r". Standard output is never changed:
-# the tool writes it in binary mode.
+# standard error line for line. The tool writes both streams in binary mode,
+# so a "\r" on standard error (a text-mode line end on Windows) is a failure.
 #
 # Lists travel in one "|"-separated argument: semicolons would not survive the
 # trip through add_test. Bytes travel as hex and are written with the
@@ -127,6 +126,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   file(READ "${out_file}" out_hex HEX)
   string(TOUPPER "${out_hex}" out_hex)
+  # Read as hex: a text read loses the "\r".
+  file(READ "${err_file}" err_hex HEX)
+  if(err_hex MATCHES "^(..)*0d")
+    string(APPEND failures "a line of stderr ends with \"\\r\\n\", not \"\\n\"\n")
+  endif()
   file(READ "${err_file}" err)
   string(REPLACE "\r" "" err "${err}")
   if(DEFINED ENV_VARS)

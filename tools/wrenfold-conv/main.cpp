@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     const bool outputClosed = wrenfold::platform::StandardStreamWasClosed(1);
     wrenfold::platform::StandardStreamWasClosed(2);
     wrenfold::platform::UseBinaryStandardStreams();
+    wrenfold::platform::UseLineFeedLineEnds();
     int status = kExitOk;
     try {
         wrenfold::Initialize();
