@@ -15,6 +15,8 @@
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/standard.h"
+#include "charset/standard/codec.h"
 #include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
@@ -177,7 +179,7 @@ TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& step) {
     return failure;
 }
 
-TConversionFailure EncodeFailure(std::int64_t offset, char16_t unit) {
+TConversionFailure EncodeFailure(std::int64_t offset, char32_t unit) {
     TConversionFailure failure;
     failure.Kind = TConversionFailure::TKind::Unencodable;
     failure.Offset = offset;
@@ -879,6 +881,12 @@ public:
             ReaderKind_ = WriterKind_ = TCodecKind::Classes;
             Run_ = &RunClasses;
             Writer_->AttachStream(&Spill_, false);
+            // Two standard objects pass whole code points, so that a pair
+            // is checked and reported as one.
+            StandardWriter_ = dynamic_cast<standard::TStandardWriter*>(Writer_.get());
+            if (dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr) {
+                StandardWriter_ = nullptr;
+            }
         } else {
             Run_ = PickRun(ReaderKind_, WriterKind_);
         }
@@ -898,7 +906,9 @@ public:
         if (ReaderKind_ == TCodecKind::Utf7) {
             Utf7Values_.Fill();
         }
-        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
+        // The standard UTF-7 reader keeps U+0000 and always gives a unit.
+        ZeroIsNoUnit_ = dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr &&
+                        ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();
     }
 
@@ -917,6 +927,8 @@ public:
         Input_ = TInputState{};
         if (ReaderKind_ == TCodecKind::Classes) {
             Reader_ = ReaderPrototype_->CloneReader();
+            StandardReader_ =
+                StandardWriter_ == nullptr ? nullptr : static_cast<standard::TStandardReader*>(Reader_.get());
             Held_ = std::make_unique<TMemoryStream>();
             Reader_->AttachStream(Held_.get(), false);
             HeldStarted_ = false;
@@ -1009,9 +1021,9 @@ private:
         TCharReader& reader = *self.Reader_;
         while (!self.ReaderStopped_ && !reader.AtEnd()) {
             const std::int32_t offset = self.Held_->Position();
-            char16_t unit = 0;
+            char32_t unit = 0;
             try {
-                unit = reader.ReadChar();
+                unit = self.StandardReader_ != nullptr ? self.StandardReader_->ReadPoint() : reader.ReadChar();
             } catch (const Exception& e) {
                 TConversionFailure& failure = self.Input_.Failure;
                 failure = TConversionFailure{};
@@ -1024,12 +1036,19 @@ private:
                 return result;
             }
             if (unit == 0 && self.ZeroIsNoUnit_) continue;
-            if (!self.Writer_->UseCharRefs() && !self.Writer_->CanEncode(unit)) {
+            standard::TStandardWriter* const points = self.StandardWriter_;
+            const bool encodable =
+                points != nullptr ? points->CanEncodePoint(unit) : self.Writer_->CanEncode(static_cast<char16_t>(unit));
+            if (!self.Writer_->UseCharRefs() && !encodable) {
                 self.Input_.Failure = EncodeFailure(offset, unit);
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
-            self.Writer_->WriteChar(unit);
+            if (points != nullptr) {
+                points->WritePoint(unit);
+            } else {
+                self.Writer_->WriteChar(static_cast<char16_t>(unit));
+            }
             result.Produced += self.Drain(out + result.Produced, output.size() - result.Produced);
             if (self.SpillNext_ < self.SpillText_.size()) {
                 result.Status = TBulkStatus::OutputFull;
@@ -1075,6 +1094,8 @@ private:
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;
+    standard::TStandardReader* StandardReader_ = nullptr;
+    standard::TStandardWriter* StandardWriter_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
     bool ReaderStopped_ = false;
@@ -1087,7 +1108,8 @@ std::string FailureText(const TConversionFailure& failure, std::string_view from
     static constexpr char kDigits[] = "0123456789ABCDEF";
     if (failure.Kind == TConversionFailure::TKind::Unencodable) {
         std::string text = "cannot encode U+";
-        for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
+        const int top = failure.Unit > 0xFFFFF ? 20 : failure.Unit > 0xFFFF ? 16 : 12;
+        for (int shift = top; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
         return text;
     }
     if (!failure.Message.empty()) return failure.Message;
@@ -1102,9 +1124,10 @@ std::string FailureText(const TConversionFailure& failure, std::string_view from
 TBulkConverter::TBulkConverter(std::unique_ptr<TImpl> impl) : Impl_(std::move(impl)) {}
 TBulkConverter::~TBulkConverter() = default;
 
-std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to) {
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
+std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to,
+                                                       TCharsetFamily family) {
+    std::unique_ptr<TCharReader> reader = NewFamilyReader(family, from);
+    std::unique_ptr<TCharWriter> writer = NewFamilyWriter(family, to);
     if (reader == nullptr || writer == nullptr) return nullptr;
     return std::unique_ptr<TBulkConverter>(
         new TBulkConverter(std::make_unique<TImpl>(std::move(reader), std::move(writer))));
@@ -1155,7 +1178,7 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options) {
     TBulkResult result;
-    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, options.Family);
     if (converter == nullptr) return result;
     result.Known = true;
     converter->SetUseCharRefs(options.UseCharRefs);
