@@ -1,10 +1,10 @@
-#include "charset_names.h"
+#include "charset/names.h"
 
 #include <cstdint>
 
 #include "charset/registry.h"
 
-namespace wrenfold::conv {
+namespace wrenfold {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::vector<std::string> AliasesOf(std::string_view key) {
     return aliases;
 }
 
-}  // namespace wrenfold::conv
+}  // namespace wrenfold
