@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "differences.h"
 #include "exit_status.h"
 #include "listing.h"
 #include "options.h"
@@ -32,6 +33,7 @@ int Run(int argc, char** argv) {
         ListCharsets();
         return StandardOutputStatus();
     }
+    if (options.Differences) return RunDifferences(options);
     return RunConversion(options);
 }
 

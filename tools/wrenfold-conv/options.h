@@ -16,6 +16,11 @@ struct TOptions {
     bool HaveOutput = false;
     bool CharRefs = false;
     bool KeepGoing = false;
+    // --standard: the standard charsets instead of the system's.
+    bool Standard = false;
+    // --differences: where the system's reading of FROM differs from the
+    // standard's, instead of a conversion.
+    bool Differences = false;
     bool List = false;
     bool Help = false;
     bool Version = false;

@@ -89,7 +89,8 @@ struct TRunResult {
 TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const std::string& toKey,
                       const TOutputTarget& target, const std::vector<int>& missing) {
     TBlockOutputStream output(target.File());
-    std::unique_ptr<TBulkConverter> bulk = TBulkConverter::Create(fromKey, toKey);
+    std::unique_ptr<TBulkConverter> bulk =
+        TBulkConverter::Create(fromKey, toKey, options.Standard ? TCharsetFamily::Standard : TCharsetFamily::System);
     bulk->SetUseCharRefs(options.CharRefs);
     TInputConverter converter(options, fromKey, *bulk, output);
 
@@ -134,8 +135,9 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
     return result;
 }
 
-std::optional<std::string> CharsetOrComplain(const std::string& name) {
-    std::optional<std::string> key = ResolveCharsetName(name);
+std::optional<std::string> CharsetOrComplain(const std::string& name, bool standard) {
+    std::optional<std::string> key =
+        ResolveCharsetName(name, standard ? TCharsetFamily::Standard : TCharsetFamily::System);
     if (!key) Complain("unknown charset '" + Printable(name) + "'");
     return key;
 }
@@ -143,9 +145,9 @@ std::optional<std::string> CharsetOrComplain(const std::string& name) {
 }  // namespace
 
 int RunConversion(TOptions& options) {
-    const std::optional<std::string> fromKey = CharsetOrComplain(options.From);
+    const std::optional<std::string> fromKey = CharsetOrComplain(options.From, options.Standard);
     if (!fromKey) return kExitUsage;
-    const std::optional<std::string> toKey = CharsetOrComplain(options.To);
+    const std::optional<std::string> toKey = CharsetOrComplain(options.To, options.Standard);
     if (!toKey) return kExitUsage;
 
     if (options.Files.empty()) options.Files.emplace_back("-");
