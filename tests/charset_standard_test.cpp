@@ -294,3 +294,106 @@ TEST(StandardBulk, PairReportedAsOneCodePoint) {
 
 }  // namespace
 }  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// The whole input at once, and in pieces of every small size with little
+// output room: the same bytes, failures and offsets.
+struct PiecesCase {
+    const char* Name;
+    const char* From;
+    const char* To;
+    std::string Input;
+};
+
+void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.From << " " << Hex(c.Input); }
+
+std::string ConvertInPieces(const PiecesCase& c, std::size_t piece, std::size_t room) {
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(c.From, c.To, TCharsetFamily::Standard);
+    std::string out;
+    std::vector<std::uint8_t> buffer(room);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.Input.data());
+    std::size_t at = 0;
+    bool last = false;
+    while (!last) {
+        const std::size_t n = std::min(piece, c.Input.size() - at);
+        last = at + n == c.Input.size();
+        std::span<const std::uint8_t> rest(bytes + at, n);
+        at += n;
+        for (;;) {
+            const TBulkStep step = converter->Convert(rest, buffer, last);
+            out.append(reinterpret_cast<const char*>(buffer.data()), step.Produced);
+            rest = rest.subspan(step.Consumed);
+            if (step.Status == TBulkStatus::Failed) {
+                out += "[" + std::to_string(converter->Failure().Offset) + ":" +
+                       FailureText(converter->Failure(), c.From) + "]";
+                continue;
+            }
+            if (step.Status == TBulkStatus::Done) break;
+        }
+    }
+    out.append(reinterpret_cast<const char*>(buffer.data()), converter->Flush(buffer));
+    return out;
+}
+
+class StandardPieces : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(StandardPieces, SameAsWhole) {
+    const PiecesCase& c = GetParam();
+    const std::string whole = ConvertInPieces(c, c.Input.size() + 1, 4096);
+    EXPECT_NE(whole.find('['), std::string::npos) << "the case should hold a failure";
+    for (std::size_t piece = 1; piece <= 7; ++piece) {
+        EXPECT_EQ(Hex(ConvertInPieces(c, piece, TBulkConverter::kMinOutput)), Hex(whole)) << "pieces of " << piece;
+    }
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// clang-format off
+const PiecesCase kPiecesCases[] = {
+    {"Utf8", "utf-8", "utf-16le", Repeated("ab\xC3z\xF0\x9F\x98\x8A\xE2\x82\xAC\xED\xA0\x80", 20) + "\xF0\x9F"},
+    {"Utf7", "utf-7", "utf-8", Repeated("a+AAA-.\xE9.+AOkA-.+AOl-.+2D3eCg-x+ZeVnLIqe", 20)},
+    {"Utf16", "utf-16", "utf-8", Repeated(Bytes("\xFF\xFE" "A\0\x3D\xD8\x0A\xDE\x3D\xD8" "B\0"), 20) + "C"},
+    {"SingleByte", "us-ascii", "utf-7", Repeated("caf\xE9 +ok ", 30)},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardPieces, ::testing::ValuesIn(kPiecesCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// Through ConvertStream, blocks at a time, past the point where the bytes
+// already read are let go: offsets still count from the input's start.
+TEST(StandardStream, OffsetsAfterMegabytes) {
+    std::string in;
+    for (int i = 0; i < 3 * 1024 * 1024 / 2; ++i) in += "\xC3\xA9";
+    const std::size_t bad = in.size();
+    in += "\xC3z";
+    TMemoryStream input;
+    input.Write(in.data(), static_cast<std::int32_t>(in.size()));
+    input.SetPosition(0);
+    TMemoryStream output;
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create("utf-8", "utf-16le", TCharsetFamily::Standard);
+    std::vector<std::int64_t> offsets;
+    EXPECT_TRUE(converter->ConvertStream(input, output, [&](const TConversionFailure& f) {
+        offsets.push_back(f.Offset);
+        return true;
+    }));
+    EXPECT_EQ(offsets, std::vector<std::int64_t>{static_cast<std::int64_t>(bad)});
+    EXPECT_EQ(output.Size(), static_cast<std::int32_t>(bad + 2));
+    EXPECT_EQ(output.Data()[bad - 2], 0xE9);
+    EXPECT_EQ(output.Data()[bad], 'z');
+}
+
+}  // namespace
+}  // namespace wrenfold

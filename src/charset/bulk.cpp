@@ -931,7 +931,9 @@ public:
                 StandardWriter_ == nullptr ? nullptr : static_cast<standard::TStandardReader*>(Reader_.get());
             Held_ = std::make_unique<TMemoryStream>();
             Reader_->AttachStream(Held_.get(), false);
-            HeldStarted_ = false;
+            // A standard reader is fed as the input comes.
+            HeldStarted_ = StandardReader_ != nullptr;
+            HeldBase_ = 0;
             ReaderStopped_ = false;
         }
     }
@@ -1002,8 +1004,17 @@ private:
     static TBulkStep RunClasses(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                 bool last) {
         TBulkStep result;
+        // A standard reader takes at most this many bytes for one code point
+        // and the look-ahead after it, so it never meets an end that is only
+        // the end of a piece.
+        constexpr std::int32_t kStandardReach = 16;
+        const bool streaming = self.StandardReader_ != nullptr;
+        if (streaming && self.Held_->Position() > (1 << 20)) self.DropReadHeld();
         if (!input.empty()) {
+            const std::int32_t position = self.Held_->Position();
+            self.Held_->Seek(0, TSeekOrigin::End);
             self.Held_->Write(input.data(), static_cast<std::int32_t>(input.size()));
+            self.Held_->SetPosition(position);
             self.Input_.Offset += static_cast<std::int64_t>(input.size());
         }
         result.Consumed = input.size();
@@ -1013,14 +1024,15 @@ private:
             result.Status = TBulkStatus::OutputFull;
             return result;
         }
-        if (!last) return result;
+        if (!last && !streaming) return result;
         if (!self.HeldStarted_) {
             self.Held_->SetPosition(0);
             self.HeldStarted_ = true;
         }
         TCharReader& reader = *self.Reader_;
-        while (!self.ReaderStopped_ && !reader.AtEnd()) {
-            const std::int32_t offset = self.Held_->Position();
+        auto enoughHeld = [&]() { return last || self.Held_->Size() - self.Held_->Position() >= kStandardReach; };
+        while (!self.ReaderStopped_ && enoughHeld() && !reader.AtEnd()) {
+            const std::int64_t offset = self.HeldBase_ + self.Held_->Position();
             char32_t unit = 0;
             try {
                 unit = self.StandardReader_ != nullptr ? self.StandardReader_->ReadPoint() : reader.ReadChar();
@@ -1029,9 +1041,10 @@ private:
                 failure = TConversionFailure{};
                 failure.Offset = offset;
                 failure.Message = e.Message();
-                if (offset < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(offset)];
+                const std::int64_t at = offset - self.HeldBase_;
+                if (at < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(at)];
                 // A failure that consumed nothing would come back for ever.
-                if (self.Held_->Position() == offset) self.ReaderStopped_ = true;
+                if (self.Held_->Position() == at) self.ReaderStopped_ = true;
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
@@ -1056,6 +1069,18 @@ private:
             }
         }
         return result;
+    }
+
+    // The bytes a streaming reader has read are let go, so that memory stays
+    // the same whatever the size of the input.
+    void DropReadHeld() {
+        const std::int32_t position = Held_->Position();
+        auto rest = std::make_unique<TMemoryStream>();
+        rest->Write(Held_->Data().data() + position, Held_->Size() - position);
+        rest->SetPosition(0);
+        HeldBase_ += position;
+        Reader_->AttachStream(rest.get(), false);
+        Held_ = std::move(rest);
     }
 
     // What the spill holds, as far as `room` allows; the bytes moved.
@@ -1098,6 +1123,7 @@ private:
     standard::TStandardWriter* StandardWriter_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
+    std::int64_t HeldBase_ = 0;
     bool ReaderStopped_ = false;
     std::string SpillText_;
     std::size_t SpillNext_ = 0;
