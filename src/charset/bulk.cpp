@@ -7,9 +7,9 @@
 #include <typeinfo>
 
 #include "base/exception.h"
-#include "charset/ascii_runs.h"
-#include "charset/bulk_kernels.h"
-#include "charset/bulk_utf7.h"
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/kernels.h"
+#include "charset/bulk/utf7_kernels.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
 #include "charset/inverse_table.h"
@@ -190,13 +190,14 @@ TConversionFailure EncodeFailure(std::int64_t offset, char32_t unit) {
 // Units of an ASCII run moved at once, for a pair whose both sides pass
 // [floor, 0x7F] straight through; the count taken.
 template <class Dec, class Enc>
-std::size_t AsciiRun(const std::uint8_t* in, std::size_t units, std::uint8_t* out, std::uint8_t floor) {
+std::size_t AsciiRun(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, std::size_t units,
+                     std::uint8_t* out, std::uint8_t floor) {
     if constexpr (Dec::kInWidth == 1 && Enc::kOutWidth == 1) {
-        return ascii_runs::Copy(in, units, out, floor);
+        return kernels.AsciiCopy(in, units, out, floor);
     } else if constexpr (Dec::kInWidth == 1) {
-        return ascii_runs::Widen(in, units, out, floor);
+        return kernels.AsciiWiden(in, units, out, floor);
     } else if constexpr (Enc::kOutWidth == 1) {
-        return ascii_runs::Narrow(in, units, out, floor);
+        return kernels.AsciiNarrow(in, units, out, floor);
     } else {
         // UTF-16LE to UTF-16LE passes every unit.
         std::memcpy(out, in, 2 * units);
@@ -215,16 +216,21 @@ inline constexpr bool kHasKernel = (std::is_same_v<Dec, TSingleByteDecoder> &&
                                    (std::is_same_v<Dec, TUtf8Decoder> && std::is_same_v<Enc, TWidestringEncoder>);
 
 template <class Dec, class Enc>
-bulk_kernels::TAdvance RunKernel(const Dec& dec, const Enc& enc, const std::uint8_t* p, const std::uint8_t* end,
-                                 std::uint8_t* o, std::uint8_t* outEnd) {
+bulk_kernels::TAdvance RunKernel(const bulk_dispatch::TKernels& kernels, const Dec& dec, const Enc& enc,
+                                 const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* o,
+                                 std::uint8_t* outEnd) {
     if constexpr (std::is_same_v<Dec, TSingleByteDecoder> && std::is_same_v<Enc, TWidestringEncoder>) {
-        return bulk_kernels::SingleByteToUtf16(*dec.Marked, p, end, o, outEnd);
+        return kernels.SingleByteToUtf16(*dec.Marked, p, end, o, outEnd);
     } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TSingleByteEncoder>) {
-        return bulk_kernels::Utf16ToSingleByte(*enc.Inverse, p, end, o, outEnd);
+        return kernels.Utf16ToSingleByte(*enc.Inverse, p, end, o, outEnd);
     } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) {
-        return bulk_kernels::Utf16ToUtf8(p, end, o, outEnd);
+        return kernels.Utf16ToUtf8(p, end, o, outEnd);
     } else {
-        return bulk_kernels::Utf8ToUtf16(p, end, o, outEnd);
+        // The vector forms take only whole blocks of well-formed sequences;
+        // the scalar form also takes the reads between them.
+        const bulk_kernels::TAdvance fast = kernels.Utf8ToUtf16(p, end, o, outEnd);
+        if (fast.In != p || kernels.Utf8ToUtf16 == &bulk_kernels::Utf8ToUtf16Scalar) return fast;
+        return bulk_kernels::Utf8ToUtf16Scalar(p, end, o, outEnd);
     }
 }
 
@@ -234,8 +240,9 @@ constexpr std::size_t kReadBurst = 32;
 // The reads of one call, for decoders whose reads are self-contained byte
 // steps.
 template <class Dec, class Enc>
-WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
-                                      std::span<std::uint8_t> output, bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const bulk_dispatch::TKernels& kernels, const Dec& dec,
+                                      Enc& enc, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                      bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -301,7 +308,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         if (floor < 0x80 && asciiNext()) {
             const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
                                                static_cast<std::size_t>(outEnd - o) / Enc::kOutWidth);
-            const std::size_t moved = AsciiRun<Dec, Enc>(p, units, o, floor);
+            const std::size_t moved = AsciiRun<Dec, Enc>(kernels, p, units, o, floor);
             p += moved * Dec::kInWidth;
             o += moved * Enc::kOutWidth;
             if (p == end) break;
@@ -317,7 +324,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
             }
         }
         if constexpr (kHasKernel<Dec, Enc>) {
-            const bulk_kernels::TAdvance moved = RunKernel(dec, enc, p, end, o, outEnd);
+            const bulk_kernels::TAdvance moved = RunKernel(kernels, dec, enc, p, end, o, outEnd);
             p = moved.In;
             o = moved.Out;
             if (p == end) break;
@@ -371,9 +378,10 @@ std::int32_t FoldUtf7Count(std::int64_t count) {
 // leave the state as the steps would have left it there, for the steps to
 // go on.
 template <class Enc>
-WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
-                                      const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t*& p,
-                                      std::uint8_t* outEnd, std::uint8_t*& o) {
+WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                      const TUtf7Values& values, Enc& enc, const std::uint8_t* begin,
+                                      const std::uint8_t* end, const std::uint8_t*& p, std::uint8_t* outEnd,
+                                      std::uint8_t*& o) {
     static_assert(!Enc::kMayRefuse);
     using bulk_utf7::TWindow;
     constexpr bool kIsUtf7 = std::is_same_v<Enc, TUtf7Encoder>;
@@ -396,7 +404,6 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     // groups, which a read went on after.
     const std::uint8_t* plus = q;
     const std::uint8_t* dash = nullptr;
-    const bool sse2 = ascii_runs::HaveSse2();
     // Whether the writer takes [1, 0x7F] as they are: known for the
     // Unicode writers, asked of the others.
     const bool asciiStraight =
@@ -469,9 +476,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                     std::memcpy(w, window.Wide + 2 * (at - q), 32);
                 }
             } else if constexpr (Enc::kOutWidth == 1) {
-                sse2 ? bulk_utf7::DirectBytesSse2(at, count, w) : bulk_utf7::DirectBytesScalar(at, count, w);
+                kernels.Utf7DirectBytes(at, count, w);
             } else {
-                sse2 ? bulk_utf7::DirectUnitsSse2(at, count, w) : bulk_utf7::DirectUnitsScalar(at, count, w);
+                kernels.Utf7DirectUnits(at, count, w);
             }
             w += count * Enc::kOutWidth;
         } else {
@@ -494,11 +501,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             }
         } else if (asciiStraight) {
             if constexpr (Enc::kOutWidth == 1) {
-                taken = sse2 ? bulk_utf7::DirectBytesSse2(at, std::min(available, room), w)
-                             : bulk_utf7::DirectBytesScalar(at, std::min(available, room), w);
+                taken = kernels.Utf7DirectBytes(at, std::min(available, room), w);
             } else {
-                taken = sse2 ? bulk_utf7::DirectUnitsSse2(at, std::min(available, room), w)
-                             : bulk_utf7::DirectUnitsScalar(at, std::min(available, room), w);
+                taken = kernels.Utf7DirectUnits(at, std::min(available, room), w);
             }
         } else {
             taken = TWindow::kSize - static_cast<std::size_t>(at - q);
@@ -528,7 +533,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     while (!stopped && end - q >= kWindowInput && outEnd - w >= kWindowRoom) {
         const std::uint8_t* const base = q;
         TWindow window;
-        sse2 ? bulk_utf7::ClassifySse2(base, window) : bulk_utf7::ClassifyScalar(base, window);
+        kernels.Utf7Classify(base, window);
         unsigned pos = 0;
         while (pos < TWindow::kSize) {
             if (!inRun) {
@@ -651,9 +656,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
 // number of bytes and may give two units: byte by byte through its step,
 // with whole groups of four characters taken at once inside a run.
 template <class Enc>
-WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
-                                          std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-                                          bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                          const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
+                                          std::span<std::uint8_t> output, bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -713,7 +718,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         if constexpr (!Enc::kMayRefuse) {
             if (!state.InRead) {
                 const std::uint8_t* const from = p;
-                FastUtf7Reads(state, values, enc, begin, end, p, outEnd, o);
+                FastUtf7Reads(state, kernels, values, enc, begin, end, p, outEnd, o);
                 if (p != from) continue;
             }
         }
@@ -729,7 +734,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
                 moved = enc.template DirectRun<1>(p, units, o);
             } else if (enc.AsciiFloor < 0x80) {
                 // Byte 0 gives no unit, so it ends the run.
-                moved = AsciiRun<TUtf8Decoder, Enc>(p, units, o, 1);
+                moved = AsciiRun<TUtf8Decoder, Enc>(kernels, p, units, o, 1);
             }
             p += moved;
             o += moved * Enc::kOutWidth;
@@ -779,7 +784,8 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
 // each and whose writer encodes every unit: all whole units at once
 // through the writer over units, a unit that the last piece cut short
 // completed first, and a last odd byte held back or, with `last`, failing.
-WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                           TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
                                            std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                            bool last) {
     const std::uint8_t* const begin = input.data();
@@ -813,7 +819,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc
     }
     const auto units = static_cast<std::size_t>(end - p) / 2;
     const bulk_utf7::TEncoded encoded =
-        bulk_utf7::EncodeUtf16(enc.State, pairs, p, units, o, static_cast<std::size_t>(outEnd - o));
+        kernels.Utf7EncodeUtf16(enc.State, pairs, p, units, o, static_cast<std::size_t>(outEnd - o));
     p += 2 * encoded.Units;
     o += encoded.Bytes;
     if (encoded.Units < units) return finish(TBulkStatus::OutputFull);
@@ -971,11 +977,11 @@ private:
     static TBulkStep RunPair(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                              bool last) {
         if constexpr (From == TCodecKind::Utf7) {
-            return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+            return RunUtf7Reads(self.Input_, *self.Kernels_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
         } else if constexpr (From == TCodecKind::Widestring && To == TCodecKind::Utf7) {
-            return RunUtf7Writes(self.Input_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
+            return RunUtf7Writes(self.Input_, *self.Kernels_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
         } else {
-            return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
+            return RunReads(self.Input_, *self.Kernels_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
         }
     }
 
@@ -1100,6 +1106,8 @@ private:
     TCodecKind ReaderKind_ = TCodecKind::Classes;
     TCodecKind WriterKind_ = TCodecKind::Classes;
     TRun Run_ = nullptr;
+    // The kernels' forms, as chosen when the converter was made.
+    const bulk_dispatch::TKernels* Kernels_ = &bulk_dispatch::ActiveKernels();
     bool ZeroIsNoUnit_ = false;
 
     TInputState Input_;
