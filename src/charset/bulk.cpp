@@ -16,7 +16,10 @@
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset/standard.h"
+#include "charset/bulk/standard_utf.h"
 #include "charset/standard/codec.h"
+#include "charset/standard/utf16.h"
+#include "charset/standard/utf8.h"
 #include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
@@ -893,6 +896,7 @@ public:
             if (dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr) {
                 StandardWriter_ = nullptr;
             }
+            PickStandardLoop();
         } else {
             Run_ = PickRun(ReaderKind_, WriterKind_);
         }
@@ -952,6 +956,8 @@ public:
     std::int64_t InputOffset() const { return Input_.Offset; }
 
     std::size_t Flush(std::span<std::uint8_t> output) {
+        // The loop of a standard pair leaves the writer untouched.
+        if (StandardLoop_ != nullptr) return 0;
         if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
         if (WriterKind_ != TCodecKind::Classes) return 0;
         Writer_->Flush();
@@ -1077,6 +1083,116 @@ private:
         return result;
     }
 
+    using TStandardLoop = bulk_standard::TUtfAdvance (*)(const bulk_dispatch::TKernels&, const std::uint8_t*,
+                                                         const std::uint8_t*, std::uint8_t*, std::uint8_t*, bool);
+
+    // Standard UTF-8 to and from UTF-16LE run in a loop of their own.
+    void PickStandardLoop() {
+        const TCharReader& reader = *ReaderPrototype_;
+        const TCharWriter& writer = *Writer_;
+        const auto* utf16Writer = dynamic_cast<const standard::TStandardUtf16Writer*>(&writer);
+        const auto* utf16Reader = dynamic_cast<const standard::TStandardUtf16Reader*>(&reader);
+        if (typeid(reader) == typeid(standard::TStandardUtf8Reader) && utf16Writer != nullptr &&
+            utf16Writer->IsPlainLittleEndian()) {
+            StandardLoop_ = &bulk_standard::Utf8ToUtf16;
+        } else if (utf16Reader != nullptr && utf16Reader->IsPlainLittleEndian() &&
+                   typeid(writer) == typeid(standard::TStandardUtf8Writer)) {
+            StandardLoop_ = &bulk_standard::Utf16ToUtf8;
+        }
+        if (StandardLoop_ != nullptr) {
+            Run_ = &RunStandardLoop;
+            StandardKernels_ = &bulk_dispatch::ActiveKernels();
+        }
+    }
+
+    // The loop over the input as it comes; a code point that a piece cuts
+    // short waits in the carry for the next piece.
+    static TBulkStep RunStandardLoop(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                     bool last) {
+        using bulk_standard::TStop;
+        TInputState& state = self.Input_;
+        const bulk_dispatch::TKernels& kernels = *self.StandardKernels_;
+        TBulkStep result;
+        auto fail = [&](std::int64_t offset, std::uint8_t byte, TMalformedKind kind) {
+            state.Failure = TConversionFailure{};
+            state.Failure.Offset = offset;
+            state.Failure.Message = MalformedMessage(kind);
+            state.Failure.Byte = byte;
+            result.Status = TBulkStatus::Failed;
+        };
+        auto take = [&](std::size_t count) {
+            result.Consumed += count;
+            state.Offset += static_cast<std::int64_t>(count);
+        };
+        while (state.CarryLength > 0) {
+            // The carry and the front of the input: the code point that
+            // begins in the carry, and what the loop takes after it.
+            const std::size_t held = state.CarryLength;
+            std::uint8_t joined[2 * sizeof state.Carry];
+            const std::size_t more = std::min(input.size() - result.Consumed, sizeof joined - held);
+            std::copy_n(state.Carry, held, joined);
+            std::copy_n(input.data() + result.Consumed, more, joined + held);
+            const bool end = last && result.Consumed + more == input.size();
+            std::uint8_t one[2 * bulk_standard::kRoomForOne];
+            const bulk_standard::TUtfAdvance a =
+                self.StandardLoop_(kernels, joined, joined + held + more, one, one + sizeof one, end);
+            const bool failedHere = a.Stop == TStop::Failed && a.In == joined;
+            const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
+            const std::size_t produced = static_cast<std::size_t>(a.Out - one);
+            if (pos == 0 && a.Stop == TStop::NeedMore) {
+                // Still inside the code point: all of it waits.
+                std::copy_n(joined + held, more, state.Carry + held);
+                state.CarryLength += more;
+                take(more);
+                return result;
+            }
+            if (produced > output.size() - result.Produced || (pos == 0 && !failedHere)) {
+                result.Status = TBulkStatus::OutputFull;
+                return result;
+            }
+            std::copy_n(one, produced, output.data() + result.Produced);
+            result.Produced += produced;
+            const std::int64_t carryOffset = state.Offset - static_cast<std::int64_t>(held);
+            if (pos >= held) {
+                state.CarryLength = 0;
+                take(pos - held);
+            } else {
+                std::copy(state.Carry + pos, state.Carry + held, state.Carry);
+                state.CarryLength = held - pos;
+            }
+            if (failedHere) {
+                fail(carryOffset, joined[0], a.Kind);
+                return result;
+            }
+        }
+        const std::uint8_t* const in = input.data() + result.Consumed;
+        const std::uint8_t* const inEnd = input.data() + input.size();
+        std::uint8_t* const out = output.data() + result.Produced;
+        const bulk_standard::TUtfAdvance a =
+            self.StandardLoop_(kernels, in, inEnd, out, output.data() + output.size(), last);
+        result.Produced += static_cast<std::size_t>(a.Out - out);
+        const auto done = static_cast<std::size_t>(a.In - in);
+        switch (a.Stop) {
+        case TStop::Done: take(done); break;
+        case TStop::OutputFull:
+            take(done);
+            result.Status = TBulkStatus::OutputFull;
+            break;
+        case TStop::NeedMore: {
+            const auto rest = static_cast<std::size_t>(inEnd - a.In);
+            std::copy_n(a.In, rest, state.Carry);
+            state.CarryLength = rest;
+            take(done + rest);
+            break;
+        }
+        case TStop::Failed:
+            fail(state.Offset + static_cast<std::int64_t>(done), *a.In, a.Kind);
+            take(done + a.Used);
+            break;
+        }
+        return result;
+    }
+
     // The bytes a streaming reader has read are let go, so that memory stays
     // the same whatever the size of the input.
     void DropReadHeld() {
@@ -1129,6 +1245,8 @@ private:
     std::unique_ptr<TCharReader> Reader_;
     standard::TStandardReader* StandardReader_ = nullptr;
     standard::TStandardWriter* StandardWriter_ = nullptr;
+    TStandardLoop StandardLoop_ = nullptr;
+    const bulk_dispatch::TKernels* StandardKernels_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
     std::int64_t HeldBase_ = 0;

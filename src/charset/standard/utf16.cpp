@@ -47,14 +47,12 @@ char32_t TStandardUtf16Reader::DecodePoint() {
     if (!NextUnit(unit)) Refuse(TMalformedKind::Truncated);
     if (IsLowSurrogate(unit)) Refuse(TMalformedKind::UnpairedSurrogate);
     if (!IsHighSurrogate(unit)) return unit;
-    char16_t low = 0;
-    if (!NextUnit(low)) Refuse(TMalformedKind::UnpairedSurrogate);
-    if (!IsLowSurrogate(low)) {
-        // The unit after the lone half is read again on its own.
-        Unread(2);
-        Refuse(TMalformedKind::UnpairedSurrogate);
-    }
-    return JoinSurrogates(unit, low);
+    std::uint8_t bytes[2];
+    const std::int32_t got = std::clamp(ReadBytes(bytes, 2), 0, 2);
+    if (got == 2 && IsLowSurrogate(LoadUnit16(bytes, Order_))) return JoinSurrogates(unit, LoadUnit16(bytes, Order_));
+    // What follows the lone half is read again on its own.
+    Unread(got);
+    Refuse(TMalformedKind::UnpairedSurrogate);
 }
 
 TStandardUtf16Writer::TStandardUtf16Writer(std::string_view name, TByteOrder order, bool writesMark)

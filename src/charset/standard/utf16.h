@@ -29,6 +29,8 @@ public:
     // order and is dropped; `order` is the order without one.
     TStandardUtf16Reader(std::string_view name, TByteOrder order, bool markDecides);
     std::unique_ptr<TCharRWBase> Create() const override;
+    // Little-endian without a mark: the bulk path's own loop can take it.
+    bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !MarkDecides_; }
 
 protected:
     char32_t DecodePoint() override;
@@ -51,6 +53,7 @@ public:
     TStandardUtf16Writer(std::string_view name, TByteOrder order, bool writesMark);
     std::unique_ptr<TCharRWBase> Create() const override;
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
+    bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !WritesMark_; }
 
 protected:
     void EncodePoint(char32_t codePoint) override;
