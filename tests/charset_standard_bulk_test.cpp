@@ -11,9 +11,11 @@
 
 #include "charset/bulk.h"
 #include "charset/bulk/dispatch.h"
+#include "charset/bulk/standard_utf.h"
 #include "charset/standard.h"
 #include "charset_test_support.h"
 #include "test_support.h"
+#include "text/utf.h"
 
 namespace wrenfold {
 namespace {
@@ -116,6 +118,27 @@ std::string GeneratedUtf16(std::uint32_t seed, bool oddEnd) {
     return out;
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Long well-formed stretches beyond ASCII (which the vector check passes
+// whole), four-byte sequences among them, and a failure now and then.
+std::string SparselyMalformedUtf8() {
+    const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xD0\x96\xC3\xA9 \xCE\xA9\xE2\x82\xAC";
+    std::string out;
+    for (int i = 0; i < 400; ++i) {
+        out += text;
+        if (i % 7 == 3) out += "\xF0\x9F\x98\x8A";
+        if (i % 53 == 11) out += "\xED\xA0\x80";
+        if (i % 61 == 17) out += "\xE6\x97";
+        if (i % 67 == 5) out += "\xC3z";
+    }
+    return out;
+}
+
 struct Direction {
     const char* From;
     const char* To;
@@ -125,6 +148,7 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
     const std::vector<std::pair<Direction, std::string>> cases = {
         {{"utf-8", "utf-16le"}, GeneratedUtf8(1)},
         {{"utf-8", "widestring"}, GeneratedUtf8(2) + "\xF0\x9F"},
+        {{"utf-8", "utf-16le"}, SparselyMalformedUtf8()},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(3, false)},
         {{"widestring", "utf-8"}, GeneratedUtf16(4, true)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
@@ -146,6 +170,68 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// Every form of the well-formedness check against the strict transcoder of
+// text/utf.h: every pair of bytes, and generated sequences of up to four
+// bytes at every place of two blocks, among ASCII and among well-formed
+// text.
+TEST(StandardUtf8Check, EveryFormAgreesWithTheStrictTranscoder) {
+    auto reference = [](const std::string& bytes) {
+        std::u16string units;
+        return text::Utf8ToUtf16(bytes, units).Error == text::UtfError::None;
+    };
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    std::uint32_t seed = 99;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const std::string fillers[] = {std::string(40, 'a'), Repeat("\xC3\xA9", 20), Repeat("\xE6\x97\xA5", 14)};
+    for (int i = 0; i < 60000; ++i) {
+        std::string seq;
+        const int length = 1 + static_cast<int>(next() % 4);
+        // Leads and continuations are most of the bytes, so that most
+        // sequences are near misses.
+        for (int k = 0; k < length; ++k) {
+            const std::uint32_t r = next() % 8;
+            seq.push_back(static_cast<char>(r < 3   ? 0x80 + next() % 0x40
+                                            : r < 6 ? 0xC0 + next() % 0x40
+                                                    : next() % 256));
+        }
+        const std::string& filler = fillers[next() % std::size(fillers)];
+        const std::size_t at = next() % 33;
+        std::string input = filler.substr(0, at);
+        // Keep the filler whole before the sequence.
+        while (!input.empty() && (static_cast<std::uint8_t>(input.back()) & 0xC0) != 0x00 &&
+               (static_cast<std::uint8_t>(input.back()) & 0xC0) != 0x40 && !reference(input)) {
+            input.pop_back();
+        }
+        inputs.push_back(input + seq + filler.substr(0, next() % 20));
+    }
+    std::size_t wellFormed = 0;
+    for (const std::string& in : inputs) {
+        const bool expected = reference(in);
+        wellFormed += expected ? 1 : 0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in.data());
+        ASSERT_EQ(bulk_standard::Utf8WellFormedScalar(bytes, in.size()), expected) << Hex(in);
+        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+            ASSERT_EQ(bulk_dispatch::KernelsFor(set).Utf8WellFormed(bytes, in.size()), expected)
+                << bulk_dispatch::InstructionSetName(set) << " " << Hex(in);
+        }
+    }
+    // Both answers are common among the inputs.
+    EXPECT_GT(wellFormed, inputs.size() / 10);
+    EXPECT_LT(wellFormed, inputs.size() * 9 / 10);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "charset/bulk/ascii_runs.h"
+#include "charset/bulk/standard_utf.h"
 // The AVX2 and AVX-512 forms' declarations (kernels_wide.h) are included
 // here, beside the others.
 
@@ -126,6 +127,11 @@ constexpr TKernelForm<TKernels::TUtf7Encode> kUtf7EncodeUtf16[] = {
     {TSet::Ssse3, bulk_utf7::EncodeUtf16Ssse3},
 };
 
+constexpr TKernelForm<TKernels::TWellFormed> kUtf8WellFormed[] = {
+    {TSet::Scalar, bulk_standard::Utf8WellFormedScalar},
+    {TSet::Ssse3, bulk_standard::Utf8WellFormedSsse3},
+};
+
 // --- The choice ------------------------------------------------------------------
 
 bool Runs(TSet set, bool needsVbmi) { return ProcessorHas(set) && (!needsVbmi || ProcessorHasAvx512Vbmi()); }
@@ -154,6 +160,7 @@ TKernels Choose(TSet set) {
     k.Utf7DirectUnits = Pick(kUtf7DirectUnits, set);
     k.Utf7DirectBlock = Pick(kUtf7DirectBlock, set);
     k.Utf7EncodeUtf16 = Pick(kUtf7EncodeUtf16, set);
+    k.Utf8WellFormed = Pick(kUtf8WellFormed, set);
     return k;
 }
 

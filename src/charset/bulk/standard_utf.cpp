@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/kernels.h"
+
 #include "charset/standard/codec.h"
 #include "charset/standard/utf16.h"
 #include "charset/standard/utf8.h"
@@ -23,20 +26,48 @@ inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
 
 TUtfAdvance Utf8ToUtf16(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    // Where a check found an ill-formed stretch: steps up to its end, so
+    // that no byte is checked twice.
+    constexpr std::size_t kStretch = 4096;
+    const bool vectorCheck = kernels.Utf8WellFormed != &Utf8WellFormedScalar;
+    const std::uint8_t* stepsUntil = in;
     const std::uint8_t* p = in;
     std::uint8_t* o = out;
     while (p < inEnd) {
         const auto room = static_cast<std::size_t>(outEnd - o);
         if (room < kRoomForOne) return {p, o, TStop::OutputFull};
-        if (*p < 0x80) {
-            const std::size_t count = std::min(static_cast<std::size_t>(inEnd - p), room / 2);
-            const std::size_t taken = kernels.AsciiWiden(p, count, o, 0);
-            p += taken;
-            o += 2 * taken;
-            continue;
+        if (p >= stepsUntil) {
+            if (*p < 0x80) {
+                const std::size_t count = std::min(static_cast<std::size_t>(inEnd - p), room / 2);
+                const std::size_t taken = kernels.AsciiWiden(p, count, o, 0);
+                p += taken;
+                o += 2 * taken;
+                continue;
+            }
+            if (vectorCheck) {
+                // A well-formed stretch that ends where a sequence begins goes
+                // through the system's kernel, which reads sequences of one to
+                // three bytes as the standard reads well-formed ones, and stops
+                // before one of four bytes (two bytes of room a byte at most).
+                const std::uint8_t* e = p + std::min({static_cast<std::size_t>(inEnd - p), kStretch, room / 2});
+                while (e > p && e < inEnd && (*e & 0xC0) == 0x80) --e;
+                if (e - p >= 16) {
+                    if (kernels.Utf8WellFormed(p, static_cast<std::size_t>(e - p))) {
+                        bulk_kernels::TAdvance fast = kernels.Utf8ToUtf16(p, e, o, outEnd);
+                        if (fast.In == p) fast = bulk_kernels::Utf8ToUtf16Scalar(p, e, o, outEnd);
+                        if (fast.In != p) {
+                            p = fast.In;
+                            o = fast.Out;
+                            continue;
+                        }
+                    } else {
+                        stepsUntil = e;
+                    }
+                }
+            }
         }
-        // Code points beyond ASCII one after the other, until ASCII again.
-        while (p < inEnd && *p >= 0x80 && outEnd - o >= static_cast<std::ptrdiff_t>(kRoomForOne)) {
+        // Code points one after the other, until ASCII again.
+        do {
             const standard::TUtf8PointStep step = standard::DecodeUtf8Point(p, static_cast<std::size_t>(inEnd - p));
             if (step.Failed) {
                 if (step.Kind == TMalformedKind::Truncated && !last) return {p, o, TStop::NeedMore};
@@ -50,7 +81,8 @@ TUtfAdvance Utf8ToUtf16(const bulk_dispatch::TKernels& kernels, const std::uint8
                 o = PutUnit(o, 0xDC00 + ((cp - 0x10000) & 0x3FF));
             }
             p += step.Used;
-        }
+        } while (p < inEnd && (*p >= 0x80 || p < stepsUntil) &&
+                 outEnd - o >= static_cast<std::ptrdiff_t>(kRoomForOne) && !(vectorCheck && p >= stepsUntil));
     }
     return {p, o, TStop::Done};
 }

@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "charset/bulk/dispatch.h"
 #include "charset/standard.h"
+
+namespace wrenfold::bulk_dispatch {
+struct TKernels;
+}
 
 namespace wrenfold::bulk_standard {
 
@@ -31,6 +34,11 @@ struct TUtfAdvance {
 
 // Room a call needs to make progress: one code point, as four bytes.
 inline constexpr std::size_t kRoomForOne = 4;
+
+// Whether the bytes are well-formed UTF-8 as a whole, none cut short at the
+// end; the forms for dispatch.h.
+bool Utf8WellFormedScalar(const std::uint8_t* in, std::size_t count);
+bool Utf8WellFormedSsse3(const std::uint8_t* in, std::size_t count);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.
