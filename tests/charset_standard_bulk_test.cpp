@@ -139,6 +139,25 @@ std::string SparselyMalformedUtf8() {
     return out;
 }
 
+// Long stretches without surrogate halves, pairs among them, and a lone
+// half now and then.
+std::string SparselyMalformedUtf16() {
+    const std::u16string text = u"\u65E5\u672C\u0416\u00E9 \u03A9\u20AC abc\uFFFF\u0000";
+    std::u16string units;
+    for (int i = 0; i < 400; ++i) {
+        units += text;
+        if (i % 7 == 3) units += u"\U0001F60A";
+        if (i % 53 == 11) units += std::u16string(1, 0xDC00);
+        if (i % 61 == 17) units += std::u16string(1, 0xD800);
+    }
+    std::string bytes;
+    for (const char16_t u : units) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
 struct Direction {
     const char* From;
     const char* To;
@@ -150,6 +169,7 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-8", "widestring"}, GeneratedUtf8(2) + "\xF0\x9F"},
         {{"utf-8", "utf-16le"}, SparselyMalformedUtf8()},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(3, false)},
+        {{"utf-16le", "utf-8"}, SparselyMalformedUtf16()},
         {{"widestring", "utf-8"}, GeneratedUtf16(4, true)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
     };
@@ -232,6 +252,33 @@ TEST(StandardUtf8Check, EveryFormAgreesWithTheStrictTranscoder) {
     // Both answers are common among the inputs.
     EXPECT_GT(wellFormed, inputs.size() / 10);
     EXPECT_LT(wellFormed, inputs.size() * 9 / 10);
+}
+
+}  // namespace
+}  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+TEST(StandardUtf16Check, UnitsBeforeSurrogateInEveryForm) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const char16_t half : {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
+                std::string bytes;
+                for (std::size_t i = 0; i < length; ++i) {
+                    // The neighbours of the surrogate range around it.
+                    const char16_t u = i == at ? half : (i % 3 == 0 ? 0xD7FF : i % 3 == 1 ? 0xE000 : 0x0041);
+                    bytes.push_back(static_cast<char>(u & 0xFF));
+                    bytes.push_back(static_cast<char>(u >> 8));
+                }
+                const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+                for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                    ASSERT_EQ(bulk_dispatch::KernelsFor(set).UnitsBeforeSurrogate(in, length), at)
+                        << bulk_dispatch::InstructionSetName(set) << " " << Hex(bytes);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

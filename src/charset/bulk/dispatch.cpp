@@ -132,6 +132,11 @@ constexpr TKernelForm<TKernels::TWellFormed> kUtf8WellFormed[] = {
     {TSet::Ssse3, bulk_standard::Utf8WellFormedSsse3},
 };
 
+constexpr TKernelForm<TKernels::TUnitsBefore> kUnitsBeforeSurrogate[] = {
+    {TSet::Scalar, bulk_standard::UnitsBeforeSurrogateScalar},
+    {TSet::Sse2, bulk_standard::UnitsBeforeSurrogateSse2},
+};
+
 // --- The choice ------------------------------------------------------------------
 
 bool Runs(TSet set, bool needsVbmi) { return ProcessorHas(set) && (!needsVbmi || ProcessorHasAvx512Vbmi()); }
@@ -161,6 +166,7 @@ TKernels Choose(TSet set) {
     k.Utf7DirectBlock = Pick(kUtf7DirectBlock, set);
     k.Utf7EncodeUtf16 = Pick(kUtf7EncodeUtf16, set);
     k.Utf8WellFormed = Pick(kUtf8WellFormed, set);
+    k.UnitsBeforeSurrogate = Pick(kUnitsBeforeSurrogate, set);
     return k;
 }
 

@@ -106,6 +106,22 @@ TUtfAdvance Utf16ToUtf8(const bulk_dispatch::TKernels& kernels, const std::uint8
             o += taken;
             continue;
         }
+        // A stretch without surrogate halves goes through the system's
+        // kernel, which writes every other unit as the standard does (three
+        // bytes of room a unit at most).
+        const std::size_t stretch = std::min(static_cast<std::size_t>(inEnd - p) / 2, room / 3);
+        if (stretch >= 8) {
+            const std::size_t plain = kernels.UnitsBeforeSurrogate(p, stretch);
+            if (plain >= 8) {
+                bulk_kernels::TAdvance fast = kernels.Utf16ToUtf8(p, p + 2 * plain, o, outEnd);
+                if (fast.In == p) fast = bulk_kernels::Utf16ToUtf8Scalar(p, p + 2 * plain, o, outEnd);
+                if (fast.In != p) {
+                    p = fast.In;
+                    o = fast.Out;
+                    continue;
+                }
+            }
+        }
         char32_t cp = unit;
         std::uint8_t used = 2;
         if (IsLowSurrogate(unit)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};

@@ -40,6 +40,10 @@ inline constexpr std::size_t kRoomForOne = 4;
 bool Utf8WellFormedScalar(const std::uint8_t* in, std::size_t count);
 bool Utf8WellFormedSsse3(const std::uint8_t* in, std::size_t count);
 
+// The UTF-16LE units from the front that are not surrogate halves.
+std::size_t UnitsBeforeSurrogateScalar(const std::uint8_t* in, std::size_t units);
+std::size_t UnitsBeforeSurrogateSse2(const std::uint8_t* in, std::size_t units);
+
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.
 TUtfAdvance Utf8ToUtf16(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, const std::uint8_t* inEnd,

@@ -121,3 +121,25 @@ WRENFOLD_TARGET_SSSE3 bool Utf8WellFormedSsse3(const std::uint8_t* in, std::size
 }
 
 }  // namespace wrenfold::bulk_standard
+
+namespace wrenfold::bulk_standard {
+
+std::size_t UnitsBeforeSurrogateScalar(const std::uint8_t* in, std::size_t units) {
+    for (std::size_t i = 0; i < units; ++i) {
+        if ((in[2 * i + 1] & 0xF8) == 0xD8) return i;
+    }
+    return units;
+}
+
+WRENFOLD_TARGET_SSE2 std::size_t UnitsBeforeSurrogateSse2(const std::uint8_t* in, std::size_t units) {
+    std::size_t i = 0;
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 8 <= units; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate)) != 0) break;
+    }
+    return i + UnitsBeforeSurrogateScalar(in + 2 * i, units - i);
+}
+
+}  // namespace wrenfold::bulk_standard
