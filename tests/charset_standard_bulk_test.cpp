@@ -13,6 +13,7 @@
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/standard_utf.h"
 #include "charset/standard.h"
+#include "charset/standard/codec.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 #include "text/utf.h"
@@ -22,38 +23,61 @@ namespace {
 
 using testing_support::Hex;
 
-// The objects, a code unit at a time, every refusal as "[OFFSET:MESSAGE]"
-// in the output where it happened.
-std::string ViaObjects(const std::string& from, const std::string& to, const std::string& input) {
-    std::unique_ptr<TCharReader> reader = NewStandardReader(from);
-    std::unique_ptr<TCharWriter> writer = NewStandardWriter(to);
+// The objects, a code point at a time as the bulk path's loop of objects
+// drives them (ReadPoint, CanEncodePoint, WritePoint), every failure as
+// "[OFFSET:TEXT]" in the output where it happened.
+std::string ViaObjects(const std::string& from, const std::string& to, const std::string& input, bool charRefs) {
+    std::unique_ptr<TCharReader> readerObject = NewStandardReader(from);
+    std::unique_ptr<TCharWriter> writerObject = NewStandardWriter(to);
+    auto& reader = static_cast<standard::TStandardReader&>(*readerObject);
+    auto& writer = static_cast<standard::TStandardWriter&>(*writerObject);
+    writer.SetUseCharRefs(charRefs);
     auto* in = testing_support::NewStreamOf(input);
-    reader->AttachStream(in, true);
+    reader.AttachStream(in, true);
     TMemoryStream out;
-    writer->AttachStream(&out, false);
+    writer.AttachStream(&out, false);
     std::string result;
     auto drain = [&]() {
         result.append(out.Data().begin(), out.Data().end());
         out.SetSize(0);
     };
-    while (!reader->AtEnd()) {
+    while (!reader.AtEnd()) {
         const std::int32_t before = in->Position();
         try {
-            writer->WriteChar(reader->ReadChar());
+            const char32_t cp = reader.ReadPoint();
+            if (!charRefs && !writer.CanEncodePoint(cp)) {
+                TConversionFailure failure;
+                failure.Kind = TConversionFailure::TKind::Unencodable;
+                failure.Unit = cp;
+                drain();
+                result += "[" + std::to_string(before) + ":" + FailureText(failure, from) + "]";
+                continue;
+            }
+            writer.WritePoint(cp);
         } catch (const EMalformed& e) {
             drain();
-            result += "[" + std::to_string(before) + ":" + e.Message() + "]";
+            result += "[" + std::to_string(before) + ":" +
+                      FailureText(
+                          [&] {
+                              TConversionFailure f;
+                              f.Message = e.Message();
+                              f.Byte = static_cast<std::uint8_t>(input[static_cast<std::size_t>(before)]);
+                              return f;
+                          }(),
+                          from) +
+                      "]";
         }
     }
-    writer->Flush();
+    writer.Flush();
     drain();
-    writer->AttachStream(nullptr, false);
+    writer.AttachStream(nullptr, false);
     return result;
 }
 
-std::string ViaBulk(const std::string& from, const std::string& to, const std::string& input, std::size_t piece,
-                    std::size_t room) {
+std::string ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
+                    std::size_t piece, std::size_t room) {
     std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, TCharsetFamily::Standard);
+    converter->SetUseCharRefs(charRefs);
     std::string out;
     std::vector<std::uint8_t> buffer(room);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
@@ -69,7 +93,8 @@ std::string ViaBulk(const std::string& from, const std::string& to, const std::s
             out.append(reinterpret_cast<const char*>(buffer.data()), step.Produced);
             rest = rest.subspan(step.Consumed);
             if (step.Status == TBulkStatus::Failed) {
-                out += "[" + std::to_string(converter->Failure().Offset) + ":" + converter->Failure().Message + "]";
+                out += "[" + std::to_string(converter->Failure().Offset) + ":" +
+                       FailureText(converter->Failure(), from) + "]";
                 continue;
             }
             if (step.Status == TBulkStatus::Done) break;
@@ -161,7 +186,19 @@ std::string SparselyMalformedUtf16() {
 struct Direction {
     const char* From;
     const char* To;
+    bool CharRefs = false;
 };
+
+std::string RandomBytes(std::uint32_t seed, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly ASCII, so that the kernels take whole blocks now and then.
+        const std::uint32_t r = seed >> 16;
+        out.push_back(static_cast<char>(r % 4 == 0 ? (r >> 4) % 256 : 0x20 + (r >> 4) % 0x5F));
+    }
+    return out;
+}
 
 TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
     const std::vector<std::pair<Direction, std::string>> cases = {
@@ -171,17 +208,25 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-16le", "utf-8"}, GeneratedUtf16(3, false)},
         {{"utf-16le", "utf-8"}, SparselyMalformedUtf16()},
         {{"widestring", "utf-8"}, GeneratedUtf16(4, true)},
+        {{"us-ascii", "utf-16le"}, RandomBytes(6, 5000)},
+        {{"windows-1250", "utf-16le"}, RandomBytes(7, 5000)},
+        {{"iso-8859-7", "widestring"}, RandomBytes(8, 5000)},
+        {{"iso-8859-8", "utf-16le"}, RandomBytes(9, 5000)},
+        {{"utf-16le", "iso-8859-2"}, SparselyMalformedUtf16()},
+        {{"utf-16le", "us-ascii", true}, SparselyMalformedUtf16()},
+        {{"utf-16le", "iso-8859-1"}, GeneratedUtf16(10, true)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
     };
     for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
         const bulk_dispatch::TScopedInstructionSet scope(set);
         for (const auto& [direction, input] : cases) {
-            const std::string expected = ViaObjects(direction.From, direction.To, input);
+            const std::string expected = ViaObjects(direction.From, direction.To, input, direction.CharRefs);
             ASSERT_NE(expected.find('['), std::string::npos);
             for (const std::size_t piece :
                  {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{4093}, input.size()}) {
                 for (const std::size_t room : {TBulkConverter::kMinOutput, std::size_t{1} << 16}) {
-                    const std::string got = ViaBulk(direction.From, direction.To, input, piece, room);
+                    const std::string got =
+                        ViaBulk(direction.From, direction.To, input, direction.CharRefs, piece, room);
                     ASSERT_TRUE(got == expected)
                         << direction.From << " -> " << direction.To << " in " << bulk_dispatch::InstructionSetName(set)
                         << ", pieces of " << piece << ", room " << room << "; input starts " << Hex(input.substr(0, 48))

@@ -18,6 +18,7 @@
 #include "charset/standard.h"
 #include "charset/bulk/standard_utf.h"
 #include "charset/standard/codec.h"
+#include "charset/standard/single_byte.h"
 #include "charset/standard/utf16.h"
 #include "charset/standard/utf8.h"
 #include "charset/utf7.h"
@@ -1083,21 +1084,37 @@ private:
         return result;
     }
 
-    using TStandardLoop = bulk_standard::TUtfAdvance (*)(const bulk_dispatch::TKernels&, const std::uint8_t*,
+    using TStandardLoop = bulk_standard::TUtfAdvance (*)(const bulk_standard::TLoopContext&, const std::uint8_t*,
                                                          const std::uint8_t*, std::uint8_t*, std::uint8_t*, bool);
 
-    // Standard UTF-8 to and from UTF-16LE run in a loop of their own.
+    // Standard UTF-8 and single-byte charsets to and from UTF-16LE run in
+    // loops of their own.
     void PickStandardLoop() {
         const TCharReader& reader = *ReaderPrototype_;
         const TCharWriter& writer = *Writer_;
         const auto* utf16Writer = dynamic_cast<const standard::TStandardUtf16Writer*>(&writer);
         const auto* utf16Reader = dynamic_cast<const standard::TStandardUtf16Reader*>(&reader);
-        if (typeid(reader) == typeid(standard::TStandardUtf8Reader) && utf16Writer != nullptr &&
-            utf16Writer->IsPlainLittleEndian()) {
+        const bool toUtf16 = utf16Writer != nullptr && utf16Writer->IsPlainLittleEndian();
+        const bool fromUtf16 = utf16Reader != nullptr && utf16Reader->IsPlainLittleEndian();
+        const auto* singleReader = dynamic_cast<const standard::TStandardSingleByteReader*>(&reader);
+        const auto* singleWriter = dynamic_cast<const standard::TStandardSingleByteWriter*>(&writer);
+        if (typeid(reader) == typeid(standard::TStandardUtf8Reader) && toUtf16) {
             StandardLoop_ = &bulk_standard::Utf8ToUtf16;
-        } else if (utf16Reader != nullptr && utf16Reader->IsPlainLittleEndian() &&
-                   typeid(writer) == typeid(standard::TStandardUtf8Writer)) {
+        } else if (fromUtf16 && typeid(writer) == typeid(standard::TStandardUtf8Writer)) {
             StandardLoop_ = &bulk_standard::Utf16ToUtf8;
+        } else if (singleReader != nullptr && toUtf16) {
+            StandardTable_ = &singleReader->Table();
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                const std::uint16_t cp = (*StandardTable_)[byte];
+                StandardDecode_.Units[byte] = cp == standard::kUndefined ? 0 : cp;
+                StandardDecode_.Marked[byte] = cp == standard::kUndefined ? bulk_kernels::kNoCharacter : cp;
+            }
+            StandardLoop_ = &bulk_standard::SingleByteToUtf16;
+        } else if (fromUtf16 && singleWriter != nullptr) {
+            TCodeTable table{};
+            std::copy(singleWriter->Table().begin(), singleWriter->Table().end(), table.begin());
+            StandardInverse_ = std::make_unique<TInverseTable>(SortedReverseIndex(table), standard::kUndefined);
+            StandardLoop_ = &bulk_standard::Utf16ToSingleByte;
         }
         if (StandardLoop_ != nullptr) {
             Run_ = &RunStandardLoop;
@@ -1111,15 +1128,21 @@ private:
                                      bool last) {
         using bulk_standard::TStop;
         TInputState& state = self.Input_;
-        const bulk_dispatch::TKernels& kernels = *self.StandardKernels_;
+        const bulk_standard::TLoopContext context{self.StandardKernels_, &self.StandardDecode_, self.StandardTable_,
+                                                  self.StandardInverse_.get(), self.Writer_->UseCharRefs()};
         TBulkStep result;
-        auto fail = [&](std::int64_t offset, std::uint8_t byte, TMalformedKind kind) {
-            state.Failure = TConversionFailure{};
-            state.Failure.Offset = offset;
-            state.Failure.Message = MalformedMessage(kind);
-            state.Failure.Byte = byte;
+        auto fail = [&](std::int64_t offset, std::uint8_t byte, const bulk_standard::TUtfAdvance& a) {
+            if (a.Stop == TStop::Unencodable) {
+                state.Failure = EncodeFailure(offset, a.CodePoint);
+            } else {
+                state.Failure = TConversionFailure{};
+                state.Failure.Offset = offset;
+                state.Failure.Message = MalformedMessage(a.Kind);
+                state.Failure.Byte = byte;
+            }
             result.Status = TBulkStatus::Failed;
         };
+        auto stopsAtFailure = [](TStop stop) { return stop == TStop::Failed || stop == TStop::Unencodable; };
         auto take = [&](std::size_t count) {
             result.Consumed += count;
             state.Offset += static_cast<std::int64_t>(count);
@@ -1133,10 +1156,10 @@ private:
             std::copy_n(state.Carry, held, joined);
             std::copy_n(input.data() + result.Consumed, more, joined + held);
             const bool end = last && result.Consumed + more == input.size();
-            std::uint8_t one[2 * bulk_standard::kRoomForOne];
+            std::uint8_t one[4 * bulk_standard::kRoomForReference];
             const bulk_standard::TUtfAdvance a =
-                self.StandardLoop_(kernels, joined, joined + held + more, one, one + sizeof one, end);
-            const bool failedHere = a.Stop == TStop::Failed && a.In == joined;
+                self.StandardLoop_(context, joined, joined + held + more, one, one + sizeof one, end);
+            const bool failedHere = stopsAtFailure(a.Stop) && a.In == joined;
             const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
             const std::size_t produced = static_cast<std::size_t>(a.Out - one);
             if (pos == 0 && a.Stop == TStop::NeedMore) {
@@ -1161,7 +1184,7 @@ private:
                 state.CarryLength = held - pos;
             }
             if (failedHere) {
-                fail(carryOffset, joined[0], a.Kind);
+                fail(carryOffset, joined[0], a);
                 return result;
             }
         }
@@ -1169,7 +1192,7 @@ private:
         const std::uint8_t* const inEnd = input.data() + input.size();
         std::uint8_t* const out = output.data() + result.Produced;
         const bulk_standard::TUtfAdvance a =
-            self.StandardLoop_(kernels, in, inEnd, out, output.data() + output.size(), last);
+            self.StandardLoop_(context, in, inEnd, out, output.data() + output.size(), last);
         result.Produced += static_cast<std::size_t>(a.Out - out);
         const auto done = static_cast<std::size_t>(a.In - in);
         switch (a.Stop) {
@@ -1186,7 +1209,8 @@ private:
             break;
         }
         case TStop::Failed:
-            fail(state.Offset + static_cast<std::int64_t>(done), *a.In, a.Kind);
+        case TStop::Unencodable:
+            fail(state.Offset + static_cast<std::int64_t>(done), *a.In, a);
             take(done + a.Used);
             break;
         }
@@ -1247,6 +1271,9 @@ private:
     standard::TStandardWriter* StandardWriter_ = nullptr;
     TStandardLoop StandardLoop_ = nullptr;
     const bulk_dispatch::TKernels* StandardKernels_ = nullptr;
+    const standard::TStandardTable* StandardTable_ = nullptr;
+    bulk_kernels::TDecodeTable StandardDecode_{};
+    std::unique_ptr<TInverseTable> StandardInverse_;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
     std::int64_t HeldBase_ = 0;

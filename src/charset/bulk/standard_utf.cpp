@@ -1,6 +1,7 @@
 #include "charset/bulk/standard_utf.h"
 
 #include <algorithm>
+#include <string>
 
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/kernels.h"
@@ -24,8 +25,9 @@ inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
 
 }  // namespace
 
-TUtfAdvance Utf8ToUtf16(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, const std::uint8_t* inEnd,
+TUtfAdvance Utf8ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    const bulk_dispatch::TKernels& kernels = *context.Kernels;
     // Where a check found an ill-formed stretch: steps up to its end, so
     // that no byte is checked twice.
     constexpr std::size_t kStretch = 4096;
@@ -87,8 +89,9 @@ TUtfAdvance Utf8ToUtf16(const bulk_dispatch::TKernels& kernels, const std::uint8
     return {p, o, TStop::Done};
 }
 
-TUtfAdvance Utf16ToUtf8(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, const std::uint8_t* inEnd,
+TUtfAdvance Utf16ToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    const bulk_dispatch::TKernels& kernels = *context.Kernels;
     const std::uint8_t* p = in;
     std::uint8_t* o = out;
     while (p < inEnd) {
@@ -141,6 +144,83 @@ TUtfAdvance Utf16ToUtf8(const bulk_dispatch::TKernels& kernels, const std::uint8
         std::copy_n(bytes, n, o);
         o += n;
         p += used;
+    }
+    return {p, o, TStop::Done};
+}
+
+TUtfAdvance SingleByteToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                              std::uint8_t* out, std::uint8_t* outEnd, bool /*last*/) {
+    const bulk_dispatch::TKernels& kernels = *context.Kernels;
+    const std::uint8_t* p = in;
+    std::uint8_t* o = out;
+    while (p < inEnd) {
+        if (outEnd - o < static_cast<std::ptrdiff_t>(kRoomForOne)) return {p, o, TStop::OutputFull};
+        // Every standard table reads 0x00-0x7F as themselves.
+        const std::size_t ascii = kernels.AsciiWiden(
+            p, std::min(static_cast<std::size_t>(inEnd - p), static_cast<std::size_t>(outEnd - o) / 2), o, 0);
+        p += ascii;
+        o += 2 * ascii;
+        bulk_kernels::TAdvance fast = kernels.SingleByteToUtf16(*context.Decode, p, inEnd, o, outEnd);
+        if (fast.In == p) fast = bulk_kernels::SingleByteToUtf16Scalar(*context.Decode, p, inEnd, o, outEnd);
+        p = fast.In;
+        o = fast.Out;
+        // The block the kernel stopped before (a byte without character,
+        // or U+0000, which its vector form stops at too), byte by byte.
+        for (int k = 0; k < 16 && p < inEnd && outEnd - o >= 2; ++k, ++p) {
+            const std::uint16_t cp = (*context.Table)[*p];
+            if (cp == standard::kUndefined) return {p, o, TStop::Failed, TMalformedKind::NoCharacter, 1};
+            o = PutUnit(o, cp);
+        }
+    }
+    return {p, o, TStop::Done};
+}
+
+TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                              std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    const bulk_dispatch::TKernels& kernels = *context.Kernels;
+    const std::uint8_t* p = in;
+    std::uint8_t* o = out;
+    while (p < inEnd) {
+        if (outEnd - o < static_cast<std::ptrdiff_t>(kRoomForReference)) return {p, o, TStop::OutputFull};
+        const std::size_t ascii = kernels.AsciiNarrow(
+            p, std::min(static_cast<std::size_t>(inEnd - p) / 2, static_cast<std::size_t>(outEnd - o)), o, 0);
+        p += 2 * ascii;
+        o += ascii;
+        bulk_kernels::TAdvance fast = kernels.Utf16ToSingleByte(*context.Inverse, p, inEnd, o, outEnd);
+        if (fast.In == p) fast = bulk_kernels::Utf16ToSingleByteScalar(*context.Inverse, p, inEnd, o, outEnd);
+        p = fast.In;
+        o = fast.Out;
+        // The block the kernel stopped before, unit by unit.
+        for (int k = 0; k < 8 && p < inEnd && outEnd - o >= static_cast<std::ptrdiff_t>(kRoomForReference); ++k) {
+            if (inEnd - p < 2) {
+                if (!last) return {p, o, TStop::NeedMore};
+                return {p, o, TStop::Failed, TMalformedKind::Truncated, 1};
+            }
+            const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
+            char32_t cp = unit;
+            std::uint8_t used = 2;
+            if (IsLowSurrogate(unit)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
+            if (IsHighSurrogate(unit)) {
+                if (inEnd - p < 4) {
+                    if (!last) return {p, o, TStop::NeedMore};
+                    return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
+                }
+                const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
+                if (!IsLowSurrogate(low)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
+                cp = standard::JoinSurrogates(unit, low);
+                used = 4;
+            }
+            std::uint8_t byte = 0;
+            if (cp < 0x10000 && context.Inverse->Find(static_cast<char16_t>(cp), byte)) {
+                *o++ = byte;
+            } else if (context.CharRefs) {
+                const std::string ref = standard::CharRef(cp);
+                o = std::copy(ref.begin(), ref.end(), o);
+            } else {
+                return {p, o, TStop::Unencodable, TMalformedKind::Truncated, used, cp};
+            }
+            p += used;
+        }
     }
     return {p, o, TStop::Done};
 }

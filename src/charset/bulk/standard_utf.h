@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "charset/bulk/kernels.h"
 #include "charset/standard.h"
+#include "charset/standard/tables/standard_tables.h"
 
 namespace wrenfold::bulk_dispatch {
 struct TKernels;
@@ -17,20 +19,36 @@ struct TKernels;
 namespace wrenfold::bulk_standard {
 
 enum class TStop : std::uint8_t {
-    Done,        // all the input taken
-    OutputFull,  // less room than one more code point needs
-    NeedMore,    // the input ends inside a code point and more may come
-    Failed,      // `In` begins bytes that the reader refuses
+    Done,         // all the input taken
+    OutputFull,   // less room than one more code point needs
+    NeedMore,     // the input ends inside a code point and more may come
+    Failed,       // `In` begins bytes that the reader refuses
+    Unencodable,  // `In` begins a code point that the writer cannot write
 };
 
 struct TUtfAdvance {
     const std::uint8_t* In;
     std::uint8_t* Out;
     TStop Stop = TStop::Done;
-    // Failed: the reader's kind and the bytes its refusal takes.
+    // Failed: the reader's kind and the bytes its refusal takes;
+    // Unencodable: the code point and the bytes it was read from.
     TMalformedKind Kind = TMalformedKind::Truncated;
     std::uint8_t Used = 0;
+    char32_t CodePoint = 0;
 };
+
+// What a loop works with: the kernels the converter took when it was made,
+// and for a single-byte charset its tables and the writer's UseCharRefs.
+struct TLoopContext {
+    const bulk_dispatch::TKernels* Kernels = nullptr;
+    const bulk_kernels::TDecodeTable* Decode = nullptr;
+    const standard::TStandardTable* Table = nullptr;
+    const TInverseTable* Inverse = nullptr;
+    bool CharRefs = false;
+};
+
+// Room a single-byte writer's step needs: a reference of six digits.
+inline constexpr std::size_t kRoomForReference = 12;
 
 // Room a call needs to make progress: one code point, as four bytes.
 inline constexpr std::size_t kRoomForOne = 4;
@@ -46,9 +64,14 @@ std::size_t UnitsBeforeSurrogateSse2(const std::uint8_t* in, std::size_t units);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.
-TUtfAdvance Utf8ToUtf16(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, const std::uint8_t* inEnd,
+TUtfAdvance Utf8ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
-TUtfAdvance Utf16ToUtf8(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, const std::uint8_t* inEnd,
+TUtfAdvance Utf16ToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
+// A standard single-byte charset to UTF-16LE and back.
+TUtfAdvance SingleByteToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                              std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                              std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
 }  // namespace wrenfold::bulk_standard

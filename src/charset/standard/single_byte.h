@@ -51,6 +51,7 @@ public:
     std::unique_ptr<TCharRWBase> Create() const override;
     bool CanEncodePoint(char32_t codePoint) const override;
     const TStandardReverse& Reverse() const { return *Reverse_; }
+    const TStandardTable& Table() const { return *Table_; }
 
 protected:
     void EncodePoint(char32_t codePoint) override;
