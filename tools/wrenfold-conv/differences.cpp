@@ -177,7 +177,12 @@ long long CompareInput(const std::string& key, const std::string& shown, TMemory
         standard.Read(standardItems);
         // On until both stand at the same byte again; AtEnd may take bytes
         // that give nothing (a "-" that ends a UTF-7 run).
-        while ((system.AtEnd(), standard.AtEnd(), system.Position() != standard.Position())) {
+        auto apart = [&]() {
+            system.AtEnd();
+            standard.AtEnd();
+            return system.Position() != standard.Position();
+        };
+        while (apart()) {
             if (system.Position() < standard.Position()) {
                 if (!system.Read(systemItems)) break;
             } else if (!standard.Read(standardItems)) {
