@@ -215,6 +215,12 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-16le", "iso-8859-2"}, SparselyMalformedUtf16()},
         {{"utf-16le", "us-ascii", true}, SparselyMalformedUtf16()},
         {{"utf-16le", "iso-8859-1"}, GeneratedUtf16(10, true)},
+        {{"iso-8859-2", "utf-8"}, RandomBytes(11, 5000)},
+        {{"utf-8", "iso-8859-7"}, SparselyMalformedUtf8() + GeneratedUtf8(12)},
+        {{"utf-8", "us-ascii", true}, SparselyMalformedUtf8()},
+        {{"windows-1250", "iso-8859-2"}, RandomBytes(13, 5000)},
+        {{"utf-16le", "widestring"}, GeneratedUtf16(14, true)},
+        {{"utf-8", "utf-8"}, GeneratedUtf8(15) + "\xE2"},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
     };
     for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {

@@ -9,6 +9,7 @@
 #include "base/exception.h"
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/kernels.h"
+#include "charset/bulk/standard_utf.h"
 #include "charset/bulk/utf7_kernels.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
@@ -16,7 +17,6 @@
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset/standard.h"
-#include "charset/bulk/standard_utf.h"
 #include "charset/standard/codec.h"
 #include "charset/standard/single_byte.h"
 #include "charset/standard/utf16.h"
@@ -1116,10 +1116,33 @@ private:
             StandardInverse_ = std::make_unique<TInverseTable>(SortedReverseIndex(table), standard::kUndefined);
             StandardLoop_ = &bulk_standard::Utf16ToSingleByte;
         }
+        if (StandardLoop_ == nullptr) PickPointByPoint(singleReader, singleWriter, fromUtf16, toUtf16);
         if (StandardLoop_ != nullptr) {
             Run_ = &RunStandardLoop;
             StandardKernels_ = &bulk_dispatch::ActiveKernels();
         }
+    }
+
+    // Any other pair of standard UTF-8, UTF-16LE and single-byte charsets.
+    void PickPointByPoint(const standard::TStandardSingleByteReader* singleReader,
+                          const standard::TStandardSingleByteWriter* singleWriter, bool fromUtf16, bool toUtf16) {
+        using bulk_standard::TPointCodec;
+        const TCharReader& reader = *ReaderPrototype_;
+        const TCharWriter& writer = *Writer_;
+        const bool fromUtf8 = typeid(reader) == typeid(standard::TStandardUtf8Reader);
+        const bool toUtf8 = typeid(writer) == typeid(standard::TStandardUtf8Writer);
+        if (!(fromUtf8 || fromUtf16 || singleReader != nullptr) || !(toUtf8 || toUtf16 || singleWriter != nullptr)) {
+            return;
+        }
+        PointFrom_ = fromUtf8 ? TPointCodec::Utf8 : fromUtf16 ? TPointCodec::Utf16Le : TPointCodec::SingleByte;
+        PointTo_ = toUtf8 ? TPointCodec::Utf8 : toUtf16 ? TPointCodec::Utf16Le : TPointCodec::SingleByte;
+        if (singleReader != nullptr) StandardTable_ = &singleReader->Table();
+        if (singleWriter != nullptr) {
+            TCodeTable table{};
+            std::copy(singleWriter->Table().begin(), singleWriter->Table().end(), table.begin());
+            StandardInverse_ = std::make_unique<TInverseTable>(SortedReverseIndex(table), standard::kUndefined);
+        }
+        StandardLoop_ = &bulk_standard::PointByPoint;
     }
 
     // The loop over the input as it comes; a code point that a piece cuts
@@ -1128,8 +1151,13 @@ private:
                                      bool last) {
         using bulk_standard::TStop;
         TInputState& state = self.Input_;
-        const bulk_standard::TLoopContext context{self.StandardKernels_, &self.StandardDecode_, self.StandardTable_,
-                                                  self.StandardInverse_.get(), self.Writer_->UseCharRefs()};
+        const bulk_standard::TLoopContext context{self.PointFrom_,
+                                                  self.PointTo_,
+                                                  self.StandardKernels_,
+                                                  &self.StandardDecode_,
+                                                  self.StandardTable_,
+                                                  self.StandardInverse_.get(),
+                                                  self.Writer_->UseCharRefs()};
         TBulkStep result;
         auto fail = [&](std::int64_t offset, std::uint8_t byte, const bulk_standard::TUtfAdvance& a) {
             if (a.Stop == TStop::Unencodable) {
@@ -1274,6 +1302,8 @@ private:
     const standard::TStandardTable* StandardTable_ = nullptr;
     bulk_kernels::TDecodeTable StandardDecode_{};
     std::unique_ptr<TInverseTable> StandardInverse_;
+    bulk_standard::TPointCodec PointFrom_ = bulk_standard::TPointCodec::Utf8;
+    bulk_standard::TPointCodec PointTo_ = bulk_standard::TPointCodec::Utf16Le;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
     std::int64_t HeldBase_ = 0;

@@ -225,4 +225,118 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
     return {p, o, TStop::Done};
 }
 
+namespace {
+
+// One code point read: its value and length, or where the loop stops.
+struct TPointRead {
+    TStop Stop = TStop::Done;
+    char32_t CodePoint = 0;
+    std::uint8_t Used = 0;
+    TMalformedKind Kind = TMalformedKind::Truncated;
+};
+
+inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    if (inEnd - p < 2)
+        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
+    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
+    if (IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    if (!IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
+    if (inEnd - p < 4) {
+        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
+    }
+    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
+    if (!IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
+}
+
+inline TPointRead ReadPoint(const TLoopContext& c, const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    switch (c.From) {
+    case TPointCodec::Utf8: {
+        const standard::TUtf8PointStep step = standard::DecodeUtf8Point(p, static_cast<std::size_t>(inEnd - p));
+        if (!step.Failed) return {TStop::Done, step.CodePoint, step.Used};
+        if (step.Kind == TMalformedKind::Truncated && !last) return {TStop::NeedMore};
+        return {TStop::Failed, 0, step.Used, step.Kind};
+    }
+    case TPointCodec::Utf16Le: return ReadUtf16Le(p, inEnd, last);
+    case TPointCodec::SingleByte: {
+        const std::uint16_t cp = (*c.Table)[*p];
+        if (cp == standard::kUndefined) return {TStop::Failed, 0, 1, TMalformedKind::NoCharacter};
+        return {TStop::Done, cp, 1};
+    }
+    }
+    return {TStop::Failed, 0, 1, TMalformedKind::NoCharacter};
+}
+
+// The bytes written, or false where the writer cannot write the code point.
+inline bool WritePoint(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
+    switch (c.To) {
+    case TPointCodec::Utf8: {
+        std::uint8_t bytes[standard::kUtf8MaxLength];
+        const std::size_t n = standard::EncodeUtf8Point(cp, bytes);
+        o = std::copy_n(bytes, n, o);
+        return true;
+    }
+    case TPointCodec::Utf16Le:
+        if (cp < 0x10000) {
+            o = PutUnit(o, cp);
+        } else {
+            o = PutUnit(o, 0xD800 + ((cp - 0x10000) >> 10));
+            o = PutUnit(o, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        return true;
+    case TPointCodec::SingleByte: {
+        std::uint8_t byte = 0;
+        if (cp < 0x10000 && c.Inverse->Find(static_cast<char16_t>(cp), byte)) {
+            *o++ = byte;
+        } else if (c.CharRefs) {
+            const std::string ref = standard::CharRef(cp);
+            o = std::copy(ref.begin(), ref.end(), o);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+inline std::size_t WidthOf(TPointCodec codec) { return codec == TPointCodec::Utf16Le ? 2 : 1; }
+
+}  // namespace
+
+TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                         std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    const bulk_dispatch::TKernels& kernels = *context.Kernels;
+    const std::size_t inWidth = WidthOf(context.From);
+    const std::size_t outWidth = WidthOf(context.To);
+    // Every one of these charsets has 0x00-0x7F as themselves.
+    const auto asciiRun = [&](const std::uint8_t* p, std::size_t units, std::uint8_t* o) -> std::size_t {
+        if (inWidth == 1 && outWidth == 1) return kernels.AsciiCopy(p, units, o, 0);
+        if (inWidth == 1) return kernels.AsciiWiden(p, units, o, 0);
+        if (outWidth == 1) return kernels.AsciiNarrow(p, units, o, 0);
+        return 0;
+    };
+    const std::uint8_t* p = in;
+    std::uint8_t* o = out;
+    while (p < inEnd) {
+        if (outEnd - o < static_cast<std::ptrdiff_t>(kRoomForReference)) return {p, o, TStop::OutputFull};
+        const std::size_t units =
+            std::min(static_cast<std::size_t>(inEnd - p) / inWidth, static_cast<std::size_t>(outEnd - o) / outWidth);
+        const std::size_t moved = asciiRun(p, units, o);
+        p += moved * inWidth;
+        o += moved * outWidth;
+        // Code points one at a time up to the next ASCII run.
+        for (int k = 0; k < 16 && p < inEnd && outEnd - o >= static_cast<std::ptrdiff_t>(kRoomForReference); ++k) {
+            const TPointRead read = ReadPoint(context, p, inEnd, last);
+            if (read.Stop == TStop::NeedMore) return {p, o, TStop::NeedMore};
+            if (read.Stop == TStop::Failed) return {p, o, TStop::Failed, read.Kind, read.Used};
+            if (!WritePoint(context, read.CodePoint, o)) {
+                return {p, o, TStop::Unencodable, TMalformedKind::Truncated, read.Used, read.CodePoint};
+            }
+            p += read.Used;
+        }
+    }
+    return {p, o, TStop::Done};
+}
+
 }  // namespace wrenfold::bulk_standard

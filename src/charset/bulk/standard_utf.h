@@ -37,9 +37,14 @@ struct TUtfAdvance {
     char32_t CodePoint = 0;
 };
 
+// The charsets that PointByPoint reads and writes.
+enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte };
+
 // What a loop works with: the kernels the converter took when it was made,
 // and for a single-byte charset its tables and the writer's UseCharRefs.
 struct TLoopContext {
+    TPointCodec From = TPointCodec::Utf8;
+    TPointCodec To = TPointCodec::Utf16Le;
     const bulk_dispatch::TKernels* Kernels = nullptr;
     const bulk_kernels::TDecodeTable* Decode = nullptr;
     const standard::TStandardTable* Table = nullptr;
@@ -73,5 +78,10 @@ TUtfAdvance SingleByteToUtf16(const TLoopContext& context, const std::uint8_t* i
                               std::uint8_t* out, std::uint8_t* outEnd, bool last);
 TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                               std::uint8_t* out, std::uint8_t* outEnd, bool last);
+// Any other pair of standard UTF-8, UTF-16LE and single-byte charsets
+// (context.From and context.To): ASCII runs through the ASCII kernels, the
+// rest a code point at a time through the reader's step and the writer's.
+TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
 }  // namespace wrenfold::bulk_standard
