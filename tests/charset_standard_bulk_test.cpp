@@ -221,6 +221,9 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"windows-1250", "iso-8859-2"}, RandomBytes(13, 5000)},
         {{"utf-16le", "widestring"}, GeneratedUtf16(14, true)},
         {{"utf-8", "utf-8"}, GeneratedUtf8(15) + "\xE2"},
+        {{"utf-16le", "utf-7"}, SparselyMalformedUtf16()},
+        {{"utf-8", "utf-7"}, GeneratedUtf8(16)},
+        {{"iso-8859-7", "utf-7"}, RandomBytes(17, 5000)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
     };
     for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {

@@ -20,6 +20,7 @@
 #include "charset/standard/codec.h"
 #include "charset/standard/single_byte.h"
 #include "charset/standard/utf16.h"
+#include "charset/standard/utf7.h"
 #include "charset/standard/utf8.h"
 #include "charset/utf7.h"
 #include "charset/utf8.h"
@@ -957,8 +958,9 @@ public:
     std::int64_t InputOffset() const { return Input_.Offset; }
 
     std::size_t Flush(std::span<std::uint8_t> output) {
-        // The loop of a standard pair leaves the writer untouched.
-        if (StandardLoop_ != nullptr) return 0;
+        // The loop of a standard pair leaves the writer untouched, but for
+        // the run state of UTF-7, which it carries in the writer.
+        if (StandardLoop_ != nullptr) return StandardUtf7_ != nullptr ? StandardUtf7_->CloseInto(output.data()) : 0;
         if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
         if (WriterKind_ != TCodecKind::Classes) return 0;
         Writer_->Flush();
@@ -1131,11 +1133,17 @@ private:
         const TCharWriter& writer = *Writer_;
         const bool fromUtf8 = typeid(reader) == typeid(standard::TStandardUtf8Reader);
         const bool toUtf8 = typeid(writer) == typeid(standard::TStandardUtf8Writer);
-        if (!(fromUtf8 || fromUtf16 || singleReader != nullptr) || !(toUtf8 || toUtf16 || singleWriter != nullptr)) {
+        const bool toUtf7 = typeid(writer) == typeid(standard::TStandardUtf7Writer);
+        if (!(fromUtf8 || fromUtf16 || singleReader != nullptr) ||
+            !(toUtf8 || toUtf16 || toUtf7 || singleWriter != nullptr)) {
             return;
         }
         PointFrom_ = fromUtf8 ? TPointCodec::Utf8 : fromUtf16 ? TPointCodec::Utf16Le : TPointCodec::SingleByte;
-        PointTo_ = toUtf8 ? TPointCodec::Utf8 : toUtf16 ? TPointCodec::Utf16Le : TPointCodec::SingleByte;
+        PointTo_ = toUtf8    ? TPointCodec::Utf8
+                   : toUtf16 ? TPointCodec::Utf16Le
+                   : toUtf7  ? TPointCodec::Utf7
+                             : TPointCodec::SingleByte;
+        if (toUtf7) StandardUtf7_ = static_cast<standard::TStandardUtf7Writer*>(Writer_.get());
         if (singleReader != nullptr) StandardTable_ = &singleReader->Table();
         if (singleWriter != nullptr) {
             TCodeTable table{};
@@ -1157,7 +1165,8 @@ private:
                                                   &self.StandardDecode_,
                                                   self.StandardTable_,
                                                   self.StandardInverse_.get(),
-                                                  self.Writer_->UseCharRefs()};
+                                                  self.Writer_->UseCharRefs(),
+                                                  self.StandardUtf7_};
         TBulkStep result;
         auto fail = [&](std::int64_t offset, std::uint8_t byte, const bulk_standard::TUtfAdvance& a) {
             if (a.Stop == TStop::Unencodable) {
@@ -1304,6 +1313,7 @@ private:
     std::unique_ptr<TInverseTable> StandardInverse_;
     bulk_standard::TPointCodec PointFrom_ = bulk_standard::TPointCodec::Utf8;
     bulk_standard::TPointCodec PointTo_ = bulk_standard::TPointCodec::Utf16Le;
+    standard::TStandardUtf7Writer* StandardUtf7_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
     std::int64_t HeldBase_ = 0;

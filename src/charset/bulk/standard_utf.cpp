@@ -8,6 +8,7 @@
 
 #include "charset/standard/codec.h"
 #include "charset/standard/utf16.h"
+#include "charset/standard/utf7.h"
 #include "charset/standard/utf8.h"
 
 namespace wrenfold::bulk_standard {
@@ -258,6 +259,7 @@ inline TPointRead ReadPoint(const TLoopContext& c, const std::uint8_t* p, const 
         return {TStop::Failed, 0, step.Used, step.Kind};
     }
     case TPointCodec::Utf16Le: return ReadUtf16Le(p, inEnd, last);
+    case TPointCodec::Utf7: break;
     case TPointCodec::SingleByte: {
         const std::uint16_t cp = (*c.Table)[*p];
         if (cp == standard::kUndefined) return {TStop::Failed, 0, 1, TMalformedKind::NoCharacter};
@@ -284,6 +286,7 @@ inline bool WritePoint(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
             o = PutUnit(o, 0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
         return true;
+    case TPointCodec::Utf7: o += c.Utf7->EncodeInto(cp, o); return true;
     case TPointCodec::SingleByte: {
         std::uint8_t byte = 0;
         if (cp < 0x10000 && c.Inverse->Find(static_cast<char16_t>(cp), byte)) {
@@ -311,6 +314,7 @@ TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, co
     const std::size_t outWidth = WidthOf(context.To);
     // Every one of these charsets has 0x00-0x7F as themselves.
     const auto asciiRun = [&](const std::uint8_t* p, std::size_t units, std::uint8_t* o) -> std::size_t {
+        if (context.To == TPointCodec::Utf7) return 0;
         if (inWidth == 1 && outWidth == 1) return kernels.AsciiCopy(p, units, o, 0);
         if (inWidth == 1) return kernels.AsciiWiden(p, units, o, 0);
         if (outWidth == 1) return kernels.AsciiNarrow(p, units, o, 0);

@@ -16,6 +16,10 @@ namespace wrenfold::bulk_dispatch {
 struct TKernels;
 }
 
+namespace wrenfold::standard {
+class TStandardUtf7Writer;
+}
+
 namespace wrenfold::bulk_standard {
 
 enum class TStop : std::uint8_t {
@@ -38,7 +42,7 @@ struct TUtfAdvance {
 };
 
 // The charsets that PointByPoint reads and writes.
-enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte };
+enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte, Utf7 };
 
 // What a loop works with: the kernels the converter took when it was made,
 // and for a single-byte charset its tables and the writer's UseCharRefs.
@@ -50,6 +54,8 @@ struct TLoopContext {
     const standard::TStandardTable* Table = nullptr;
     const TInverseTable* Inverse = nullptr;
     bool CharRefs = false;
+    // Writing UTF-7: the writer whose run state the loop carries on.
+    standard::TStandardUtf7Writer* Utf7 = nullptr;
 };
 
 // Room a single-byte writer's step needs: a reference of six digits.
@@ -78,9 +84,10 @@ TUtfAdvance SingleByteToUtf16(const TLoopContext& context, const std::uint8_t* i
                               std::uint8_t* out, std::uint8_t* outEnd, bool last);
 TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                               std::uint8_t* out, std::uint8_t* outEnd, bool last);
-// Any other pair of standard UTF-8, UTF-16LE and single-byte charsets
-// (context.From and context.To): ASCII runs through the ASCII kernels, the
-// rest a code point at a time through the reader's step and the writer's.
+// Any other pair of standard UTF-8, UTF-16LE and single-byte charsets, and
+// any of them to UTF-7 (context.From and context.To): ASCII runs through the
+// ASCII kernels (not to UTF-7, where ASCII is not all direct), the rest a
+// code point at a time through the reader's step and the writer's.
 TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                          std::uint8_t* out, std::uint8_t* outEnd, bool last);
 

@@ -107,18 +107,30 @@ void TStandardUtf7Writer::CloseRun() {
 }
 
 void TStandardUtf7Writer::EncodePoint(char32_t codePoint) {
+    std::uint8_t bytes[kMaxStep];
+    WriteBytes(bytes, static_cast<std::int32_t>(EncodeInto(codePoint, bytes)));
+}
+
+std::size_t TStandardUtf7Writer::CloseInto(std::uint8_t* out) {
+    Out_ = out;
+    CloseRun();
+    return static_cast<std::size_t>(Out_ - out);
+}
+
+std::size_t TStandardUtf7Writer::EncodeInto(char32_t codePoint, std::uint8_t* out) {
+    Out_ = out;
     if (IsUtf7Direct(codePoint)) {
         CloseRun();
         if (RunEnded_ && (codePoint == '-' || Base64Value(static_cast<std::uint8_t>(codePoint)) >= 0)) PutByte('-');
         RunEnded_ = false;
         PutByte(static_cast<char>(codePoint));
-        return;
+        return static_cast<std::size_t>(Out_ - out);
     }
     if (codePoint == '+' && !InRun_) {
         RunEnded_ = false;
         PutByte('+');
         PutByte('-');
-        return;
+        return static_cast<std::size_t>(Out_ - out);
     }
     if (!InRun_) {
         PutByte('+');
@@ -131,11 +143,13 @@ void TStandardUtf7Writer::EncodePoint(char32_t codePoint) {
         AddUnit(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
         AddUnit(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
     }
+    return static_cast<std::size_t>(Out_ - out);
 }
 
 void TStandardUtf7Writer::Flush() {
     TStandardWriter::Flush();
-    CloseRun();
+    std::uint8_t bytes[kMaxStep];
+    WriteBytes(bytes, static_cast<std::int32_t>(CloseInto(bytes)));
 }
 
 }  // namespace wrenfold::standard

@@ -8,6 +8,7 @@
 // glibc writes so as well), ends a run with the fewest characters and
 // writes "-" only before a base64 character or "-".
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -84,13 +85,22 @@ public:
     // where it needs it.
     void Flush() override;
 
+    // The writer's steps into memory, for the bulk path: the bytes of one
+    // code point, or of the end of an open run (at most kMaxStep each),
+    // with the run state carried as WriteChar and Flush carry it.
+    static constexpr std::size_t kMaxStep = 10;
+    std::size_t EncodeInto(char32_t codePoint, std::uint8_t* out);
+    std::size_t CloseInto(std::uint8_t* out);
+
 protected:
     void EncodePoint(char32_t codePoint) override;
 
 private:
-    void PutByte(char c) { WriteBytes(&c, 1); }
+    void PutByte(char c) { *Out_++ = static_cast<std::uint8_t>(c); }
     void AddUnit(char16_t unit);
     void CloseRun();
+
+    std::uint8_t* Out_ = nullptr;
 
     bool InRun_ = false;
     // A run ended without "-" just before.
