@@ -1,0 +1,61 @@
+#include "mime/base64_kernels.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "encoding/encoding_tables.h"
+
+namespace wrenfold::mime::kernels {
+
+TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+    const std::uint8_t* table = Base64DecodeTable.data();
+    while (end - in >= 4) {
+        const std::uint32_t a = table[in[0]], b = table[in[1]], c = table[in[2]], d = table[in[3]];
+        // 254 ("=") and 255 both have the top bits that no value has.
+        if ((a | b | c | d) & 0xC0) break;
+        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        out[0] = static_cast<std::uint8_t>(v >> 16);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v);
+        in += 4;
+        out += 3;
+    }
+    return {in, out};
+}
+
+namespace {
+
+bool Always() { return true; }
+
+}  // namespace
+
+const TKernelForm KernelForms[] = {
+    {"scalar", &Always, &DecodeBase64QuantaScalar},
+};
+const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];
+
+namespace {
+
+// Chosen at the first call: the last form the processor has, unless the
+// environment names one.
+const TKernelForm& ChosenForm() {
+    static const TKernelForm* chosen = [] {
+        const char* forced = std::getenv("WRENFOLD_MIME_KERNEL");
+        const TKernelForm* best = &KernelForms[0];
+        for (int i = 0; i < KernelFormCount; ++i) {
+            if (!KernelForms[i].Available()) continue;
+            if (forced != nullptr && std::strcmp(forced, KernelForms[i].Name) == 0) return &KernelForms[i];
+            best = &KernelForms[i];
+        }
+        return best;
+    }();
+    return *chosen;
+}
+
+}  // namespace
+
+TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+    return ChosenForm().DecodeBase64(in, end, out);
+}
+
+}  // namespace wrenfold::mime::kernels
