@@ -1,5 +1,6 @@
 #include "mime/base64_kernels.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,26 +37,28 @@ const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];
 
 namespace {
 
-// Chosen at the first call: the last form the processor has, unless the
-// environment names one.
-const TKernelForm& ChosenForm() {
-    static const TKernelForm* chosen = [] {
-        const char* forced = std::getenv("WRENFOLD_MIME_KERNEL");
-        const TKernelForm* best = &KernelForms[0];
-        for (int i = 0; i < KernelFormCount; ++i) {
-            if (!KernelForms[i].Available()) continue;
-            if (forced != nullptr && std::strcmp(forced, KernelForms[i].Name) == 0) return &KernelForms[i];
-            best = &KernelForms[i];
-        }
-        return best;
-    }();
-    return *chosen;
-}
+constinit std::atomic<const TKernelForm*> Chosen{nullptr};
 
 }  // namespace
 
+const TKernelForm& ChooseKernelForm() {
+    const char* forced = std::getenv("WRENFOLD_MIME_KERNEL");
+    const TKernelForm* best = &KernelForms[0];
+    for (int i = 0; i < KernelFormCount; ++i) {
+        if (!KernelForms[i].Available()) continue;
+        if (forced != nullptr && std::strcmp(forced, KernelForms[i].Name) == 0) {
+            best = &KernelForms[i];
+            break;
+        }
+        if (forced == nullptr || *forced == '\0') best = &KernelForms[i];
+    }
+    Chosen.store(best, std::memory_order_relaxed);
+    return *best;
+}
+
 TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
-    return ChosenForm().DecodeBase64(in, end, out);
+    const TKernelForm* form = Chosen.load(std::memory_order_relaxed);
+    return (form != nullptr ? *form : ChooseKernelForm()).DecodeBase64(in, end, out);
 }
 
 }  // namespace wrenfold::mime::kernels

@@ -15,8 +15,9 @@ struct TAdvance {
     std::uint8_t* Out;
 };
 
-// The form the processor has; WRENFOLD_MIME_KERNEL=scalar (or the name of
-// another form) forces one, for tests and benchmarks.
+// The best form the processor has, chosen at the first call;
+// WRENFOLD_MIME_KERNEL=scalar (or the name of another form) forces one, for
+// tests and benchmarks.
 TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 
 // Each form, and the table that tests loop over.
@@ -30,5 +31,8 @@ struct TKernelForm {
 };
 extern const TKernelForm KernelForms[];
 extern const int KernelFormCount;
+
+// Chooses again, after WRENFOLD_MIME_KERNEL has changed; the form chosen.
+const TKernelForm& ChooseKernelForm();
 
 }  // namespace wrenfold::mime::kernels

@@ -70,6 +70,8 @@ std::size_t TQPEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t
         const TEncodedByte& entry = QPEncodeTable[c];
         if (entry.IsLineBreak) {
             if (!text) {
+                if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+                HeldSpace_ = 0;
                 Escaped(out, c);
             } else if (c == '\r') {
                 HeldCr_ = true;
