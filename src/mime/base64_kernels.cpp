@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "encoding/encoding_tables.h"
+#include "platform/cpu.h"
 
 namespace wrenfold::mime::kernels {
 
@@ -27,11 +28,16 @@ TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* en
 namespace {
 
 bool Always() { return true; }
+bool HaveAvx2() {
+    static const bool kHave = platform::CpuHasAvx2();
+    return kHave;
+}
 
 }  // namespace
 
 const TKernelForm KernelForms[] = {
     {"scalar", &Always, &DecodeBase64QuantaScalar},
+    {"avx2", &HaveAvx2, &DecodeBase64QuantaAvx2},
 };
 const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];
 

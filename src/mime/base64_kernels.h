@@ -22,6 +22,8 @@ TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std
 
 // Each form, and the table that tests loop over.
 TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+// Only for a processor with AVX2.
+TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 
 using TDecodeBase64Form = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
 struct TKernelForm {
