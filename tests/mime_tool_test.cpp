@@ -87,13 +87,17 @@ TEST(MimeTool, Table) {
          "x =?nope?q?a?=\nb\n",
          "wrenfold-mime: argument 1: byte 2: encoded word kept as it stands: unknown charset 'nope'\n"
          "wrenfold-mime: kept 1 encoded words as they stand\n"},
-        {"HeaderEncode", {"header", "--charset", "iso-8859-1", "Caf\xC3\xA9"}, "", 0, "=?iso-8859-1?Q?Caf=E9?=\n", ""},
+        // Text that is not ASCII comes on standard input: a Windows program's
+        // arguments are the system's wide ones, which the test's ANSI launch
+        // would make from these bytes taken as code page 1252.
+        {"HeaderEncode", {"header", "--charset", "iso-8859-1"}, "Caf\xC3\xA9\n", 0, "=?iso-8859-1?Q?Caf=E9?=\n", ""},
+        {"HeaderEncodeArgument", {"header", "a b", "c"}, "", 0, "=?utf-8?Q?a_b?=\n=?utf-8?Q?c?=\n", ""},
         {"HeaderEncodeUnencodable",
-         {"header", "--charset", "iso-8859-1", "\xE2\x82\xAC"},
-         "",
+         {"header", "--charset", "iso-8859-1"},
+         "\xE2\x82\xAC",
          1,
          "",
-         "wrenfold-mime: argument 1: U+20AC cannot be written in iso-8859-1\n"},
+         "wrenfold-mime: -: U+20AC cannot be written in iso-8859-1\n"},
         {"UnknownCharset",
          {"header", "--charset", "x\ny", "a"},
          "",

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "plugin/library.h"
 #include "printable.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -394,9 +395,29 @@ int RunHeader(const Options& options) {
     return failed || !written ? kExitFailed : kExitOk;
 }
 
+// On Windows the arguments that main gets are in the ANSI code page, which
+// cannot hold every character of a header's text; the system's wide ones
+// can, as UTF-8. Elsewhere they are the bytes as given.
+std::vector<std::string> ArgumentsAsUtf8(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::u16string> wide;
+    if (!wrenfold::platform::IsWindows() || !wrenfold::platform::CommandLineArguments(wide) ||
+        wide.size() != arguments.size()) {
+        return arguments;
+    }
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        std::string utf8;
+        if (wrenfold::text::Utf16ToUtf8(wide[i], utf8).Error == wrenfold::text::UtfError::None) arguments[i] = utf8;
+    }
+    return arguments;
+}
+
 int Run(int argc, char** argv) {
     Options options;
-    if (const int status = ParseOptions(argc, argv, options); status != 0) return status;
+    std::vector<std::string> arguments = ArgumentsAsUtf8(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    if (const int status = ParseOptions(argc, pointers.data(), options); status != 0) return status;
     if (options.Help || options.Version) {
         TOutput output;
         output.Write(options.Help ? std::string(kHelp) : std::string("wrenfold-mime ") + wrenfold::Version() + "\n");
