@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_rows.h"
+#include "mime_rows.h"
 #include "plugin/sections.h"
 
 namespace {
@@ -82,6 +83,7 @@ void LoadSections(benchmark::State& state) {
 int main(int argc, char** argv) {
     wrenfold::RunLoadSections();
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
+    wrenfold::bench::RegisterMimeRows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -53,13 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     namespace k = wrenfold::mime::kernels;
     std::vector<std::uint8_t> scalarOut(size), formOut(size);
-    const k::TAdvance scalar = k::DecodeBase64QuantaScalar(data, data + size, scalarOut.data());
-    for (int i = 0; i < k::KernelFormCount; ++i) {
-        if (!k::KernelForms[i].Available()) continue;
-        const k::TAdvance form = k::KernelForms[i].DecodeBase64(data, data + size, formOut.data());
-        FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&
-                       std::equal(formOut.data(), form.Out, scalarOut.data()),
-                   k::KernelForms[i].Name);
+    for (const bool lineBreaks : {false, true}) {
+        const k::TAdvance scalar = k::DecodeBase64QuantaScalar(data, data + size, scalarOut.data(), lineBreaks);
+        for (int i = 0; i < k::KernelFormCount; ++i) {
+            if (!k::KernelForms[i].Available()) continue;
+            const k::TAdvance form = k::KernelForms[i].DecodeBase64(data, data + size, formOut.data(), lineBreaks);
+            FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&
+                           std::equal(formOut.data(), form.Out, scalarOut.data()),
+                       k::KernelForms[i].Name);
+        }
     }
 
     whole.clear();

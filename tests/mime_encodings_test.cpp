@@ -171,7 +171,7 @@ TEST(MimeBase64Kernels, EveryFormStopsBeforeTheFirstQuantumWithAnythingElse) {
                 std::vector<std::uint8_t> out(input.size());
                 const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
                 const kernels::TAdvance advance =
-                    kernels::KernelForms[form].DecodeBase64(in, in + input.size(), out.data());
+                    kernels::KernelForms[form].DecodeBase64(in, in + input.size(), out.data(), false);
                 SCOPED_TRACE("byte " + Hex(std::string(1, bad)) + " at " + std::to_string(at));
                 EXPECT_EQ(advance.In - in, static_cast<std::ptrdiff_t>(at / 4 * 4));
                 EXPECT_EQ(advance.Out - out.data(), static_cast<std::ptrdiff_t>(at / 4 * 3));
@@ -179,6 +179,42 @@ TEST(MimeBase64Kernels, EveryFormStopsBeforeTheFirstQuantumWithAnythingElse) {
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), at / 4 * 3), expected);
             }
         }
+    }
+}
+
+// With line breaks passed over: MIME lines of 76 characters and CRLF, a
+// bad character anywhere in a line.
+TEST(MimeBase64Kernels, EveryFormPassesOverLineBreaksBetweenQuanta) {
+    const std::string data = MailLikeBytes(57 * 7 + 20);
+    const std::string lines = Base64Encode(data);
+    for (int form = 0; form < kernels::KernelFormCount; ++form) {
+        if (!kernels::KernelForms[form].Available()) continue;
+        SCOPED_TRACE(kernels::KernelForms[form].Name);
+        for (const char bad : {'=', ' ', '*'}) {
+            for (std::size_t at = 0; at < lines.size() - 2; at += 7) {
+                const std::size_t line = at / 78, column = at % 78;
+                if (column >= 76) continue;
+                std::string input = lines;
+                input[at] = bad;
+                std::vector<std::uint8_t> out(input.size());
+                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+                const kernels::TAdvance advance =
+                    kernels::KernelForms[form].DecodeBase64(in, in + input.size(), out.data(), true);
+                SCOPED_TRACE("byte " + Hex(std::string(1, bad)) + " at " + std::to_string(at));
+                const std::size_t quanta = (line * 76 + column / 4 * 4) / 4;
+                EXPECT_EQ(advance.In - in, static_cast<std::ptrdiff_t>(line * 78 + column / 4 * 4));
+                ASSERT_EQ(advance.Out - out.data(), static_cast<std::ptrdiff_t>(quanta * 3));
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), quanta * 3),
+                          data.substr(0, quanta * 3));
+            }
+        }
+        // Nothing bad: all of it, but for the last quantum's padding.
+        std::vector<std::uint8_t> out(lines.size());
+        const auto* in = reinterpret_cast<const std::uint8_t*>(lines.data());
+        const kernels::TAdvance advance =
+            kernels::KernelForms[form].DecodeBase64(in, in + lines.size(), out.data(), true);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), advance.Out - out.data()),
+                  data.substr(0, data.size() / 3 * 3));
     }
 }
 

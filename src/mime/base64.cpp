@@ -177,7 +177,7 @@ std::size_t TBase64Decoder::Update(std::span<const std::uint8_t> input, std::uin
     std::uint8_t* out = output;
     while (in < end && !Failed_) {
         if (Count_ == 0 && !Ended_) {
-            const kernels::TAdvance advance = kernels::DecodeBase64Quanta(in, end, out);
+            const kernels::TAdvance advance = kernels::DecodeBase64Quanta(in, end, out, Mode_ != TBase64Mode::Strict);
             in = advance.In;
             out = advance.Out;
             if (in == end) break;

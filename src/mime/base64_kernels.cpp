@@ -9,9 +9,14 @@
 
 namespace wrenfold::mime::kernels {
 
-TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks) {
     const std::uint8_t* table = Base64DecodeTable.data();
-    while (end - in >= 4) {
+    for (;;) {
+        if (lineBreaks && in < end && (*in == '\r' || *in == '\n')) {
+            ++in;
+            continue;
+        }
+        if (end - in < 4) break;
         const std::uint32_t a = table[in[0]], b = table[in[1]], c = table[in[2]], d = table[in[3]];
         // 254 ("=") and 255 both have the top bits that no value has.
         if ((a | b | c | d) & 0xC0) break;
@@ -62,9 +67,9 @@ const TKernelForm& ChooseKernelForm() {
     return *best;
 }
 
-TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks) {
     const TKernelForm* form = Chosen.load(std::memory_order_relaxed);
-    return (form != nullptr ? *form : ChooseKernelForm()).DecodeBase64(in, end, out);
+    return (form != nullptr ? *form : ChooseKernelForm()).DecodeBase64(in, end, out, lineBreaks);
 }
 
 }  // namespace wrenfold::mime::kernels
