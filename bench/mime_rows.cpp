@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mime/base64.h"
-#include "mime/base64_kernels.h"
+#include "mime/kernels.h"
 #include "mime/quoted_printable.h"
 
 namespace wrenfold::bench {

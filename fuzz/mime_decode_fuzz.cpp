@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "mime/base64.h"
-#include "mime/base64_kernels.h"
+#include "mime/kernels.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
 
@@ -62,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            std::equal(formOut.data(), form.Out, scalarOut.data()),
                        k::KernelForms[i].Name);
         }
+    }
+
+    for (int i = 0; i < k::KernelFormCount; ++i) {
+        if (!k::KernelForms[i].Available()) continue;
+        const k::TAdvance scalar = k::DecodeQuotedPrintableRunScalar(data, data + size, scalarOut.data());
+        const k::TAdvance form = k::KernelForms[i].DecodeQuotedPrintableRun(data, data + size, formOut.data());
+        FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&
+                       std::equal(formOut.data(), form.Out, scalarOut.data()),
+                   std::string("quoted-printable ") + k::KernelForms[i].Name);
     }
 
     whole.clear();

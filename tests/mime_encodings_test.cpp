@@ -14,7 +14,7 @@
 #include "env.h"
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
-#include "mime/base64_kernels.h"
+#include "mime/kernels.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
 #include "test_support.h"
@@ -298,22 +298,42 @@ TEST(MimeQuotedPrintableDecode, Table) {
     for (const DecodeCase& c : kQPDecode) ExpectDecoded(c, QPDecode(c.Input));
 }
 
-TEST(MimeQuotedPrintableDecode, PiecesAgreeWithTheWholeBuffer) {
+TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
+    // The table's cases, and each of them in a long line, where the AVX2
+    // form takes whole blocks.
+    std::vector<DecodeCase> cases(std::begin(kQPDecode), std::end(kQPDecode));
+    const std::string before(40, 'x');
     for (const DecodeCase& c : kQPDecode) {
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-            SCOPED_TRACE(std::string(c.Name) + " in pieces of " + std::to_string(piece));
-            std::vector<std::int64_t> offsets;
-            TQPDecoder decoder([&](const TMimeFault& f) {
-                offsets.push_back(f.Offset);
-                return true;
-            });
-            EXPECT_EQ(Hex(DecodeInPieces(decoder, c.Input, piece)), Hex(c.Data));
-            EXPECT_EQ(static_cast<std::int64_t>(offsets.size()), c.FaultCount);
-            if (!offsets.empty()) {
-                EXPECT_EQ(offsets[0], c.FaultAt);
+        cases.push_back({c.Name, before + c.Input + before, before + c.Data + before, c.Ok,
+                         c.FaultAt < 0 ? -1 : c.FaultAt + 40, c.FaultText, c.FaultCount});
+    }
+    for (int form = 0; form < kernels::KernelFormCount; ++form) {
+        if (!kernels::KernelForms[form].Available()) continue;
+        testing_support::ScopedEnv env("WRENFOLD_MIME_KERNEL", std::string(kernels::KernelForms[form].Name));
+        ASSERT_STREQ(kernels::ChooseKernelForm().Name, kernels::KernelForms[form].Name);
+        for (const DecodeCase& c : cases) {
+            if (c.Input.size() > 80 &&
+                (c.Name == std::string("WhiteSpaceAtTheEnd") || c.Name == std::string("EqualsAtTheEnd") ||
+                 c.Name == std::string("OneDigitAtTheEnd") || c.Name == std::string("SoftBreakAtTheEnd"))) {
+                continue;  // their point is the end of the input
+            }
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
+                SCOPED_TRACE(std::string(kernels::KernelForms[form].Name) + " " + c.Name + " " + Hex(c.Input) +
+                             " in pieces of " + std::to_string(piece));
+                std::vector<std::int64_t> offsets;
+                TQPDecoder decoder([&](const TMimeFault& f) {
+                    offsets.push_back(f.Offset);
+                    return true;
+                });
+                EXPECT_EQ(Hex(DecodeInPieces(decoder, c.Input, piece)), Hex(c.Data));
+                EXPECT_EQ(static_cast<std::int64_t>(offsets.size()), c.FaultCount);
+                if (!offsets.empty()) {
+                    EXPECT_EQ(offsets[0], c.FaultAt);
+                }
             }
         }
     }
+    kernels::ChooseKernelForm();
 }
 
 TEST(MimeQuotedPrintableDecode, HandlerStopsAfterTheFault) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "encoding/encoding_tables.h"
-#include "mime/base64_kernels.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime {
 

@@ -5,7 +5,7 @@
 // scalar form, which stops before its quantum.
 #include <immintrin.h>
 
-#include "mime/base64_kernels.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime::kernels {
 

@@ -1,6 +1,7 @@
 #include "mime/quoted_printable.h"
 
 #include "encoding/encoding_tables.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime {
 
@@ -14,16 +15,6 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";
 constexpr std::uint8_t kDel = 0x7F;
 
 bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t'; }
-
-// What the decoder's fast loop copies as it stands: neither the start of an
-// escape or a line break nor white space that might end a line.
-struct TPlainBytes {
-    std::array<bool, 256> Plain{};
-    constexpr TPlainBytes() {
-        for (int c = 0; c < 256; ++c) Plain[c] = c != '=' && c != '\r' && c != '\n' && c != ' ' && c != '\t';
-    }
-};
-constexpr TPlainBytes kPlain;
 
 }  // namespace
 
@@ -210,29 +201,11 @@ std::size_t TQPDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t
     const std::uint8_t* in = start;
     const std::uint8_t* end = in + input.size();
     std::uint8_t* out = output;
-    const std::uint8_t* high = HexHighNibbleTable.data();
-    const std::uint8_t* low = HexValueTable.data();
     while (in < end && !Stopped_) {
         if (State_ == TState::Normal && SpaceCount_ == 0) {
-            // Plain bytes, complete escapes, and white space that more text
-            // follows on the same line.
-            while (in < end) {
-                const std::uint8_t c = *in;
-                if (kPlain.Plain[c]) {
-                    *out++ = c;
-                    ++in;
-                } else if (c == '=' && end - in >= 3 && high[in[1]] != NoTableValue && low[in[2]] != NoTableValue) {
-                    *out++ = static_cast<std::uint8_t>(high[in[1]] | low[in[2]]);
-                    in += 3;
-                } else if (IsSpace(c) && end - in >= 2 && kPlain.Plain[in[1]]) {
-                    out[0] = c;
-                    out[1] = in[1];
-                    out += 2;
-                    in += 2;
-                } else {
-                    break;
-                }
-            }
+            const kernels::TAdvance run = kernels::DecodeQuotedPrintableRun(in, end, out);
+            in = run.In;
+            out = run.Out;
             if (in == end) break;
         }
         Step(*in, Offset_ + (in - start), out);

@@ -1,4 +1,4 @@
-#include "mime/base64_kernels.h"
+#include "mime/kernels.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -30,6 +30,22 @@ TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* en
     return {in, out};
 }
 
+TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+    while (in < end) {
+        const std::uint8_t c = *in;
+        if (c == '=' || c == '\r' || c == '\n' || c == ' ' || c == '\t') {
+            const TAdvance after = DecodeQuotedPrintableSpecial(in, end, out);
+            if (after.In == in) break;
+            in = after.In;
+            out = after.Out;
+            continue;
+        }
+        *out++ = c;
+        ++in;
+    }
+    return {in, out};
+}
+
 namespace {
 
 bool Always() { return true; }
@@ -41,8 +57,8 @@ bool HaveAvx2() {
 }  // namespace
 
 const TKernelForm KernelForms[] = {
-    {"scalar", &Always, &DecodeBase64QuantaScalar},
-    {"avx2", &HaveAvx2, &DecodeBase64QuantaAvx2},
+    {"scalar", &Always, &DecodeBase64QuantaScalar, &DecodeQuotedPrintableRunScalar},
+    {"avx2", &HaveAvx2, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx2},
 };
 const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];
 
@@ -65,6 +81,11 @@ const TKernelForm& ChooseKernelForm() {
     }
     Chosen.store(best, std::memory_order_relaxed);
     return *best;
+}
+
+TAdvance DecodeQuotedPrintableRun(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+    const TKernelForm* form = Chosen.load(std::memory_order_relaxed);
+    return (form != nullptr ? *form : ChooseKernelForm()).DecodeQuotedPrintableRun(in, end, out);
 }
 
 TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks) {

@@ -1,0 +1,84 @@
+#pragma once
+
+// The mail decoders' inner loops, in their forms: a plain scalar one that
+// defines the result, and one for AVX2.
+//
+// The base64 decoder's inner loop: whole quanta of four alphabet
+// characters, taken from the front of the input up to the first quantum
+// that holds anything else, which the decoder's step then reads, so that
+// every fault and its offset comes from the step. With `lineBreaks`, CR and
+// LF between quanta are passed over, as the step of a mode that takes line
+// breaks passes them over. A form may read no byte
+// past `end` and write no byte past out + (end - in) / 4 * 3.
+
+#include <cstdint>
+
+#include "encoding/encoding_tables.h"
+
+namespace wrenfold::mime::kernels {
+
+struct TAdvance {
+    const std::uint8_t* In;
+    std::uint8_t* Out;
+};
+
+// The best form the processor has, chosen at the first call;
+// WRENFOLD_MIME_KERNEL=scalar (or the name of another form) forces one, for
+// tests and benchmarks.
+TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
+
+// Each form, and the table that tests loop over.
+TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
+// Only for a processor with AVX2.
+TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
+
+// The quoted-printable decoder's inner loop, for the decoder in its plain
+// state with no white space held: the bytes that stand for themselves,
+// complete escapes, soft line breaks "=" CRLF and line breaks CRLF, from the
+// front of the input up to the first byte that the decoder's step must
+// read: any other "=", CR or LF, or a space or TAB that another one or a
+// line break follows, or that ends the input (it may end a line).
+TAdvance DecodeQuotedPrintableRun(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+// One of the bytes that end a run of plain ones, where the run's rules take
+// it (an escape, a soft or hard line break, a space that text follows);
+// `in` and `out` as they were where they do not. Inline: every form calls
+// it once an escape or so.
+inline bool IsBreakOrSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline TAdvance DecodeQuotedPrintableSpecial(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+    const std::ptrdiff_t left = end - in;
+    const std::uint8_t c = *in;
+    if (c == '=' && left >= 3) {
+        const std::uint8_t high = HexHighNibbleTable[in[1]], low = HexValueTable[in[2]];
+        if (high != NoTableValue && low != NoTableValue) {
+            *out = static_cast<std::uint8_t>(high | low);
+            return {in + 3, out + 1};
+        }
+        if (in[1] == '\r' && in[2] == '\n') return {in + 3, out};
+    } else if (c == '\r' && left >= 2 && in[1] == '\n') {
+        out[0] = '\r';
+        out[1] = '\n';
+        return {in + 2, out + 2};
+    } else if ((c == ' ' || c == '\t') && left >= 2 && !IsBreakOrSpace(in[1])) {
+        *out = c;
+        return {in + 1, out + 1};
+    }
+    return {in, out};
+}
+
+using TDecodeBase64Form = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, bool);
+using TQuotedPrintableForm = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
+struct TKernelForm {
+    const char* Name;
+    bool (*Available)();
+    TDecodeBase64Form DecodeBase64;
+    TQuotedPrintableForm DecodeQuotedPrintableRun;
+};
+extern const TKernelForm KernelForms[];
+extern const int KernelFormCount;
+
+// Chooses again, after WRENFOLD_MIME_KERNEL has changed; the form chosen.
+const TKernelForm& ChooseKernelForm();
+
+}  // namespace wrenfold::mime::kernels
