@@ -13,6 +13,7 @@
 #include "bench_rows.h"
 #include "mime_rows.h"
 #include "plugin/sections.h"
+#include "standard_rows.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void LoadSections(benchmark::State& state) {
 int main(int argc, char** argv) {
     wrenfold::RunLoadSections();
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
+    wrenfold::bench::RegisterStandardRows(kInputSize);
     wrenfold::bench::RegisterMimeRows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

@@ -123,7 +123,7 @@ void RegisterMimeRows() {
             }
             for (auto _ : state) benchmark::DoNotOptimize(row.Run(row.Input, out));
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.Input.size()));
-            if (row.Name == std::string("base64_decode/mail")) state.SetLabel(mime::kernels::ChooseKernelForm().Name);
+            if (row.Name == std::string("base64_decode/mail")) state.SetLabel(mime::kernels::ActiveKernelForm().Name);
         })->Unit(benchmark::kMillisecond);
     }
 }

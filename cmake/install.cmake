@@ -28,6 +28,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   charset/decode_step.h
   charset/registry.h
   charset/single_byte.h
+  charset/standard.h
   charset/tables/code_tables.h
   charset/utf7.h
   charset/utf8.h

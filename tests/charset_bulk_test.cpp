@@ -16,9 +16,9 @@
 
 #include "base/exception.h"
 #include "base/stream.h"
-#include "charset/ascii_runs.h"
 #include "charset/bulk.h"
-#include "charset/bulk_kernels.h"
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/kernels.h"
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
@@ -32,6 +32,7 @@ using testing_support::Hex;
 using testing_support::OffsetLine;
 using testing_support::Outcome;
 using testing_support::ViaBulk;
+using testing_support::ViaBulkIn;
 using testing_support::ViaClasses;
 
 // --- The reference: the classes, one code unit at a time ------------------------
@@ -199,15 +200,18 @@ TEST_P(BulkAgreesWithClasses, ForEveryTargetInputAndPieceSize) {
                 for (const bool keepGoing : {false, true}) {
                     const Outcome expected = ViaClasses(from, to, input.Bytes, charRefs, keepGoing);
                     for (const Feeding& feeding : feedings) {
-                        const Outcome actual =
-                            ViaBulk(from, to, input.Bytes, charRefs, keepGoing, feeding.Piece, feeding.Room);
-                        const std::string where = "'" + from + "' -> '" + to + "', " + input.Name +
-                                                  (charRefs ? ", char refs" : "") + (keepGoing ? ", going on" : "") +
-                                                  ", pieces of " + std::to_string(feeding.Piece) + ", room " +
-                                                  std::to_string(feeding.Room);
-                        ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
-                        ASSERT_TRUE(actual.Output == expected.Output)
-                            << where << ": " << Difference(expected.Output, actual.Output);
+                        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                            const Outcome actual =
+                                ViaBulkIn(set, from, to, input.Bytes, charRefs, keepGoing, feeding.Piece, feeding.Room);
+                            const std::string where =
+                                std::string(bulk_dispatch::InstructionSetName(set)) + ": '" + from + "' -> '" + to +
+                                "', " + input.Name + (charRefs ? ", char refs" : "") + (keepGoing ? ", going on" : "") +
+                                ", pieces of " + std::to_string(feeding.Piece) + ", room " +
+                                std::to_string(feeding.Room);
+                            ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
+                            ASSERT_TRUE(actual.Output == expected.Output)
+                                << where << ": " << Difference(expected.Output, actual.Output);
+                        }
                     }
                 }
             }
@@ -438,13 +442,17 @@ TEST_P(BulkKernelEdges, AgreeWithTheClassesAroundEveryItem) {
             for (const bool charRefs : {false, true}) {
                 const Outcome expected = ViaClasses(c.From, c.To, input, charRefs, true);
                 for (const Feeding& feeding : feedings) {
-                    const Outcome actual = ViaBulk(c.From, c.To, input, charRefs, true, feeding.Piece, feeding.Room);
-                    const std::string where = Hex(item) + " at " + std::to_string(at) +
-                                              (charRefs ? ", char refs" : "") + ", pieces of " +
-                                              std::to_string(feeding.Piece) + ", room " + std::to_string(feeding.Room);
-                    ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
-                    ASSERT_TRUE(actual.Output == expected.Output)
-                        << where << ": " << Difference(expected.Output, actual.Output);
+                    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                        const Outcome actual =
+                            ViaBulkIn(set, c.From, c.To, input, charRefs, true, feeding.Piece, feeding.Room);
+                        const std::string where =
+                            std::string(bulk_dispatch::InstructionSetName(set)) + ": " + Hex(item) + " at " +
+                            std::to_string(at) + (charRefs ? ", char refs" : "") + ", pieces of " +
+                            std::to_string(feeding.Piece) + ", room " + std::to_string(feeding.Room);
+                        ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
+                        ASSERT_TRUE(actual.Output == expected.Output)
+                            << where << ": " << Difference(expected.Output, actual.Output);
+                    }
                 }
             }
         }
@@ -462,45 +470,52 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
     using bulk_kernels::TAdvance;
     const KernelCase& c = GetParam();
     const std::string text = Encoded(c.From, c.Text);
-    using TForm = std::function<TAdvance(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::uint8_t*)>;
-    std::vector<std::pair<std::string, TForm>> forms;
-    const bool sse2 = ascii_runs::HaveSse2();
-    const bool ssse3 = bulk_kernels::HaveSsse3();
+    using TKernel = std::function<TAdvance(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::uint8_t*)>;
     bulk_kernels::TDecodeTable decode;
     std::unique_ptr<TInverseTable> inverse;
     std::size_t tail = 0;  // bytes a form may leave at the end of clean text
+    // The pair's kernel in the forms of one instruction set, and the form's
+    // own function (the same function under two sets is tested once).
+    std::function<std::pair<TKernel, const void*>(const bulk_dispatch::TKernels&)> kernelOf;
     if (c.From == "utf-8") {
-        forms.emplace_back("scalar", bulk_kernels::Utf8ToUtf16Scalar);
-        if (ssse3) forms.emplace_back("ssse3", bulk_kernels::Utf8ToUtf16Ssse3);
+        kernelOf = [](const bulk_dispatch::TKernels& k) {
+            return std::pair<TKernel, const void*>(k.Utf8ToUtf16, reinterpret_cast<const void*>(k.Utf8ToUtf16));
+        };
         tail = 48;
     } else if (c.To == "utf-8") {
-        forms.emplace_back("scalar", bulk_kernels::Utf16ToUtf8Scalar);
-        if (ssse3) forms.emplace_back("ssse3", bulk_kernels::Utf16ToUtf8Ssse3);
+        kernelOf = [](const bulk_dispatch::TKernels& k) {
+            return std::pair<TKernel, const void*>(k.Utf16ToUtf8, reinterpret_cast<const void*>(k.Utf16ToUtf8));
+        };
         tail = 16;
     } else if (c.From == "widestring") {
         std::unique_ptr<TCharWriter> writer = NewCharWriter(c.To);
         inverse = std::make_unique<TInverseTable>(static_cast<const T8bitWriter&>(*writer).ReverseIndex());
         const TInverseTable* table = inverse.get();
-        forms.emplace_back("scalar",
-                           [table](auto... a) { return bulk_kernels::Utf16ToSingleByteScalar(*table, a...); });
-        if (sse2)
-            forms.emplace_back("sse2",
-                               [table](auto... a) { return bulk_kernels::Utf16ToSingleByteSse2(*table, a...); });
+        kernelOf = [table](const bulk_dispatch::TKernels& k) {
+            auto* f = k.Utf16ToSingleByte;
+            return std::pair<TKernel, const void*>([table, f](auto... a) { return f(*table, a...); },
+                                                   reinterpret_cast<const void*>(f));
+        };
         tail = 32;
     } else {
         std::unique_ptr<TCharReader> reader = NewCharReader(c.From);
         decode = bulk_kernels::MakeDecodeTable(static_cast<const T8bitReader&>(*reader).Table());
         const bulk_kernels::TDecodeTable* table = &decode;
-        forms.emplace_back("scalar",
-                           [table](auto... a) { return bulk_kernels::SingleByteToUtf16Scalar(*table, a...); });
-        if (sse2)
-            forms.emplace_back("sse2",
-                               [table](auto... a) { return bulk_kernels::SingleByteToUtf16Sse2(*table, a...); });
+        kernelOf = [table](const bulk_dispatch::TKernels& k) {
+            auto* f = k.SingleByteToUtf16;
+            return std::pair<TKernel, const void*>([table, f](auto... a) { return f(*table, a...); },
+                                                   reinterpret_cast<const void*>(f));
+        };
         tail = 16;
     }
     std::vector<std::string> items = c.Items;
     items.insert(items.begin(), "");
-    for (const auto& [formName, form] : forms) {
+    std::vector<const void*> tested;
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        const auto [form, function] = kernelOf(bulk_dispatch::KernelsFor(set));
+        if (std::find(tested.begin(), tested.end(), function) != tested.end()) continue;
+        tested.push_back(function);
+        const std::string formName(bulk_dispatch::InstructionSetName(set));
         for (const std::string& item : items) {
             for (std::size_t at = 0; at <= 40; ++at) {
                 const std::string input = text.substr(0, at) + item + text.substr(at);
@@ -561,35 +576,33 @@ std::vector<RunCase> RunCases() {
 
 class AsciiRuns : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(AsciiRuns, TakeTheSameUnitsInBothForms) {
+TEST_P(AsciiRuns, TakeTheSameUnitsInEveryForm) {
     const std::string& bytes = GetParam().Bytes;
     const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    for (const std::uint8_t floor : {std::uint8_t{0}, std::uint8_t{1}}) {
-        const std::size_t expected = PlainByteRun(bytes, floor);
-        std::vector<std::uint8_t> out(2 * bytes.size() + 32, 0xEE);
-        std::string wide;
-        for (const char c : bytes) wide += std::string{c, '\0'};
-        const auto* wideIn = reinterpret_cast<const std::uint8_t*>(wide.data());
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        const bulk_dispatch::TKernels& k = bulk_dispatch::KernelsFor(set);
+        const std::string form(bulk_dispatch::InstructionSetName(set));
+        for (const std::uint8_t floor : {std::uint8_t{0}, std::uint8_t{1}}) {
+            const std::size_t expected = PlainByteRun(bytes, floor);
+            std::vector<std::uint8_t> out(2 * bytes.size() + 32, 0xEE);
+            std::string wide;
+            for (const char c : bytes) wide += std::string{c, '\0'};
+            const auto* wideIn = reinterpret_cast<const std::uint8_t*>(wide.data());
 
-        ASSERT_EQ(ascii_runs::CopyScalar(in, bytes.size(), out.data(), floor), expected) << "floor " << int{floor};
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
-                  bytes.substr(0, expected));
-        ASSERT_EQ(ascii_runs::WidenScalar(in, bytes.size(), out.data(), floor), expected);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * expected)),
-                  wide.substr(0, 2 * expected));
-        ASSERT_EQ(ascii_runs::NarrowScalar(wideIn, bytes.size(), out.data(), floor), expected);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
-                  bytes.substr(0, expected));
-        if (!ascii_runs::HaveSse2()) continue;
-        ASSERT_EQ(ascii_runs::CopySse2(in, bytes.size(), out.data(), floor), expected);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
-                  bytes.substr(0, expected));
-        ASSERT_EQ(ascii_runs::WidenSse2(in, bytes.size(), out.data(), floor), expected);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * expected)),
-                  wide.substr(0, 2 * expected));
-        ASSERT_EQ(ascii_runs::NarrowSse2(wideIn, bytes.size(), out.data(), floor), expected);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
-                  bytes.substr(0, expected));
+            const std::string where = form + ", floor " + std::to_string(floor);
+            ASSERT_EQ(k.AsciiCopy(in, bytes.size(), out.data(), floor), expected) << where;
+            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
+                      bytes.substr(0, expected))
+                << where;
+            ASSERT_EQ(k.AsciiWiden(in, bytes.size(), out.data(), floor), expected) << where;
+            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * expected)),
+                      wide.substr(0, 2 * expected))
+                << where;
+            ASSERT_EQ(k.AsciiNarrow(wideIn, bytes.size(), out.data(), floor), expected) << where;
+            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
+                      bytes.substr(0, expected))
+                << where;
+        }
     }
 }
 
@@ -597,9 +610,9 @@ TEST(AsciiRuns, NarrowStopsAtAUnitWithAHighByte) {
     // 'A' then U+0141, whose low byte alone would pass.
     const std::uint8_t wide[] = {'A', 0, 0x41, 0x01, 'B', 0};
     std::uint8_t out[4] = {};
-    EXPECT_EQ(ascii_runs::NarrowScalar(wide, 3, out, 0), 1u);
-    if (ascii_runs::HaveSse2()) {
-        EXPECT_EQ(ascii_runs::NarrowSse2(wide, 3, out, 0), 1u);
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        EXPECT_EQ(bulk_dispatch::KernelsFor(set).AsciiNarrow(wide, 3, out, 0), 1u)
+            << bulk_dispatch::InstructionSetName(set);
     }
 }
 

@@ -18,7 +18,8 @@
 #include "base/exception.h"
 #include "base/stream.h"
 #include "charset/bulk.h"
-#include "charset/bulk_utf7.h"
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/utf7_kernels.h"
 #include "charset/registry.h"
 #include "charset_test_support.h"
 #include "test_support.h"
@@ -29,6 +30,7 @@ namespace {
 using testing_support::Hex;
 using testing_support::Outcome;
 using testing_support::ViaBulk;
+using testing_support::ViaBulkIn;
 using testing_support::ViaClasses;
 
 // The input is made in the test, once the registry is loaded.
@@ -202,11 +204,14 @@ TEST_P(BulkUtf7, AgreesWithTheClassesInEveryPieceAndRoom) {
     for (const std::string& to : targets) {
         const Outcome expected = ViaClasses(c.From, to, input, false, true);
         for (const Feeding& feeding : feedings) {
-            const Outcome actual = ViaBulk(c.From, to, input, false, true, feeding.Piece, feeding.Room);
-            const std::string where = c.From + " -> " + to + ", pieces of " + std::to_string(feeding.Piece) +
-                                      ", room " + std::to_string(feeding.Room);
-            ASSERT_EQ(actual.Failures, expected.Failures) << where << "\ninput " << Hex(input);
-            ASSERT_EQ(Hex(actual.Output), Hex(expected.Output)) << where;
+            for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                const Outcome actual = ViaBulkIn(set, c.From, to, input, false, true, feeding.Piece, feeding.Room);
+                const std::string where = std::string(bulk_dispatch::InstructionSetName(set)) + ": " + c.From + " -> " +
+                                          to + ", pieces of " + std::to_string(feeding.Piece) + ", room " +
+                                          std::to_string(feeding.Room);
+                ASSERT_EQ(actual.Failures, expected.Failures) << where << "\ninput " << Hex(input);
+                ASSERT_EQ(Hex(actual.Output), Hex(expected.Output)) << where;
+            }
         }
     }
 }
@@ -234,25 +239,30 @@ std::vector<std::string> ByteWindows() {
 }
 
 TEST(BulkUtf7Forms, ClassifyTheSameBytesAlike) {
-    if (!ascii_runs::HaveSse2()) GTEST_SKIP() << "no SSE2";
     for (const std::string& window : ByteWindows()) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(window.data());
         bulk_utf7::TWindow scalar;
-        bulk_utf7::TWindow vector;
         bulk_utf7::ClassifyScalar(in, scalar);
-        bulk_utf7::ClassifySse2(in, vector);
-        EXPECT_EQ(vector.Stop, scalar.Stop) << Hex(window);
-        EXPECT_EQ(vector.Base64, scalar.Base64) << Hex(window);
-        EXPECT_EQ(vector.Dash, scalar.Dash) << Hex(window);
-        EXPECT_EQ(Hex(std::string(vector.Wide, vector.Wide + 128)), Hex(std::string(scalar.Wide, scalar.Wide + 128)));
-        for (std::size_t from = 0; from < 64; from += 9) {
-            std::vector<std::uint8_t> a(160, 0), b(160, 0);
-            ASSERT_EQ(bulk_utf7::DirectBytesSse2(in + from, 64 - from, a.data()),
-                      bulk_utf7::DirectBytesScalar(in + from, 64 - from, b.data()))
-                << Hex(window);
-            ASSERT_EQ(bulk_utf7::DirectUnitsSse2(in + from, 64 - from, a.data()),
-                      bulk_utf7::DirectUnitsScalar(in + from, 64 - from, b.data()))
-                << Hex(window);
+        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+            const bulk_dispatch::TKernels& k = bulk_dispatch::KernelsFor(set);
+            const std::string where = std::string(bulk_dispatch::InstructionSetName(set)) + ": " + Hex(window);
+            bulk_utf7::TWindow vector;
+            k.Utf7Classify(in, vector);
+            EXPECT_EQ(vector.Stop, scalar.Stop) << where;
+            EXPECT_EQ(vector.Base64, scalar.Base64) << where;
+            EXPECT_EQ(vector.Dash, scalar.Dash) << where;
+            EXPECT_EQ(Hex(std::string(vector.Wide, vector.Wide + 128)),
+                      Hex(std::string(scalar.Wide, scalar.Wide + 128)))
+                << where;
+            for (std::size_t from = 0; from < 64; from += 9) {
+                std::vector<std::uint8_t> a(160, 0), b(160, 0);
+                ASSERT_EQ(k.Utf7DirectBytes(in + from, 64 - from, a.data()),
+                          bulk_utf7::DirectBytesScalar(in + from, 64 - from, b.data()))
+                    << where;
+                ASSERT_EQ(k.Utf7DirectUnits(in + from, 64 - from, a.data()),
+                          bulk_utf7::DirectUnitsScalar(in + from, 64 - from, b.data()))
+                    << where;
+            }
         }
     }
 }
@@ -288,31 +298,15 @@ TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
     }
 }
 
-// The writer's forms that this processor has.
-std::vector<bulk_utf7::TForm> WriterForms() {
-    std::vector<bulk_utf7::TForm> forms;
-    for (const bulk_utf7::TForm form : {bulk_utf7::TForm::Scalar, bulk_utf7::TForm::Sse2, bulk_utf7::TForm::Ssse3}) {
-        if (bulk_utf7::HaveForm(form)) forms.push_back(form);
-    }
-    return forms;
-}
+// The writer's forms that this processor has, by the dispatch's table.
+using bulk_dispatch::TInstructionSet;
 
-const char* FormName(bulk_utf7::TForm form) {
-    switch (form) {
-    case bulk_utf7::TForm::Scalar: return "scalar";
-    case bulk_utf7::TForm::Sse2: return "sse2";
-    case bulk_utf7::TForm::Ssse3: return "ssse3";
-    }
-    return "?";
-}
+std::vector<TInstructionSet> WriterForms() { return bulk_dispatch::SupportedInstructionSets(); }
 
-unsigned DirectBlockOf(bulk_utf7::TForm form, const std::uint8_t* in, std::uint8_t* out) {
-    switch (form) {
-    case bulk_utf7::TForm::Sse2: return bulk_utf7::DirectBlockSse2(in, out);
-    case bulk_utf7::TForm::Ssse3: return bulk_utf7::DirectBlockSsse3(in, out);
-    case bulk_utf7::TForm::Scalar: break;
-    }
-    return bulk_utf7::DirectBlockScalar(in, out);
+std::string FormName(TInstructionSet set) { return std::string(bulk_dispatch::InstructionSetName(set)); }
+
+unsigned DirectBlockOf(TInstructionSet set, const std::uint8_t* in, std::uint8_t* out) {
+    return bulk_dispatch::KernelsFor(set).Utf7DirectBlock(in, out);
 }
 
 TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
@@ -330,7 +324,7 @@ TEST(BulkUtf7Forms, ClassifyTheSameUnitsAlike) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
         std::uint8_t scalar[16];
         const unsigned expected = bulk_utf7::DirectBlockScalar(in, scalar);
-        for (const bulk_utf7::TForm form : WriterForms()) {
+        for (const TInstructionSet form : WriterForms()) {
             std::uint8_t packed[16];
             ASSERT_EQ(DirectBlockOf(form, in, packed), expected) << FormName(form) << " " << Hex(bytes);
             for (std::size_t i = 0; i < 16; ++i) {
@@ -349,7 +343,7 @@ TEST(BulkUtf7Forms, TakeExactlyTheDirectUnits) {
     const std::string direct = "\t\n\r '()-./:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (char16_t unit = 0; unit < 0x200; ++unit) {
         const bool expected = unit > 0 && unit < 0x80 && direct.find(static_cast<char>(unit)) != std::string::npos;
-        for (const bulk_utf7::TForm form : WriterForms()) {
+        for (const TInstructionSet form : WriterForms()) {
             const std::size_t place = unit % 16;
             std::u16string units(16, u'!');
             units[place] = unit;
@@ -403,7 +397,7 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
         const std::string expected = Written(units);
         const std::string bytes = AsUtf16(units);
         const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        for (const bulk_utf7::TForm form : WriterForms()) {
+        for (const TInstructionSet form : WriterForms()) {
             for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
                 for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
                                                std::size_t{113}, std::size_t{150}, std::size_t{257}}) {
@@ -415,8 +409,8 @@ TEST(BulkUtf7Forms, EncodeTheSameUnitsAsTheWriter) {
                         // The piece alone, so that a read past it is seen
                         // (in the sanitizer builds) rather than taken.
                         const std::vector<std::uint8_t> alone(in + 2 * at, in + 2 * (at + count));
-                        const bulk_utf7::TEncoded encoded =
-                            bulk_utf7::EncodeUtf16(state, pairs, alone.data(), count, out.data(), room, form);
+                        const bulk_utf7::TEncoded encoded = bulk_dispatch::KernelsFor(form).Utf7EncodeUtf16(
+                            state, pairs, alone.data(), count, out.data(), room);
                         ASSERT_GT(encoded.Units, 0u);
                         ASSERT_LE(encoded.Units, count);
                         ASSERT_LE(encoded.Bytes, room);

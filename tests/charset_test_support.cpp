@@ -170,4 +170,10 @@ Outcome ViaBulk(const std::string& from, const std::string& to, const std::strin
     return outcome;
 }
 
+Outcome ViaBulkIn(bulk_dispatch::TInstructionSet set, const std::string& from, const std::string& to,
+                  const std::string& input, bool charRefs, bool keepGoing, std::size_t piece, std::size_t room) {
+    const bulk_dispatch::TScopedInstructionSet scope(set);
+    return ViaBulk(from, to, input, charRefs, keepGoing, piece, room);
+}
+
 }  // namespace wrenfold::testing_support

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "charset/bulk/dispatch.h"
 #include "charset/charrw.h"
 
 namespace wrenfold::testing_support {
@@ -67,5 +68,9 @@ Outcome ViaClasses(const std::string& from, const std::string& to, const std::st
 // output, then flushed.
 Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs, bool keepGoing,
                 std::size_t piece, std::size_t room);
+// The same with the kernels of one instruction set (see
+// bulk_dispatch::SupportedInstructionSets), whatever the process chose.
+Outcome ViaBulkIn(bulk_dispatch::TInstructionSet set, const std::string& from, const std::string& to,
+                  const std::string& input, bool charRefs, bool keepGoing, std::size_t piece, std::size_t room);
 
 }  // namespace wrenfold::testing_support

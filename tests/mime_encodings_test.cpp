@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/exception.h"
-#include "env.h"
+#include "charset/bulk/dispatch.h"
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/kernels.h"
@@ -126,10 +126,10 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
     std::string encoded = Base64Encode(data);
     const std::string faulty = encoded.substr(0, 1500) + "*" + encoded.substr(1500);
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::KernelForms[form].Available()) continue;
+        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
         SCOPED_TRACE(kernels::KernelForms[form].Name);
-        testing_support::ScopedEnv env("WRENFOLD_MIME_KERNEL", std::string(kernels::KernelForms[form].Name));
-        ASSERT_STREQ(kernels::ChooseKernelForm().Name, kernels::KernelForms[form].Name);
+        bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
+        ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
         for (const std::size_t piece :
              {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}, encoded.size()}) {
             SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -154,14 +154,13 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
                       Base64Decode(encoded.substr(0, 1500), TBase64Mode::StrictLines).Data.substr(0, before.size()));
         }
     }
-    kernels::ChooseKernelForm();
 }
 
 // Each form straight, on quanta that stop at every kind of character.
 TEST(MimeBase64Kernels, EveryFormStopsBeforeTheFirstQuantumWithAnythingElse) {
     const std::string valid = Base64Encode(MailLikeBytes(300), TBase64Lines::None);
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::KernelForms[form].Available()) continue;
+        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
         SCOPED_TRACE(kernels::KernelForms[form].Name);
         for (const char bad : {'=', '\r', ' ', '-', '\x80', '\0'}) {
             for (const std::size_t at :
@@ -188,7 +187,7 @@ TEST(MimeBase64Kernels, EveryFormPassesOverLineBreaksBetweenQuanta) {
     const std::string data = MailLikeBytes(57 * 7 + 20);
     const std::string lines = Base64Encode(data);
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::KernelForms[form].Available()) continue;
+        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
         SCOPED_TRACE(kernels::KernelForms[form].Name);
         for (const char bad : {'=', ' ', '*'}) {
             for (std::size_t at = 0; at < lines.size() - 2; at += 7) {
@@ -308,9 +307,9 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
                          c.FaultAt < 0 ? -1 : c.FaultAt + 40, c.FaultText, c.FaultCount});
     }
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::KernelForms[form].Available()) continue;
-        testing_support::ScopedEnv env("WRENFOLD_MIME_KERNEL", std::string(kernels::KernelForms[form].Name));
-        ASSERT_STREQ(kernels::ChooseKernelForm().Name, kernels::KernelForms[form].Name);
+        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
+        bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
+        ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
         for (const DecodeCase& c : cases) {
             if (c.Input.size() > 80 &&
                 (c.Name == std::string("WhiteSpaceAtTheEnd") || c.Name == std::string("EqualsAtTheEnd") ||
@@ -333,7 +332,6 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
             }
         }
     }
-    kernels::ChooseKernelForm();
 }
 
 TEST(MimeQuotedPrintableDecode, HandlerStopsAfterTheFault) {

@@ -69,6 +69,7 @@ TEST(MimeHeaderDecode, Table) {
         {"BWithoutPadding", "=?utf-8?b?w6k?=", "\xC3\xA9", {}},
         {"LowerQ", "=?utf-8?q?a_b?=", "a b", {}},
         {"Language", "=?US-ASCII*EN?Q?Keith_Moore?=", "Keith Moore", {}},
+        {"NamesAsPeopleWriteThem", "=?LATIN1?q?caf=E9?= =?iso_8859-1?q?_=E9?=", "caf\xC3\xA9 \xC3\xA9", {}},
         {"LfFolding", "a\n b", "a b", {}},
         {"SpaceBetweenTextAndWordStays", "x =?utf-8?q?y?= z", "x y z", {}},
         {"NotAWord", "a =? b ?= c", "a =? b ?= c", {}},
@@ -96,6 +97,31 @@ TEST(MimeHeaderDecode, Table) {
         std::vector<std::int64_t> offsets;
         for (const TMimeFault& f : got.Faults) offsets.push_back(f.Offset);
         EXPECT_EQ(offsets, c.FaultOffsets);
+    }
+}
+
+// The standard codecs by default, the system's on request: where they
+// differ, each gives its own.
+TEST(MimeHeaderDecode, StandardAndSystemCharsets) {
+    const struct {
+        const char* Name;
+        std::string Value;
+        std::string Standard;  // empty: kept, with a fault at 0
+        std::string System;
+    } kCases[] = {
+        {"AsciiIsSevenBits", "=?us-ascii?q?=E9?=", "", "\xC3\xA9"},
+        {"Greek2003", "=?iso-8859-7?q?=A4?=", "\xE2\x82\xAC", "\xC2\xA4"},
+        {"FourByteUtf8", "=?utf-8?b?8J+YgA==?=", "\xF0\x9F\x98\x80", ""},
+        {"Utf7", "=?utf-7?q?+AOk-?=", "\xC3\xA9", "\xC3\xA9"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.Name) + " value " + Hex(c.Value));
+        for (const TCharsetFamily family : {TCharsetFamily::Standard, TCharsetFamily::System}) {
+            const std::string& expected = family == TCharsetFamily::Standard ? c.Standard : c.System;
+            const TDecodedHeader got = DecodeHeader(c.Value, family);
+            EXPECT_EQ(Hex(got.Text), Hex(expected.empty() ? c.Value : expected));
+            EXPECT_EQ(got.Faults.size(), expected.empty() ? 1u : 0u);
+        }
     }
 }
 
@@ -159,6 +185,16 @@ TEST(MimeHeaderEncode, WordsStayWithin75AndSplitOnlyBetweenCharacters) {
         EXPECT_EQ(Hex(joined), Hex(text));
         EXPECT_EQ(Hex(DecodeHeader(words).Text), Hex(text));
     }
+}
+
+// A charset with a state: each word ends its run, so that words read one
+// after the other give the text back.
+TEST(MimeHeaderEncode, Utf7WordsEachEndTheirRun) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "\xC3\xA9\xE2\x82\xAC";
+    const std::string words = EncodeHeader(text, "utf-7", " ");
+    EXPECT_NE(words.find(' '), std::string::npos) << words;
+    EXPECT_EQ(Hex(DecodeHeader(words).Text), Hex(text)) << words;
 }
 
 TEST(MimeHeaderEncode, Refusals) {

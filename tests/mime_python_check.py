@@ -35,7 +35,7 @@ RFC2047_EXAMPLES = [
 ]
 # The system's UTF-7 writer closes a run on a whole base64 quantum ("+AOkA-"
 # for U+00E9), whose spare bits Python's decoder refuses.
-WRITERS_PYTHON_REFUSES = {"utf-7"}
+SYSTEM_WRITERS_PYTHON_REFUSES = {"utf-7"}
 # Where make_header puts a space of its own between a us-ascii word and the
 # text after it, the RFC's own reading.
 RFC2047_STATED = {"=?US-ASCII?Q?Keith_Moore?= <moore@cs.utk.edu>": "Keith Moore <moore@cs.utk.edu>"}
@@ -48,13 +48,16 @@ def run(args, data=b""):
 
 
 def python_decoded(value):
-    return str(make_header(decode_header(value)))
+    try:
+        return str(make_header(decode_header(value)))
+    except (UnicodeError, LookupError) as e:
+        return "Python refuses it: %s" % e
 
 
-def system_characters(charset):
-    """What the library's own table makes of bytes 0xA0-0xFF, through
-    wrenfold-conv beside the tool (None where it has no character)."""
-    conv = TOOL[:-1] + [TOOL[-1].replace("wrenfold-mime", "wrenfold-conv")]
+def library_characters(charset, family):
+    """What the library's table of the family makes of bytes 0xA0-0xFF,
+    through wrenfold-conv beside the tool (None where it has no character)."""
+    conv = TOOL[:-1] + [TOOL[-1].replace("wrenfold-mime", "wrenfold-conv")] + family
     table = {}
     for b in range(0xA0, 0x100):
         result = subprocess.run(conv + ["-f", charset, "-t", "utf-8"], input=bytes([b]), capture_output=True)
@@ -63,10 +66,11 @@ def system_characters(charset):
 
 
 def characters_of(charset):
-    """Characters that Python's codec and the library's charset write the
-    same way: headers are compared here, not tables (the system's
-    iso-8859-7 is the table of 1987, without the euro sign of 2003)."""
-    system = None if charset in ("utf-8", "utf-7", "us-ascii") else system_characters(charset)
+    """Characters that Python's codec and the library's charset, standard
+    and system alike, write the same way: headers are compared here, not
+    tables (the system's iso-8859-7 is the table of 1987, without the euro
+    sign of 2003)."""
+    tables = [] if charset in ("utf-8", "utf-7", "us-ascii") else [library_characters(charset, f) for f in ([], ["-S"])]
     chars = []
     for cp in list(range(0x21, 0x7F)) + list(range(0xA0, 0x800)) + list(range(0x3040, 0x3100)) + [0x20AC, 0x1F600]:
         c = chr(cp)
@@ -76,7 +80,7 @@ def characters_of(charset):
             encoded = c.encode(charset)
             if encoded.decode(charset) != c:
                 continue
-            if system is not None and len(encoded) == 1 and encoded[0] >= 0xA0 and system[encoded[0]] != c:
+            if len(encoded) == 1 and encoded[0] >= 0xA0 and any(t[encoded[0]] != c for t in tables):
                 continue
             chars.append(c)
         except (UnicodeError, LookupError):
@@ -91,29 +95,37 @@ def text_in(rng, chars):
 
 def check_headers(rng):
     values = list(RFC2047_EXAMPLES)
+    # The system's UTF-8 reader takes sequences of up to three bytes.
+    beyond_the_bmp = set()
     texts = []
     for charset in CHARSETS:
         chars = characters_of(charset)
         for _ in range(25):
             text = text_in(rng, chars)
+            tail = text_in(rng, chars)
             encoded = Header(text, charset).encode()
             values.append(encoded)
-            values.append("plain " + encoded + " (tail) " + Header(text_in(rng, chars), charset).encode())
+            values.append("plain " + encoded + " (tail) " + Header(tail, charset).encode())
+            if any(ord(c) > 0xFFFF for c in text + tail):
+                beyond_the_bmp.update(values[-2:])
             texts.append((charset, text))
-    status, out, err = run(["header", "-d", "--"] + values)
-    lines = out.decode("utf-8").split("\n")
-    if status != 0:
-        failures.append("header -d: status %d: %s" % (status, err.decode(errors="replace")))
-    for value, line in zip(values, lines):
-        if line != RFC2047_STATED.get(value, python_decoded(value)):
-            failures.append("header -d %r: %r, Python %r" % (value, line, python_decoded(value)))
-    for charset, text in texts:
-        if charset in WRITERS_PYTHON_REFUSES:
+    for family in [[], ["--system"]]:
+        chosen = [v for v in values if not family or v not in beyond_the_bmp]
+        status, out, err = run(["header", "-d"] + family + ["--"] + chosen)
+        lines = out.decode("utf-8").split("\n")
+        if status != 0:
+            failures.append("header -d %s: status %d: %s" % (family, status, err.decode(errors="replace")[:300]))
+        for value, line in zip(chosen, lines):
+            if line != RFC2047_STATED.get(value, python_decoded(value)):
+                failures.append("header -d %s %r: %r, Python %r" % (family, value, line, python_decoded(value)))
+    for (charset, text), family in [(t, []) for t in texts] + [(t, ["--system"]) for t in texts]:
+        if family and (charset in SYSTEM_WRITERS_PYTHON_REFUSES or any(ord(c) > 0xFFFF for c in text)):
             continue
-        status, out, err = run(["header", "--charset", charset, "--", text])
+        status, out, err = run(["header", "--charset", charset] + family + ["--", text])
         words = out.decode("ascii").rstrip("\n")
         if status != 0 or python_decoded(words) != text:
-            failures.append("header --charset %s %r: %r (%s)" % (charset, text, words, err.decode(errors="replace")))
+            failures.append("header --charset %s %s %r: %r (%s)" % (charset, family, text, words,
+                                                                    err.decode(errors="replace")))
         for word in words.split("\n "):
             if len(word) > 75:
                 failures.append("header --charset %s: word of %d characters: %r" % (charset, len(word), word))

@@ -91,6 +91,13 @@ TEST(MimeTool, Table) {
         // arguments are the system's wide ones, which the test's ANSI launch
         // would make from these bytes taken as code page 1252.
         {"HeaderEncode", {"header", "--charset", "iso-8859-1"}, "Caf\xC3\xA9\n", 0, "=?iso-8859-1?Q?Caf=E9?=\n", ""},
+        {"HeaderDecodeSystem", {"header", "-d", "--system", "=?us-ascii?q?=E9?="}, "", 0, "\xC3\xA9\n", ""},
+        {"HeaderDecodeStandard",
+         {"header", "-d", "=?us-ascii?q?=E9?="},
+         "",
+         1,
+         "=?us-ascii?q?=E9?=\n",
+         "wrenfold-mime: argument 1: byte 0: encoded word kept as it stands: byte 0xE9 has no character in us-ascii\n"},
         {"HeaderEncodeArgument", {"header", "a b", "c"}, "", 0, "=?utf-8?Q?a_b?=\n=?utf-8?Q?c?=\n", ""},
         {"HeaderEncodeUnencodable",
          {"header", "--charset", "iso-8859-1"},

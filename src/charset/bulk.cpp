@@ -7,14 +7,19 @@
 #include <typeinfo>
 
 #include "base/exception.h"
-#include "charset/ascii_runs.h"
-#include "charset/bulk_kernels.h"
-#include "charset/bulk_utf7.h"
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/kernels.h"
+#include "charset/bulk/utf7_kernels.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
 #include "charset/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/standard.h"
+#include "charset/bulk/standard_utf.h"
+#include "charset/standard/codec.h"
+#include "charset/standard/utf16.h"
+#include "charset/standard/utf8.h"
 #include "charset/utf7.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
@@ -177,7 +182,7 @@ TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& step) {
     return failure;
 }
 
-TConversionFailure EncodeFailure(std::int64_t offset, char16_t unit) {
+TConversionFailure EncodeFailure(std::int64_t offset, char32_t unit) {
     TConversionFailure failure;
     failure.Kind = TConversionFailure::TKind::Unencodable;
     failure.Offset = offset;
@@ -188,13 +193,14 @@ TConversionFailure EncodeFailure(std::int64_t offset, char16_t unit) {
 // Units of an ASCII run moved at once, for a pair whose both sides pass
 // [floor, 0x7F] straight through; the count taken.
 template <class Dec, class Enc>
-std::size_t AsciiRun(const std::uint8_t* in, std::size_t units, std::uint8_t* out, std::uint8_t floor) {
+std::size_t AsciiRun(const bulk_dispatch::TKernels& kernels, const std::uint8_t* in, std::size_t units,
+                     std::uint8_t* out, std::uint8_t floor) {
     if constexpr (Dec::kInWidth == 1 && Enc::kOutWidth == 1) {
-        return ascii_runs::Copy(in, units, out, floor);
+        return kernels.AsciiCopy(in, units, out, floor);
     } else if constexpr (Dec::kInWidth == 1) {
-        return ascii_runs::Widen(in, units, out, floor);
+        return kernels.AsciiWiden(in, units, out, floor);
     } else if constexpr (Enc::kOutWidth == 1) {
-        return ascii_runs::Narrow(in, units, out, floor);
+        return kernels.AsciiNarrow(in, units, out, floor);
     } else {
         // UTF-16LE to UTF-16LE passes every unit.
         std::memcpy(out, in, 2 * units);
@@ -213,16 +219,21 @@ inline constexpr bool kHasKernel = (std::is_same_v<Dec, TSingleByteDecoder> &&
                                    (std::is_same_v<Dec, TUtf8Decoder> && std::is_same_v<Enc, TWidestringEncoder>);
 
 template <class Dec, class Enc>
-bulk_kernels::TAdvance RunKernel(const Dec& dec, const Enc& enc, const std::uint8_t* p, const std::uint8_t* end,
-                                 std::uint8_t* o, std::uint8_t* outEnd) {
+bulk_kernels::TAdvance RunKernel(const bulk_dispatch::TKernels& kernels, const Dec& dec, const Enc& enc,
+                                 const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* o,
+                                 std::uint8_t* outEnd) {
     if constexpr (std::is_same_v<Dec, TSingleByteDecoder> && std::is_same_v<Enc, TWidestringEncoder>) {
-        return bulk_kernels::SingleByteToUtf16(*dec.Marked, p, end, o, outEnd);
+        return kernels.SingleByteToUtf16(*dec.Marked, p, end, o, outEnd);
     } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TSingleByteEncoder>) {
-        return bulk_kernels::Utf16ToSingleByte(*enc.Inverse, p, end, o, outEnd);
+        return kernels.Utf16ToSingleByte(*enc.Inverse, p, end, o, outEnd);
     } else if constexpr (std::is_same_v<Dec, TWidestringDecoder> && std::is_same_v<Enc, TUtf8Encoder>) {
-        return bulk_kernels::Utf16ToUtf8(p, end, o, outEnd);
+        return kernels.Utf16ToUtf8(p, end, o, outEnd);
     } else {
-        return bulk_kernels::Utf8ToUtf16(p, end, o, outEnd);
+        // The vector forms take only whole blocks of well-formed sequences;
+        // the scalar form also takes the reads between them.
+        const bulk_kernels::TAdvance fast = kernels.Utf8ToUtf16(p, end, o, outEnd);
+        if (fast.In != p || kernels.Utf8ToUtf16 == &bulk_kernels::Utf8ToUtf16Scalar) return fast;
+        return bulk_kernels::Utf8ToUtf16Scalar(p, end, o, outEnd);
     }
 }
 
@@ -232,8 +243,9 @@ constexpr std::size_t kReadBurst = 32;
 // The reads of one call, for decoders whose reads are self-contained byte
 // steps.
 template <class Dec, class Enc>
-WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& enc, std::span<const std::uint8_t> input,
-                                      std::span<std::uint8_t> output, bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const bulk_dispatch::TKernels& kernels, const Dec& dec,
+                                      Enc& enc, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                      bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -299,7 +311,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
         if (floor < 0x80 && asciiNext()) {
             const std::size_t units = std::min(static_cast<std::size_t>(end - p) / Dec::kInWidth,
                                                static_cast<std::size_t>(outEnd - o) / Enc::kOutWidth);
-            const std::size_t moved = AsciiRun<Dec, Enc>(p, units, o, floor);
+            const std::size_t moved = AsciiRun<Dec, Enc>(kernels, p, units, o, floor);
             p += moved * Dec::kInWidth;
             o += moved * Enc::kOutWidth;
             if (p == end) break;
@@ -315,7 +327,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunReads(TInputState& state, const Dec& dec, Enc& e
             }
         }
         if constexpr (kHasKernel<Dec, Enc>) {
-            const bulk_kernels::TAdvance moved = RunKernel(dec, enc, p, end, o, outEnd);
+            const bulk_kernels::TAdvance moved = RunKernel(kernels, dec, enc, p, end, o, outEnd);
             p = moved.In;
             o = moved.Out;
             if (p == end) break;
@@ -369,9 +381,10 @@ std::int32_t FoldUtf7Count(std::int64_t count) {
 // leave the state as the steps would have left it there, for the steps to
 // go on.
 template <class Enc>
-WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
-                                      const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t*& p,
-                                      std::uint8_t* outEnd, std::uint8_t*& o) {
+WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                      const TUtf7Values& values, Enc& enc, const std::uint8_t* begin,
+                                      const std::uint8_t* end, const std::uint8_t*& p, std::uint8_t* outEnd,
+                                      std::uint8_t*& o) {
     static_assert(!Enc::kMayRefuse);
     using bulk_utf7::TWindow;
     constexpr bool kIsUtf7 = std::is_same_v<Enc, TUtf7Encoder>;
@@ -394,7 +407,6 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     // groups, which a read went on after.
     const std::uint8_t* plus = q;
     const std::uint8_t* dash = nullptr;
-    const bool sse2 = ascii_runs::HaveSse2();
     // Whether the writer takes [1, 0x7F] as they are: known for the
     // Unicode writers, asked of the others.
     const bool asciiStraight =
@@ -467,9 +479,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
                     std::memcpy(w, window.Wide + 2 * (at - q), 32);
                 }
             } else if constexpr (Enc::kOutWidth == 1) {
-                sse2 ? bulk_utf7::DirectBytesSse2(at, count, w) : bulk_utf7::DirectBytesScalar(at, count, w);
+                kernels.Utf7DirectBytes(at, count, w);
             } else {
-                sse2 ? bulk_utf7::DirectUnitsSse2(at, count, w) : bulk_utf7::DirectUnitsScalar(at, count, w);
+                kernels.Utf7DirectUnits(at, count, w);
             }
             w += count * Enc::kOutWidth;
         } else {
@@ -492,11 +504,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
             }
         } else if (asciiStraight) {
             if constexpr (Enc::kOutWidth == 1) {
-                taken = sse2 ? bulk_utf7::DirectBytesSse2(at, std::min(available, room), w)
-                             : bulk_utf7::DirectBytesScalar(at, std::min(available, room), w);
+                taken = kernels.Utf7DirectBytes(at, std::min(available, room), w);
             } else {
-                taken = sse2 ? bulk_utf7::DirectUnitsSse2(at, std::min(available, room), w)
-                             : bulk_utf7::DirectUnitsScalar(at, std::min(available, room), w);
+                taken = kernels.Utf7DirectUnits(at, std::min(available, room), w);
             }
         } else {
             taken = TWindow::kSize - static_cast<std::size_t>(at - q);
@@ -526,7 +536,7 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
     while (!stopped && end - q >= kWindowInput && outEnd - w >= kWindowRoom) {
         const std::uint8_t* const base = q;
         TWindow window;
-        sse2 ? bulk_utf7::ClassifySse2(base, window) : bulk_utf7::ClassifyScalar(base, window);
+        kernels.Utf7Classify(base, window);
         unsigned pos = 0;
         while (pos < TWindow::kSize) {
             if (!inRun) {
@@ -649,9 +659,9 @@ WRENFOLD_LOOP_BODY void FastUtf7Reads(TInputState& state, const TUtf7Values& val
 // number of bytes and may give two units: byte by byte through its step,
 // with whole groups of four characters taken at once inside a run.
 template <class Enc>
-WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values& values, Enc& enc,
-                                          std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-                                          bool last) {
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                          const TUtf7Values& values, Enc& enc, std::span<const std::uint8_t> input,
+                                          std::span<std::uint8_t> output, bool last) {
     const std::uint8_t* const begin = input.data();
     const std::uint8_t* const end = begin + input.size();
     const std::uint8_t* p = begin;
@@ -711,7 +721,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
         if constexpr (!Enc::kMayRefuse) {
             if (!state.InRead) {
                 const std::uint8_t* const from = p;
-                FastUtf7Reads(state, values, enc, begin, end, p, outEnd, o);
+                FastUtf7Reads(state, kernels, values, enc, begin, end, p, outEnd, o);
                 if (p != from) continue;
             }
         }
@@ -727,7 +737,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
                 moved = enc.template DirectRun<1>(p, units, o);
             } else if (enc.AsciiFloor < 0x80) {
                 // Byte 0 gives no unit, so it ends the run.
-                moved = AsciiRun<TUtf8Decoder, Enc>(p, units, o, 1);
+                moved = AsciiRun<TUtf8Decoder, Enc>(kernels, p, units, o, 1);
             }
             p += moved;
             o += moved * Enc::kOutWidth;
@@ -777,7 +787,8 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Reads(TInputState& state, const TUtf7Values&
 // each and whose writer encodes every unit: all whole units at once
 // through the writer over units, a unit that the last piece cut short
 // completed first, and a last odd byte held back or, with `last`, failing.
-WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
+WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, const bulk_dispatch::TKernels& kernels,
+                                           TUtf7Encoder& enc, const bulk_utf7::TBase64Pairs& pairs,
                                            std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                            bool last) {
     const std::uint8_t* const begin = input.data();
@@ -811,7 +822,7 @@ WRENFOLD_LOOP_BODY TBulkStep RunUtf7Writes(TInputState& state, TUtf7Encoder& enc
     }
     const auto units = static_cast<std::size_t>(end - p) / 2;
     const bulk_utf7::TEncoded encoded =
-        bulk_utf7::EncodeUtf16(enc.State, pairs, p, units, o, static_cast<std::size_t>(outEnd - o));
+        kernels.Utf7EncodeUtf16(enc.State, pairs, p, units, o, static_cast<std::size_t>(outEnd - o));
     p += 2 * encoded.Units;
     o += encoded.Bytes;
     if (encoded.Units < units) return finish(TBulkStatus::OutputFull);
@@ -879,6 +890,13 @@ public:
             ReaderKind_ = WriterKind_ = TCodecKind::Classes;
             Run_ = &RunClasses;
             Writer_->AttachStream(&Spill_, false);
+            // Two standard objects pass whole code points, so that a pair
+            // is checked and reported as one.
+            StandardWriter_ = dynamic_cast<standard::TStandardWriter*>(Writer_.get());
+            if (dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr) {
+                StandardWriter_ = nullptr;
+            }
+            PickStandardLoop();
         } else {
             Run_ = PickRun(ReaderKind_, WriterKind_);
         }
@@ -898,7 +916,9 @@ public:
         if (ReaderKind_ == TCodecKind::Utf7) {
             Utf7Values_.Fill();
         }
-        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
+        // The standard UTF-7 reader keeps U+0000 and always gives a unit.
+        ZeroIsNoUnit_ = dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr &&
+                        ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();
     }
 
@@ -917,9 +937,13 @@ public:
         Input_ = TInputState{};
         if (ReaderKind_ == TCodecKind::Classes) {
             Reader_ = ReaderPrototype_->CloneReader();
+            StandardReader_ =
+                StandardWriter_ == nullptr ? nullptr : static_cast<standard::TStandardReader*>(Reader_.get());
             Held_ = std::make_unique<TMemoryStream>();
             Reader_->AttachStream(Held_.get(), false);
-            HeldStarted_ = false;
+            // A standard reader is fed as the input comes.
+            HeldStarted_ = StandardReader_ != nullptr;
+            HeldBase_ = 0;
             ReaderStopped_ = false;
         }
     }
@@ -932,6 +956,8 @@ public:
     std::int64_t InputOffset() const { return Input_.Offset; }
 
     std::size_t Flush(std::span<std::uint8_t> output) {
+        // The loop of a standard pair leaves the writer untouched.
+        if (StandardLoop_ != nullptr) return 0;
         if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
         if (WriterKind_ != TCodecKind::Classes) return 0;
         Writer_->Flush();
@@ -957,11 +983,11 @@ private:
     static TBulkStep RunPair(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                              bool last) {
         if constexpr (From == TCodecKind::Utf7) {
-            return RunUtf7Reads(self.Input_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+            return RunUtf7Reads(self.Input_, *self.Kernels_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
         } else if constexpr (From == TCodecKind::Widestring && To == TCodecKind::Utf7) {
-            return RunUtf7Writes(self.Input_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
+            return RunUtf7Writes(self.Input_, *self.Kernels_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
         } else {
-            return RunReads(self.Input_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
+            return RunReads(self.Input_, *self.Kernels_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
         }
     }
 
@@ -990,8 +1016,17 @@ private:
     static TBulkStep RunClasses(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                 bool last) {
         TBulkStep result;
+        // A standard reader takes at most this many bytes for one code point
+        // and the look-ahead after it, so it never meets an end that is only
+        // the end of a piece.
+        constexpr std::int32_t kStandardReach = 16;
+        const bool streaming = self.StandardReader_ != nullptr;
+        if (streaming && self.Held_->Position() > (1 << 20)) self.DropReadHeld();
         if (!input.empty()) {
+            const std::int32_t position = self.Held_->Position();
+            self.Held_->Seek(0, TSeekOrigin::End);
             self.Held_->Write(input.data(), static_cast<std::int32_t>(input.size()));
+            self.Held_->SetPosition(position);
             self.Input_.Offset += static_cast<std::int64_t>(input.size());
         }
         result.Consumed = input.size();
@@ -1001,35 +1036,44 @@ private:
             result.Status = TBulkStatus::OutputFull;
             return result;
         }
-        if (!last) return result;
+        if (!last && !streaming) return result;
         if (!self.HeldStarted_) {
             self.Held_->SetPosition(0);
             self.HeldStarted_ = true;
         }
         TCharReader& reader = *self.Reader_;
-        while (!self.ReaderStopped_ && !reader.AtEnd()) {
-            const std::int32_t offset = self.Held_->Position();
-            char16_t unit = 0;
+        auto enoughHeld = [&]() { return last || self.Held_->Size() - self.Held_->Position() >= kStandardReach; };
+        while (!self.ReaderStopped_ && enoughHeld() && !reader.AtEnd()) {
+            const std::int64_t offset = self.HeldBase_ + self.Held_->Position();
+            char32_t unit = 0;
             try {
-                unit = reader.ReadChar();
+                unit = self.StandardReader_ != nullptr ? self.StandardReader_->ReadPoint() : reader.ReadChar();
             } catch (const Exception& e) {
                 TConversionFailure& failure = self.Input_.Failure;
                 failure = TConversionFailure{};
                 failure.Offset = offset;
                 failure.Message = e.Message();
-                if (offset < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(offset)];
+                const std::int64_t at = offset - self.HeldBase_;
+                if (at < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(at)];
                 // A failure that consumed nothing would come back for ever.
-                if (self.Held_->Position() == offset) self.ReaderStopped_ = true;
+                if (self.Held_->Position() == at) self.ReaderStopped_ = true;
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
             if (unit == 0 && self.ZeroIsNoUnit_) continue;
-            if (!self.Writer_->UseCharRefs() && !self.Writer_->CanEncode(unit)) {
+            standard::TStandardWriter* const points = self.StandardWriter_;
+            const bool encodable =
+                points != nullptr ? points->CanEncodePoint(unit) : self.Writer_->CanEncode(static_cast<char16_t>(unit));
+            if (!self.Writer_->UseCharRefs() && !encodable) {
                 self.Input_.Failure = EncodeFailure(offset, unit);
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
-            self.Writer_->WriteChar(unit);
+            if (points != nullptr) {
+                points->WritePoint(unit);
+            } else {
+                self.Writer_->WriteChar(static_cast<char16_t>(unit));
+            }
             result.Produced += self.Drain(out + result.Produced, output.size() - result.Produced);
             if (self.SpillNext_ < self.SpillText_.size()) {
                 result.Status = TBulkStatus::OutputFull;
@@ -1037,6 +1081,128 @@ private:
             }
         }
         return result;
+    }
+
+    using TStandardLoop = bulk_standard::TUtfAdvance (*)(const bulk_dispatch::TKernels&, const std::uint8_t*,
+                                                         const std::uint8_t*, std::uint8_t*, std::uint8_t*, bool);
+
+    // Standard UTF-8 to and from UTF-16LE run in a loop of their own.
+    void PickStandardLoop() {
+        const TCharReader& reader = *ReaderPrototype_;
+        const TCharWriter& writer = *Writer_;
+        const auto* utf16Writer = dynamic_cast<const standard::TStandardUtf16Writer*>(&writer);
+        const auto* utf16Reader = dynamic_cast<const standard::TStandardUtf16Reader*>(&reader);
+        if (typeid(reader) == typeid(standard::TStandardUtf8Reader) && utf16Writer != nullptr &&
+            utf16Writer->IsPlainLittleEndian()) {
+            StandardLoop_ = &bulk_standard::Utf8ToUtf16;
+        } else if (utf16Reader != nullptr && utf16Reader->IsPlainLittleEndian() &&
+                   typeid(writer) == typeid(standard::TStandardUtf8Writer)) {
+            StandardLoop_ = &bulk_standard::Utf16ToUtf8;
+        }
+        if (StandardLoop_ != nullptr) {
+            Run_ = &RunStandardLoop;
+            StandardKernels_ = &bulk_dispatch::ActiveKernels();
+        }
+    }
+
+    // The loop over the input as it comes; a code point that a piece cuts
+    // short waits in the carry for the next piece.
+    static TBulkStep RunStandardLoop(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                     bool last) {
+        using bulk_standard::TStop;
+        TInputState& state = self.Input_;
+        const bulk_dispatch::TKernels& kernels = *self.StandardKernels_;
+        TBulkStep result;
+        auto fail = [&](std::int64_t offset, std::uint8_t byte, TMalformedKind kind) {
+            state.Failure = TConversionFailure{};
+            state.Failure.Offset = offset;
+            state.Failure.Message = MalformedMessage(kind);
+            state.Failure.Byte = byte;
+            result.Status = TBulkStatus::Failed;
+        };
+        auto take = [&](std::size_t count) {
+            result.Consumed += count;
+            state.Offset += static_cast<std::int64_t>(count);
+        };
+        while (state.CarryLength > 0) {
+            // The carry and the front of the input: the code point that
+            // begins in the carry, and what the loop takes after it.
+            const std::size_t held = state.CarryLength;
+            std::uint8_t joined[2 * sizeof state.Carry];
+            const std::size_t more = std::min(input.size() - result.Consumed, sizeof joined - held);
+            std::copy_n(state.Carry, held, joined);
+            std::copy_n(input.data() + result.Consumed, more, joined + held);
+            const bool end = last && result.Consumed + more == input.size();
+            std::uint8_t one[2 * bulk_standard::kRoomForOne];
+            const bulk_standard::TUtfAdvance a =
+                self.StandardLoop_(kernels, joined, joined + held + more, one, one + sizeof one, end);
+            const bool failedHere = a.Stop == TStop::Failed && a.In == joined;
+            const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
+            const std::size_t produced = static_cast<std::size_t>(a.Out - one);
+            if (pos == 0 && a.Stop == TStop::NeedMore) {
+                // Still inside the code point: all of it waits.
+                std::copy_n(joined + held, more, state.Carry + held);
+                state.CarryLength += more;
+                take(more);
+                return result;
+            }
+            if (produced > output.size() - result.Produced || (pos == 0 && !failedHere)) {
+                result.Status = TBulkStatus::OutputFull;
+                return result;
+            }
+            std::copy_n(one, produced, output.data() + result.Produced);
+            result.Produced += produced;
+            const std::int64_t carryOffset = state.Offset - static_cast<std::int64_t>(held);
+            if (pos >= held) {
+                state.CarryLength = 0;
+                take(pos - held);
+            } else {
+                std::copy(state.Carry + pos, state.Carry + held, state.Carry);
+                state.CarryLength = held - pos;
+            }
+            if (failedHere) {
+                fail(carryOffset, joined[0], a.Kind);
+                return result;
+            }
+        }
+        const std::uint8_t* const in = input.data() + result.Consumed;
+        const std::uint8_t* const inEnd = input.data() + input.size();
+        std::uint8_t* const out = output.data() + result.Produced;
+        const bulk_standard::TUtfAdvance a =
+            self.StandardLoop_(kernels, in, inEnd, out, output.data() + output.size(), last);
+        result.Produced += static_cast<std::size_t>(a.Out - out);
+        const auto done = static_cast<std::size_t>(a.In - in);
+        switch (a.Stop) {
+        case TStop::Done: take(done); break;
+        case TStop::OutputFull:
+            take(done);
+            result.Status = TBulkStatus::OutputFull;
+            break;
+        case TStop::NeedMore: {
+            const auto rest = static_cast<std::size_t>(inEnd - a.In);
+            std::copy_n(a.In, rest, state.Carry);
+            state.CarryLength = rest;
+            take(done + rest);
+            break;
+        }
+        case TStop::Failed:
+            fail(state.Offset + static_cast<std::int64_t>(done), *a.In, a.Kind);
+            take(done + a.Used);
+            break;
+        }
+        return result;
+    }
+
+    // The bytes a streaming reader has read are let go, so that memory stays
+    // the same whatever the size of the input.
+    void DropReadHeld() {
+        const std::int32_t position = Held_->Position();
+        auto rest = std::make_unique<TMemoryStream>();
+        rest->Write(Held_->Data().data() + position, Held_->Size() - position);
+        rest->SetPosition(0);
+        HeldBase_ += position;
+        Reader_->AttachStream(rest.get(), false);
+        Held_ = std::move(rest);
     }
 
     // What the spill holds, as far as `room` allows; the bytes moved.
@@ -1056,6 +1222,8 @@ private:
     TCodecKind ReaderKind_ = TCodecKind::Classes;
     TCodecKind WriterKind_ = TCodecKind::Classes;
     TRun Run_ = nullptr;
+    // The kernels' forms, as chosen when the converter was made.
+    const bulk_dispatch::TKernels* Kernels_ = &bulk_dispatch::ActiveKernels();
     bool ZeroIsNoUnit_ = false;
 
     TInputState Input_;
@@ -1075,8 +1243,13 @@ private:
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;
+    standard::TStandardReader* StandardReader_ = nullptr;
+    standard::TStandardWriter* StandardWriter_ = nullptr;
+    TStandardLoop StandardLoop_ = nullptr;
+    const bulk_dispatch::TKernels* StandardKernels_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
+    std::int64_t HeldBase_ = 0;
     bool ReaderStopped_ = false;
     std::string SpillText_;
     std::size_t SpillNext_ = 0;
@@ -1087,7 +1260,8 @@ std::string FailureText(const TConversionFailure& failure, std::string_view from
     static constexpr char kDigits[] = "0123456789ABCDEF";
     if (failure.Kind == TConversionFailure::TKind::Unencodable) {
         std::string text = "cannot encode U+";
-        for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
+        const int top = failure.Unit > 0xFFFFF ? 20 : failure.Unit > 0xFFFF ? 16 : 12;
+        for (int shift = top; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
         return text;
     }
     if (!failure.Message.empty()) return failure.Message;
@@ -1102,9 +1276,10 @@ std::string FailureText(const TConversionFailure& failure, std::string_view from
 TBulkConverter::TBulkConverter(std::unique_ptr<TImpl> impl) : Impl_(std::move(impl)) {}
 TBulkConverter::~TBulkConverter() = default;
 
-std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to) {
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
+std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to,
+                                                       TCharsetFamily family) {
+    std::unique_ptr<TCharReader> reader = NewFamilyReader(family, from);
+    std::unique_ptr<TCharWriter> writer = NewFamilyWriter(family, to);
     if (reader == nullptr || writer == nullptr) return nullptr;
     return std::unique_ptr<TBulkConverter>(
         new TBulkConverter(std::make_unique<TImpl>(std::move(reader), std::move(writer))));
@@ -1155,7 +1330,7 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options) {
     TBulkResult result;
-    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, options.Family);
     if (converter == nullptr) return result;
     result.Known = true;
     converter->SetUseCharRefs(options.UseCharRefs);

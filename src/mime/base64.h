@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "mime/fault.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime {
 
@@ -90,6 +91,7 @@ private:
 
     TBase64Mode Mode_;
     TFaultHandler OnFault_;
+    const kernels::TKernelForm& Form_;
     std::uint32_t Bits_ = 0;
     int Count_ = 0;               // characters of the open quantum
     int Pads_ = 0;                // "=" seen in it

@@ -5,12 +5,13 @@
 // scalar form, which stops before its quantum.
 #include <immintrin.h>
 
+#include "charset/bulk/target.h"
 #include "mime/kernels.h"
 
 namespace wrenfold::mime::kernels {
 
-__attribute__((target("avx2"))) TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end,
-                                                                std::uint8_t* out, bool lineBreaks) {
+WRENFOLD_TARGET_AVX2 TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out,
+                                                     bool lineBreaks) {
     // For each low nibble, the high nibbles that do not make an alphabet
     // character, as bits; and the high nibble's bit. A character is in the
     // alphabet when the two have no bit in common.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/exception.h"
+#include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/charset_text.h"
 #include "mime/q_encoding.h"
@@ -71,6 +72,21 @@ std::optional<TWord> ParseWord(std::string_view text, std::size_t begin) {
     return word;
 }
 
+// A UTF-7 word ends its base64 run with "-", which the end of a text may
+// leave out: a reader that joins two words' bytes, as adjacent words in one
+// charset are read, would take the next word's "+" for base64.
+void CloseUtf7Run(std::string& bytes) {
+    bool inRun = false;
+    for (const char c : bytes) {
+        if (!inRun) {
+            inRun = c == '+';
+        } else if (Base64DecodeTable[static_cast<unsigned char>(c)] >= 64) {
+            inRun = false;
+        }
+    }
+    if (inRun) bytes += '-';
+}
+
 enum class TKind : std::uint8_t { Text, Decoded, Kept };
 
 struct TPiece {
@@ -110,13 +126,14 @@ void Keep(TPiece& piece, std::string why, std::vector<TMimeFault>& faults) {
 
 // Reads the decoded words [first, last) of one charset, which only white
 // space parts, as one run of bytes; failing that, word by word.
-void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, std::vector<TMimeFault>& faults) {
+void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, TCharsetFamily family,
+             std::vector<TMimeFault>& faults) {
     std::string run;
     for (std::size_t i = first; i < last; ++i) {
         if (pieces[i].Kind == TKind::Decoded) run += pieces[i].Bytes;
     }
     std::string why;
-    if (std::optional<std::string> text = CharsetToUtf8(pieces[first].Key, run, why)) {
+    if (std::optional<std::string> text = CharsetToUtf8(pieces[first].Key, run, family, why)) {
         pieces[first].Bytes = std::move(*text);
         for (std::size_t i = first + 1; i < last; ++i) {
             if (pieces[i].Kind == TKind::Decoded) pieces[i].Bytes.clear();
@@ -125,7 +142,7 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, s
     }
     for (std::size_t i = first; i < last; ++i) {
         if (pieces[i].Kind != TKind::Decoded) continue;
-        if (std::optional<std::string> text = CharsetToUtf8(pieces[i].Key, pieces[i].Bytes, why)) {
+        if (std::optional<std::string> text = CharsetToUtf8(pieces[i].Key, pieces[i].Bytes, family, why)) {
             pieces[i].Bytes = std::move(*text);
         } else {
             Keep(pieces[i], why, faults);
@@ -135,7 +152,7 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, s
 
 }  // namespace
 
-TDecodedHeader DecodeHeader(std::string_view value) {
+TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family) {
     RequireEncodingTables();
     const TUnfolded unfolded = Unfold(value);
     const std::string_view text = unfolded.Text;
@@ -160,7 +177,7 @@ TDecodedHeader DecodeHeader(std::string_view value) {
         // RFC 2231's language follows the charset after "*".
         const std::string_view charset = word->Charset.substr(0, word->Charset.find('*'));
         std::string why;
-        if (std::optional<std::string> key = CharsetFor(charset)) {
+        if (std::optional<std::string> key = CharsetFor(charset, family)) {
             piece.Key = *key;
             if (std::optional<std::string> bytes = WordBytes(*word, why)) {
                 piece.Bytes = std::move(*bytes);
@@ -187,7 +204,7 @@ TDecodedHeader DecodeHeader(std::string_view value) {
             if (pieces[j].Kind != TKind::Decoded || pieces[j].Key != pieces[i].Key) break;
             last = j + 1;
         }
-        ReadRun(pieces, i, last, result.Faults);
+        ReadRun(pieces, i, last, family, result.Faults);
         i = last;
     }
 
@@ -209,62 +226,70 @@ TDecodedHeader DecodeHeader(std::string_view value) {
     return result;
 }
 
-std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold) {
+std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,
+                         TCharsetFamily family) {
     RequireEncodingTables();
-    const std::optional<std::string> key = CharsetFor(charset);
+    const std::optional<std::string> key = CharsetFor(charset, family);
     if (!key) throw Exception("unknown charset '" + std::string(charset) + "'");
 
-    std::vector<std::string> characters;
-    std::size_t qLength = 0;
-    std::size_t byteCount = 0;
+    // Each character's place in the text, checked one by one, so that a
+    // refusal names the character.
+    std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < utf8.size();) {
         const text::Utf8Step step = text::DecodeUtf8(utf8.substr(i));
         if (step.Error != text::UtfError::None) {
             throw Exception("the text is not UTF-8 at byte " + std::to_string(i) + ": " +
                             text::UtfErrorName(step.Error));
         }
-        std::optional<std::string> bytes = Utf8ToCharset(*key, utf8.substr(i, step.Length));
-        if (!bytes) {
+        if (!Utf8ToCharset(*key, utf8.substr(i, step.Length), family)) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.CodePoint));
             throw Exception(std::string(code) + " cannot be written in " + std::string(charset));
         }
-        for (const char c : *bytes) qLength += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
-        byteCount += bytes->size();
-        characters.push_back(std::move(*bytes));
+        starts.push_back(i);
         i += step.Length;
     }
-
-    // Ties go to Q, which a person can still read.
-    const bool useB = (byteCount + 2) / 3 * 4 < qLength;
-    const std::string prefix = "=?" + std::string(charset) + (useB ? "?B?" : "?Q?");
-    const std::size_t room = kMaxWord - prefix.size() - 2;
-    auto encodedLength = [&](const std::string& bytes) {
-        if (useB) return (bytes.size() + 2) / 3 * 4;
+    starts.push_back(utf8.size());
+    // A word's bytes come from its whole text, not from its characters one
+    // by one: in a charset with a state (UTF-7) the pieces would not join.
+    auto bytesOf = [&](std::size_t first, std::size_t last) {
+        std::string bytes = *Utf8ToCharset(*key, utf8.substr(starts[first], starts[last] - starts[first]), family);
+        if (*key == "utf-7") CloseUtf7Run(bytes);
+        return bytes;
+    };
+    auto qLength = [](const std::string& bytes) {
         std::size_t n = 0;
         for (const char c : bytes) n += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
         return n;
     };
 
+    const std::size_t count = starts.size() - 1;
+    const std::string all = count > 0 ? bytesOf(0, count) : std::string();
+    // Ties go to Q, which a person can still read.
+    const bool useB = (all.size() + 2) / 3 * 4 < qLength(all);
+    const std::string prefix = "=?" + std::string(charset) + (useB ? "?B?" : "?Q?");
+    const std::size_t room = kMaxWord - prefix.size() - 2;
+    auto encodedLength = [&](const std::string& bytes) { return useB ? (bytes.size() + 2) / 3 * 4 : qLength(bytes); };
+
     std::string out;
-    std::string word;
-    auto flush = [&] {
-        if (word.empty()) return;
+    for (std::size_t first = 0; first < count;) {
+        std::string word = bytesOf(first, first + 1);
+        if (encodedLength(word) > room) {
+            throw Exception("the charset's name leaves no room for a character in a word of " +
+                            std::to_string(kMaxWord) + " characters");
+        }
+        std::size_t last = first + 1;
+        for (; last < count; ++last) {
+            std::string longer = bytesOf(first, last + 1);
+            if (encodedLength(longer) > room) break;
+            word = std::move(longer);
+        }
         if (!out.empty()) out += fold;
         out += prefix;
         out += useB ? Base64Encode(word, TBase64Lines::None) : QEncode(word);
         out += "?=";
-        word.clear();
-    };
-    for (const std::string& character : characters) {
-        if (encodedLength(character) > room) {
-            throw Exception("the charset's name leaves no room for a character in a word of " +
-                            std::to_string(kMaxWord) + " characters");
-        }
-        if (encodedLength(word + character) > room) flush();
-        word += character;
+        first = last;
     }
-    flush();
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/standard.h"
 #include "mime/fault.h"
 
 namespace wrenfold::mime {
@@ -24,7 +25,8 @@ struct TDecodedHeader {
 // space between two encoded words that only white space parts. Adjacent
 // words in one charset are read as one run of bytes, since writers split
 // a character across two words. Text outside the words is passed as it is.
-TDecodedHeader DecodeHeader(std::string_view value);
+// The words' charsets are read by the standard codecs, or the system's.
+TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family = TCharsetFamily::Standard);
 
 // UTF-8 text as encoded words in `charset` (a registered one, as people
 // write its name), each of at most 75 characters and split only between
@@ -32,6 +34,7 @@ TDecodedHeader DecodeHeader(std::string_view value);
 // by `fold`. Raises Exception for text that is not UTF-8, a charset that is
 // not registered or that cannot write one of the characters, or a name too
 // long to leave room for a character in a word.
-std::string EncodeHeader(std::string_view utf8, std::string_view charset = "utf-8", std::string_view fold = "\r\n ");
+std::string EncodeHeader(std::string_view utf8, std::string_view charset = "utf-8", std::string_view fold = "\r\n ",
+                         TCharsetFamily family = TCharsetFamily::Standard);
 
 }  // namespace wrenfold::mime

@@ -1,11 +1,6 @@
 #include "mime/kernels.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-
 #include "encoding/encoding_tables.h"
-#include "platform/cpu.h"
 
 namespace wrenfold::mime::kernels {
 
@@ -46,51 +41,20 @@ TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8
     return {in, out};
 }
 
-namespace {
-
-bool Always() { return true; }
-bool HaveAvx2() {
-    static const bool kHave = platform::CpuHasAvx2();
-    return kHave;
-}
-
-}  // namespace
-
 const TKernelForm KernelForms[] = {
-    {"scalar", &Always, &DecodeBase64QuantaScalar, &DecodeQuotedPrintableRunScalar},
-    {"avx2", &HaveAvx2, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx2},
+    {"scalar", bulk_dispatch::TInstructionSet::Scalar, &DecodeBase64QuantaScalar, &DecodeQuotedPrintableRunScalar},
+    {"avx2", bulk_dispatch::TInstructionSet::Avx2, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx2},
 };
 const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];
 
-namespace {
-
-constinit std::atomic<const TKernelForm*> Chosen{nullptr};
-
-}  // namespace
-
-const TKernelForm& ChooseKernelForm() {
-    const char* forced = std::getenv("WRENFOLD_MIME_KERNEL");
+const TKernelForm& KernelFormFor(bulk_dispatch::TInstructionSet set) {
     const TKernelForm* best = &KernelForms[0];
-    for (int i = 0; i < KernelFormCount; ++i) {
-        if (!KernelForms[i].Available()) continue;
-        if (forced != nullptr && std::strcmp(forced, KernelForms[i].Name) == 0) {
-            best = &KernelForms[i];
-            break;
-        }
-        if (forced == nullptr || *forced == '\0') best = &KernelForms[i];
+    for (const TKernelForm& form : KernelForms) {
+        if (form.Set <= set && bulk_dispatch::ProcessorHas(form.Set)) best = &form;
     }
-    Chosen.store(best, std::memory_order_relaxed);
     return *best;
 }
 
-TAdvance DecodeQuotedPrintableRun(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
-    const TKernelForm* form = Chosen.load(std::memory_order_relaxed);
-    return (form != nullptr ? *form : ChooseKernelForm()).DecodeQuotedPrintableRun(in, end, out);
-}
-
-TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks) {
-    const TKernelForm* form = Chosen.load(std::memory_order_relaxed);
-    return (form != nullptr ? *form : ChooseKernelForm()).DecodeBase64(in, end, out, lineBreaks);
-}
+const TKernelForm& ActiveKernelForm() { return KernelFormFor(bulk_dispatch::ActiveInstructionSet()); }
 
 }  // namespace wrenfold::mime::kernels

@@ -1,18 +1,20 @@
 #pragma once
 
 // The mail decoders' inner loops, in their forms: a plain scalar one that
-// defines the result, and one for AVX2.
+// defines the result, and one for AVX2, chosen as the bulk path chooses its
+// own (charset/bulk/dispatch.h).
 //
 // The base64 decoder's inner loop: whole quanta of four alphabet
 // characters, taken from the front of the input up to the first quantum
 // that holds anything else, which the decoder's step then reads, so that
 // every fault and its offset comes from the step. With `lineBreaks`, CR and
 // LF between quanta are passed over, as the step of a mode that takes line
-// breaks passes them over. A form may read no byte
-// past `end` and write no byte past out + (end - in) / 4 * 3.
+// breaks passes them over. A form may read no byte past `end` and write no
+// byte past out + (end - in) / 4 * 3.
 
 #include <cstdint>
 
+#include "charset/bulk/dispatch.h"
 #include "encoding/encoding_tables.h"
 
 namespace wrenfold::mime::kernels {
@@ -21,11 +23,6 @@ struct TAdvance {
     const std::uint8_t* In;
     std::uint8_t* Out;
 };
-
-// The best form the processor has, chosen at the first call;
-// WRENFOLD_MIME_KERNEL=scalar (or the name of another form) forces one, for
-// tests and benchmarks.
-TAdvance DecodeBase64Quanta(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
 
 // Each form, and the table that tests loop over.
 TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
@@ -37,8 +34,8 @@ TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end,
 // complete escapes, soft line breaks "=" CRLF and line breaks CRLF, from the
 // front of the input up to the first byte that the decoder's step must
 // read: any other "=", CR or LF, or a space or TAB that another one or a
-// line break follows, or that ends the input (it may end a line).
-TAdvance DecodeQuotedPrintableRun(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+// line break follows, or that ends the input (it may end a line). A form
+// may write no byte past out + (end - in).
 TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 // One of the bytes that end a run of plain ones, where the run's rules take
@@ -71,14 +68,18 @@ using TDecodeBase64Form = TAdvance (*)(const std::uint8_t*, const std::uint8_t*,
 using TQuotedPrintableForm = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
 struct TKernelForm {
     const char* Name;
-    bool (*Available)();
+    // What the processor must have.
+    bulk_dispatch::TInstructionSet Set;
     TDecodeBase64Form DecodeBase64;
     TQuotedPrintableForm DecodeQuotedPrintableRun;
 };
 extern const TKernelForm KernelForms[];
 extern const int KernelFormCount;
 
-// Chooses again, after WRENFOLD_MIME_KERNEL has changed; the form chosen.
-const TKernelForm& ChooseKernelForm();
+// The best form at or below `set` that the processor has; and the one for
+// the bulk path's choice (dispatch.h: WRENFOLD_BULK_FORM caps it, and so
+// does a TScopedInstructionSet), which a decoder takes as it is made.
+const TKernelForm& KernelFormFor(bulk_dispatch::TInstructionSet set);
+const TKernelForm& ActiveKernelForm();
 
 }  // namespace wrenfold::mime::kernels

@@ -3,12 +3,13 @@
 // the run of plain ones, and the scalar rules take that byte where they can.
 #include <immintrin.h>
 
+#include "charset/bulk/target.h"
 #include "mime/kernels.h"
 
 namespace wrenfold::mime::kernels {
 
-__attribute__((target("avx2,bmi"))) TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in,
-                                                                          const std::uint8_t* end, std::uint8_t* out) {
+WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end,
+                                                           std::uint8_t* out) {
     const __m256i equals = _mm256_set1_epi8('=');
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');

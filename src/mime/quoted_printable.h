@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mime/fault.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime {
 
@@ -90,6 +91,7 @@ private:
     void GiveSpace(std::uint8_t*& out);
 
     TFaultHandler OnFault_;
+    const kernels::TKernelForm& Form_;
     TState State_ = TState::Normal;
     std::array<std::uint8_t, kMaxHeldSpace> Space_{};
     std::size_t SpaceCount_ = 0;

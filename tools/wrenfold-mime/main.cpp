@@ -33,7 +33,7 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 constexpr const char* kHelp =
     "usage: wrenfold-mime base64|qp|q [-d] [-c] [--binary] [FILE...]\n"
-    "       wrenfold-mime header [-d] [-c] [--charset NAME] [TEXT...]\n"
+    "       wrenfold-mime header [-d] [-c] [--charset NAME] [--system] [TEXT...]\n"
     "       wrenfold-mime -h | --version\n"
     "\n"
     "base64, qp and q encode the FILEs, one after the other as one input, or\n"
@@ -58,6 +58,8 @@ constexpr const char* kHelp =
     "                 decode as it stands; a last line counts them\n"
     "  --binary       qp: CR and LF are data, written =0D and =0A\n"
     "  --charset NAME header: the charset of the words (default utf-8)\n"
+    "  --system       header: the words' charsets read and written by the\n"
+    "                 system's codecs, not by the standard ones\n"
     "  -h, --help     print this text\n"
     "  --version      print the version\n"
     "\n"
@@ -79,6 +81,7 @@ struct Options {
     bool KeepGoing = false;
     bool Binary = false;
     bool HaveCharset = false;
+    bool System = false;
     std::string Charset = "utf-8";
     bool Help = false;
     bool Version = false;
@@ -131,6 +134,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.KeepGoing = true;
         } else if (arg == "--binary" && options.Command == TCommand::QP) {
             options.Binary = true;
+        } else if (arg == "--system" && options.Command == TCommand::Header) {
+            options.System = true;
         } else if (arg == "--charset" && options.Command == TCommand::Header) {
             if (i + 1 >= argc) return UsageError("--charset: needs a charset name");
             options.Charset = argv[++i];
@@ -344,7 +349,9 @@ std::string ReadAll(std::FILE* file) {
 
 int RunHeader(const Options& options) {
     namespace mime = wrenfold::mime;
-    if (!options.Decode && !mime::CharsetFor(options.Charset)) {
+    const wrenfold::TCharsetFamily family =
+        options.System ? wrenfold::TCharsetFamily::System : wrenfold::TCharsetFamily::Standard;
+    if (!options.Decode && !mime::CharsetFor(options.Charset, family)) {
         Complain("unknown charset '" + Printable(options.Charset) + "'");
         return kExitUsage;
     }
@@ -369,7 +376,7 @@ int RunHeader(const Options& options) {
     long long kept = 0;
     for (const auto& [name, value] : values) {
         if (options.Decode) {
-            const mime::TDecodedHeader decoded = mime::DecodeHeader(value);
+            const mime::TDecodedHeader decoded = mime::DecodeHeader(value, family);
             output.Write(decoded.Text + "\n");
             for (const mime::TMimeFault& fault : decoded.Faults) {
                 std::fflush(stdout);
@@ -382,7 +389,7 @@ int RunHeader(const Options& options) {
             }
         } else {
             try {
-                output.Write(mime::EncodeHeader(value, options.Charset, "\n ") + "\n");
+                output.Write(mime::EncodeHeader(value, options.Charset, "\n ", family) + "\n");
             } catch (const wrenfold::Exception& e) {
                 failed = true;
                 Complain(name + ": " + e.Message());

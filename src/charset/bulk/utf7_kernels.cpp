@@ -1,4 +1,4 @@
-#include "charset/bulk_utf7.h"
+#include "charset/bulk/utf7_kernels.h"
 
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -6,16 +6,15 @@
 #include <algorithm>
 
 #include "encoding/encoding_tables.h"
-#include "platform/cpu.h"
 
-// The vector forms are built for SSE2 even where the build's target lacks
-// it (32-bit x86); they run only where HaveSse2 says so.
-#define WRENFOLD_SSE2 [[gnu::target("sse2")]]
-#define WRENFOLD_SSSE3 [[gnu::target("sse2,ssse3")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_utf7 {
 
 namespace {
+
+// The writer's loop is built whole for each of these.
+enum class TEncoderForm : std::uint8_t { Scalar, Sse2, Ssse3 };
 
 inline bool IsDirectByte(std::uint8_t byte) { return byte != 0 && byte != '+' && byte < 0x80; }
 
@@ -86,14 +85,14 @@ std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::ui
 namespace {
 
 // All ones in the bytes that lie in [lo, hi].
-WRENFOLD_SSE2 inline __m128i BytesIn(__m128i bytes, std::uint8_t lo, std::uint8_t hi) {
+WRENFOLD_TARGET_SSE2 inline __m128i BytesIn(__m128i bytes, std::uint8_t lo, std::uint8_t hi) {
     // Shifted so that [lo, hi] becomes the lowest signed bytes.
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
     return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)), shifted);
 }
 
 // Bit i set where byte i of the block is neither "+", 0 nor above 0x7F.
-WRENFOLD_SSE2 inline unsigned DirectByteMask(__m128i block) {
+WRENFOLD_TARGET_SSE2 inline unsigned DirectByteMask(__m128i block) {
     // As signed bytes, [1, 0x7F] is "greater than 0".
     const __m128i ascii = _mm_cmpgt_epi8(block, _mm_setzero_si128());
     const __m128i plus = _mm_cmpeq_epi8(block, _mm_set1_epi8('+'));
@@ -112,7 +111,7 @@ struct TBlockClasses {
 };
 
 // The classes of the 16 bytes at `in`, and the bytes as units to `wide`.
-WRENFOLD_SSE2 inline TBlockClasses ClassifyBlock(const std::uint8_t* in, std::uint8_t* wide) {
+WRENFOLD_TARGET_SSE2 inline TBlockClasses ClassifyBlock(const std::uint8_t* in, std::uint8_t* wide) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i zero = _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(block, zero));
@@ -130,7 +129,7 @@ WRENFOLD_SSE2 inline TBlockClasses ClassifyBlock(const std::uint8_t* in, std::ui
 
 }  // namespace
 
-WRENFOLD_SSE2 void ClassifySse2(const std::uint8_t* in, TWindow& window) {
+WRENFOLD_TARGET_SSE2 void ClassifySse2(const std::uint8_t* in, TWindow& window) {
     const TBlockClasses c0 = ClassifyBlock(in, window.Wide);
     const TBlockClasses c1 = ClassifyBlock(in + 16, window.Wide + 32);
     const TBlockClasses c2 = ClassifyBlock(in + 32, window.Wide + 64);
@@ -140,7 +139,7 @@ WRENFOLD_SSE2 void ClassifySse2(const std::uint8_t* in, TWindow& window) {
     window.Dash = c0.Dash | c1.Dash << 16 | c2.Dash << 32 | c3.Dash << 48;
 }
 
-WRENFOLD_SSE2 std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+WRENFOLD_TARGET_SSE2 std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -151,7 +150,7 @@ WRENFOLD_SSE2 std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t co
     return i + DirectBytesScalar(in + i, count - i, out + i);
 }
 
-WRENFOLD_SSE2 std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+WRENFOLD_TARGET_SSE2 std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -165,24 +164,6 @@ WRENFOLD_SSE2 std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t co
 }
 
 // --- Writing -------------------------------------------------------------------
-
-bool HaveForm(TForm form) {
-    static const bool kSse2 = platform::CpuHasSse2();
-    static const bool kSsse3 = platform::CpuHasSsse3();
-    switch (form) {
-    case TForm::Scalar: return true;
-    case TForm::Sse2: return kSse2;
-    case TForm::Ssse3: return kSsse3;
-    }
-    return false;
-}
-
-TForm BestForm() {
-    static const TForm kBest = HaveForm(TForm::Ssse3)  ? TForm::Ssse3
-                               : HaveForm(TForm::Sse2) ? TForm::Sse2
-                                                       : TForm::Scalar;
-    return kBest;
-}
 
 namespace {
 
@@ -224,13 +205,13 @@ inline unsigned DirectBlockScalarInline(const std::uint8_t* in, std::uint8_t* ou
 
 // A unit above 0xFF saturates to 0xFF or to 0 (above 0x7FFF, as signed),
 // neither of them direct.
-WRENFOLD_SSE2 inline __m128i PackedUnits(const std::uint8_t* in) {
+WRENFOLD_TARGET_SSE2 inline __m128i PackedUnits(const std::uint8_t* in) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
     return _mm_packus_epi16(a, b);
 }
 
-WRENFOLD_SSE2 inline unsigned DirectBlockSse2Inline(const std::uint8_t* in, std::uint8_t* out) {
+WRENFOLD_TARGET_SSE2 inline unsigned DirectBlockSse2Inline(const std::uint8_t* in, std::uint8_t* out) {
     const __m128i packed = PackedUnits(in);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
     const __m128i letters = BytesIn(_mm_or_si128(packed, _mm_set1_epi8(0x20)), 'a', 'z');
@@ -245,7 +226,7 @@ WRENFOLD_SSE2 inline unsigned DirectBlockSse2Inline(const std::uint8_t* in, std:
     return static_cast<unsigned>(_mm_movemask_epi8(direct));
 }
 
-WRENFOLD_SSSE3 inline unsigned DirectBlockSsse3Inline(const std::uint8_t* in, std::uint8_t* out) {
+WRENFOLD_TARGET_SSSE3 inline unsigned DirectBlockSsse3Inline(const std::uint8_t* in, std::uint8_t* out) {
     const __m128i packed = PackedUnits(in);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
     // PSHUFB gives 0 for a byte with its top bit set: none of 0x80 to 0xFF
@@ -260,10 +241,10 @@ WRENFOLD_SSSE3 inline unsigned DirectBlockSsse3Inline(const std::uint8_t* in, st
 
 // The low bytes of the 16 units at `in` to `out`, as the direct text they
 // are where they are direct.
-template <TForm Form>
+template <TEncoderForm Form>
 inline void StoreDirect(const std::uint8_t* in, std::uint8_t* out);
 
-WRENFOLD_SSE2 inline void StoreDirectSse2(const std::uint8_t* in, std::uint8_t* out) {
+WRENFOLD_TARGET_SSE2 inline void StoreDirectSse2(const std::uint8_t* in, std::uint8_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), PackedUnits(in));
 }
 
@@ -272,7 +253,7 @@ WRENFOLD_SSE2 inline void StoreDirectSse2(const std::uint8_t* in, std::uint8_t* 
 // spread to four 6-bit values and those turned into the characters of the
 // base64 alphabet (Base64Alphabet, the standard one) by the ranges of its
 // values.
-WRENFOLD_SSSE3 inline __m128i SixUnitsAsCharsSsse3(__m128i units) {
+WRENFOLD_TARGET_SSSE3 inline __m128i SixUnitsAsCharsSsse3(__m128i units) {
     // Per 32 bits, the three bytes of a group as b1 b0 b2 b1, where b0 is
     // the high byte of a unit (in UTF-16LE, the byte after it).
     const __m128i order = _mm_setr_epi8(0, 1, 3, 0, 5, 2, 4, 5, 6, 7, 9, 6, 11, 8, 10, 11);
@@ -295,7 +276,7 @@ WRENFOLD_SSSE3 inline __m128i SixUnitsAsCharsSsse3(__m128i units) {
 
 // Twelve units at `in` (24 bytes, a whole number of groups) as 32 base64
 // characters.
-WRENFOLD_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::uint8_t* out) {
+WRENFOLD_TARGET_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::uint8_t* out) {
     for (unsigned k = 0; k < 2; ++k) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), SixUnitsAsCharsSsse3(units));
@@ -307,7 +288,7 @@ WRENFOLD_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in, std::u
 // missing from their group zero): to `out`, 16 bytes for each six units or
 // part of them; the characters' count. The units after the run (up to 40
 // bytes from `in`) are read and cleared.
-WRENFOLD_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
+WRENFOLD_TARGET_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
     // The unit of each byte of six units.
     const __m128i unitOf = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6);
     for (unsigned k = 0; 6 * k < count; ++k) {
@@ -320,20 +301,20 @@ WRENFOLD_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* in, unsi
     return 8 * (count / 3) + kTail[count % 3];
 }
 
-template <TForm Form>
+template <TEncoderForm Form>
 inline void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
-    if constexpr (Form == TForm::Scalar) {
+    if constexpr (Form == TEncoderForm::Scalar) {
         for (std::size_t i = 0; i < 16; ++i) out[i] = in[2 * i];
     } else {
         StoreDirectSse2(in, out);
     }
 }
 
-template <TForm Form>
+template <TEncoderForm Form>
 inline unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
-    if constexpr (Form == TForm::Ssse3) {
+    if constexpr (Form == TEncoderForm::Ssse3) {
         return DirectBlockSsse3Inline(in, out);
-    } else if constexpr (Form == TForm::Sse2) {
+    } else if constexpr (Form == TEncoderForm::Sse2) {
         return DirectBlockSse2Inline(in, out);
     } else {
         return DirectBlockScalarInline(in, out);
@@ -343,10 +324,10 @@ inline unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
 }  // namespace
 
 unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out) { return DirectBlockScalarInline(in, out); }
-WRENFOLD_SSE2 unsigned DirectBlockSse2(const std::uint8_t* in, std::uint8_t* out) {
+WRENFOLD_TARGET_SSE2 unsigned DirectBlockSse2(const std::uint8_t* in, std::uint8_t* out) {
     return DirectBlockSse2Inline(in, out);
 }
-WRENFOLD_SSSE3 unsigned DirectBlockSsse3(const std::uint8_t* in, std::uint8_t* out) {
+WRENFOLD_TARGET_SSSE3 unsigned DirectBlockSsse3(const std::uint8_t* in, std::uint8_t* out) {
     return DirectBlockSsse3Inline(in, out);
 }
 
@@ -362,7 +343,7 @@ namespace {
 // The writer over units in blocks of 16, whose direct units come at once:
 // direct text a block at a time, a run that the block closes written at
 // once from where it ends, and a longer run a block of units at a time.
-template <TForm Form>
+template <TEncoderForm Form>
 inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
                               std::size_t units, std::uint8_t* out, std::size_t room) {
     const std::uint8_t* p = in;
@@ -457,7 +438,7 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
         } else if (direct == 0) {
             // The run goes on through the block: whole groups of units, the
             // held bytes the same after them.
-            if constexpr (Form == TForm::Ssse3) {
+            if constexpr (Form == TEncoderForm::Ssse3) {
                 if (held == 0) {
                     EncodeTwelveUnitsSsse3(p, o);
                     p += 24;
@@ -544,7 +525,7 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
                                             std::uint64_t{'-'} << 40;
                 std::memcpy(o, &chars, 8);
                 o += 5 + kWithDash[u[2]];
-            } else if constexpr (Form == TForm::Ssse3) {
+            } else if constexpr (Form == TEncoderForm::Ssse3) {
                 *o++ = '+';
                 o += EncodeClosedRunSsse3(u, count, o);
                 *o = '-';
@@ -575,32 +556,22 @@ inline TEncoded EncodeUtf16As(TUtf7WriteState& state, const TBase64Pairs& pairs,
     return {static_cast<std::size_t>(p - in) / 2, static_cast<std::size_t>(o - out)};
 }
 
+}  // namespace
+
 // Each form built whole for its instructions.
 [[gnu::flatten]] TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
                                             std::size_t units, std::uint8_t* out, std::size_t room) {
-    return EncodeUtf16As<TForm::Scalar>(state, pairs, in, units, out, room);
+    return EncodeUtf16As<TEncoderForm::Scalar>(state, pairs, in, units, out, room);
 }
-WRENFOLD_SSE2 [[gnu::flatten]] TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs,
-                                                        const std::uint8_t* in, std::size_t units, std::uint8_t* out,
-                                                        std::size_t room) {
-    return EncodeUtf16As<TForm::Sse2>(state, pairs, in, units, out, room);
+WRENFOLD_TARGET_SSE2 [[gnu::flatten]] TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs,
+                                                               const std::uint8_t* in, std::size_t units,
+                                                               std::uint8_t* out, std::size_t room) {
+    return EncodeUtf16As<TEncoderForm::Sse2>(state, pairs, in, units, out, room);
 }
-WRENFOLD_SSSE3 [[gnu::flatten]] TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs,
-                                                          const std::uint8_t* in, std::size_t units, std::uint8_t* out,
-                                                          std::size_t room) {
-    return EncodeUtf16As<TForm::Ssse3>(state, pairs, in, units, out, room);
-}
-
-}  // namespace
-
-TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                     std::uint8_t* out, std::size_t room, TForm form) {
-    switch (form) {
-    case TForm::Ssse3: return EncodeUtf16Ssse3(state, pairs, in, units, out, room);
-    case TForm::Sse2: return EncodeUtf16Sse2(state, pairs, in, units, out, room);
-    case TForm::Scalar: break;
-    }
-    return EncodeUtf16Scalar(state, pairs, in, units, out, room);
+WRENFOLD_TARGET_SSSE3 [[gnu::flatten]] TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs,
+                                                                 const std::uint8_t* in, std::size_t units,
+                                                                 std::uint8_t* out, std::size_t room) {
+    return EncodeUtf16As<TEncoderForm::Ssse3>(state, pairs, in, units, out, room);
 }
 
 }  // namespace wrenfold::bulk_utf7

@@ -1,17 +1,11 @@
-#include "charset/bulk_kernels.h"
+#include "charset/bulk/kernels.h"
 
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
 #include <cstring>
 
-#include "charset/ascii_runs.h"
-#include "platform/cpu.h"
-
-// As in the ASCII runs: the vector forms are built for their instruction
-// sets whatever the build's target, and run only where CPUID has them.
-#define WRENFOLD_SSE2 [[gnu::target("sse2")]]
-#define WRENFOLD_SSSE3 [[gnu::target("sse2,ssse3")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::bulk_kernels {
 
@@ -104,11 +98,6 @@ inline std::uint8_t* Utf8Block8(const std::uint8_t* in, std::uint8_t* out) {
 
 }  // namespace
 
-bool HaveSsse3() {
-    static const bool kHave = platform::CpuHasSsse3();
-    return kHave;
-}
-
 TAdvance SingleByteToUtf16Scalar(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
                                  std::uint8_t* out, std::uint8_t* outEnd) {
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 32) {
@@ -168,21 +157,22 @@ TAdvance Utf16ToUtf8Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, st
 
 namespace {
 
-WRENFOLD_SSE2 inline __m128i Load128(const std::uint8_t* at) {
+WRENFOLD_TARGET_SSE2 inline __m128i Load128(const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
-WRENFOLD_SSE2 inline void Store128(std::uint8_t* at, __m128i value) {
+WRENFOLD_TARGET_SSE2 inline void Store128(std::uint8_t* at, __m128i value) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), value);
 }
 // Lanes of `mask` where `on` is set, of `off` elsewhere.
-WRENFOLD_SSE2 inline __m128i Select(__m128i on, __m128i mask, __m128i off) {
+WRENFOLD_TARGET_SSE2 inline __m128i Select(__m128i on, __m128i mask, __m128i off) {
     return _mm_or_si128(_mm_and_si128(mask, on), _mm_andnot_si128(mask, off));
 }
 
 }  // namespace
 
-WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const std::uint8_t* in,
-                                             const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+WRENFOLD_TARGET_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const std::uint8_t* in,
+                                                    const std::uint8_t* inEnd, std::uint8_t* out,
+                                                    std::uint8_t* outEnd) {
     const __m128i zero = _mm_setzero_si128();
     const std::uint16_t* units = table.Units.data();
     while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 32) {
@@ -217,8 +207,9 @@ WRENFOLD_SSE2 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const st
     return {in, out};
 }
 
-WRENFOLD_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in,
-                                             const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
+WRENFOLD_TARGET_SSE2 TAdvance Utf16ToSingleByteSse2(const TInverseTable& inverse, const std::uint8_t* in,
+                                                    const std::uint8_t* inEnd, std::uint8_t* out,
+                                                    std::uint8_t* outEnd) {
     const __m128i found = _mm_set1_epi16(TInverseTable::kFound);
     const __m128i low = _mm_set1_epi16(0xFF);
     auto entry = [&](std::size_t k) { return inverse.Entry(static_cast<char16_t>(Load16(in + 2 * k))); };
@@ -293,15 +284,15 @@ constexpr std::array<TShuffle, 256> kThreeByteShuffles = [] {
     return shuffles;
 }();
 
-WRENFOLD_SSSE3 inline std::uint8_t* WriteShuffled(std::uint8_t* out, __m128i bytes, const TShuffle& shuffle) {
+WRENFOLD_TARGET_SSSE3 inline std::uint8_t* WriteShuffled(std::uint8_t* out, __m128i bytes, const TShuffle& shuffle) {
     Store128(out, _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.Control))));
     return out + shuffle.Length;
 }
 
 }  // namespace
 
-WRENFOLD_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                         std::uint8_t* outEnd) {
+WRENFOLD_TARGET_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                                std::uint8_t* outEnd) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i above7F = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i above7FF = _mm_set1_epi16(static_cast<short>(0xF800));
@@ -365,7 +356,7 @@ struct TUnitBytes {
     __m128i High;
 };
 
-WRENFOLD_SSE2 inline TUnitBytes UnitsAt(__m128i b0, __m128i b1, __m128i b2) {
+WRENFOLD_TARGET_SSE2 inline TUnitBytes UnitsAt(__m128i b0, __m128i b1, __m128i b2) {
     // The 16-bit shifts move bits across bytes; each mask keeps only the
     // bits that stayed in their own byte.
     const __m128i low6 = _mm_set1_epi8(0x3F);
@@ -382,7 +373,7 @@ WRENFOLD_SSE2 inline TUnitBytes UnitsAt(__m128i b0, __m128i b1, __m128i b2) {
 
 // Bit i set where bit `bit` of byte i of the block is.
 template <int Bit>
-WRENFOLD_SSE2 inline std::uint32_t BitMask(__m128i block) {
+WRENFOLD_TARGET_SSE2 inline std::uint32_t BitMask(__m128i block) {
     if constexpr (Bit == 7) {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(block));
     } else {
@@ -399,8 +390,8 @@ WRENFOLD_SSE2 inline std::uint32_t BitMask(__m128i block) {
 // DecodeUtf8 are exactly those sequences. A sequence that the block's end
 // cuts is read whole, from the two bytes after the block, which the next
 // block then passes over.
-WRENFOLD_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                                         std::uint8_t* outEnd) {
+WRENFOLD_TARGET_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                                                std::uint8_t* outEnd) {
     std::uint32_t carried = 0;  // continuation bytes at the block's start, of the last block's sequence
     while (Left(in, inEnd) >= 18 && Left(out, outEnd) >= 32) {
         const __m128i b0 = Load128(in);
@@ -472,31 +463,6 @@ TAdvance Utf8ToUtf16Scalar(const std::uint8_t* in, const std::uint8_t* inEnd, st
         }
     }
     return {in, out};
-}
-
-TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
-    if (HaveSsse3()) {
-        const TAdvance fast = Utf8ToUtf16Ssse3(in, inEnd, out, outEnd);
-        if (fast.In != in) return fast;
-    }
-    return Utf8ToUtf16Scalar(in, inEnd, out, outEnd);
-}
-
-TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
-                           std::uint8_t* out, std::uint8_t* outEnd) {
-    if (ascii_runs::HaveSse2()) return SingleByteToUtf16Sse2(table, in, inEnd, out, outEnd);
-    return SingleByteToUtf16Scalar(table, in, inEnd, out, outEnd);
-}
-
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
-                           std::uint8_t* out, std::uint8_t* outEnd) {
-    if (ascii_runs::HaveSse2()) return Utf16ToSingleByteSse2(inverse, in, inEnd, out, outEnd);
-    return Utf16ToSingleByteScalar(inverse, in, inEnd, out, outEnd);
-}
-
-TAdvance Utf16ToUtf8(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd) {
-    if (HaveSsse3()) return Utf16ToUtf8Ssse3(in, inEnd, out, outEnd);
-    return Utf16ToUtf8Scalar(in, inEnd, out, outEnd);
 }
 
 }  // namespace wrenfold::bulk_kernels

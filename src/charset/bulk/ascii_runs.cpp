@@ -1,14 +1,10 @@
-#include "charset/ascii_runs.h"
+#include "charset/bulk/ascii_runs.h"
 
 #include <emmintrin.h>
 
 #include <cstring>
 
-#include "platform/cpu.h"
-
-// The vector forms are built for SSE2 even where the build's target lacks
-// it (32-bit x86); they run only where HaveSse2 says so.
-#define WRENFOLD_SSE2 [[gnu::target("sse2")]]
+#include "charset/bulk/target.h"
 
 namespace wrenfold::ascii_runs {
 
@@ -82,15 +78,10 @@ std::size_t NarrowScalar(const std::uint8_t* in, std::size_t count, std::uint8_t
     return i;
 }
 
-bool HaveSse2() {
-    static const bool kHave = platform::CpuHasSse2();
-    return kHave;
-}
-
 namespace {
 
 // Bit i set where byte i of the block lies in [lo, 0x7F].
-WRENFOLD_SSE2 inline unsigned BytesInRangeMask(__m128i block, std::uint8_t lo) {
+WRENFOLD_TARGET_SSE2 inline unsigned BytesInRangeMask(__m128i block, std::uint8_t lo) {
     // As signed bytes, [1, 0x7F] is "greater than 0" and [0, 0x7F] is
     // "greater than -1".
     const __m128i floor = _mm_set1_epi8(static_cast<char>(lo == 0 ? -1 : 0));
@@ -102,7 +93,8 @@ inline unsigned CountTrailingOnes(unsigned mask) { return static_cast<unsigned>(
 
 }  // namespace
 
-WRENFOLD_SSE2 std::size_t CopySse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_SSE2 std::size_t CopySse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                          std::uint8_t lo) {
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -117,7 +109,8 @@ WRENFOLD_SSE2 std::size_t CopySse2(const std::uint8_t* in, std::size_t count, st
     return i + CopyScalar(in + i, count - i, out + i, lo);
 }
 
-WRENFOLD_SSE2 std::size_t WidenSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_SSE2 std::size_t WidenSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                           std::uint8_t lo) {
     const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -133,7 +126,8 @@ WRENFOLD_SSE2 std::size_t WidenSse2(const std::uint8_t* in, std::size_t count, s
     return i + WidenScalar(in + i, count - i, out + 2 * i, lo);
 }
 
-WRENFOLD_SSE2 std::size_t NarrowSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo) {
+WRENFOLD_TARGET_SSE2 std::size_t NarrowSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                                            std::uint8_t lo) {
     const __m128i highBits = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0;

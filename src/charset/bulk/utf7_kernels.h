@@ -4,15 +4,14 @@
 // once: the classes of a window of bytes or units, direct text outside a
 // run, eight base64 characters as 48 bits, and the writer over UTF-16LE
 // units. Each gives what the steps in utf7.h give one byte or unit at a
-// time. Where a function has a scalar and an SSE2 form, both give the same
-// results, and the unsuffixed name picks SSE2 where the processor has it.
+// time. Every function with a vector form has a scalar twin with the same
+// results; dispatch.h picks the form.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "charset/ascii_runs.h"
 #include "charset/utf7.h"
 
 namespace wrenfold::bulk_utf7 {
@@ -161,13 +160,6 @@ inline char16_t UnitAt(std::uint64_t units, unsigned k) { return static_cast<cha
 
 // --- Writing -------------------------------------------------------------------
 
-// The forms of the writer over units: plain scalar code, SSE2, and SSSE3
-// (direct units found through a table of nibbles), all with the same
-// results. BestForm is the fastest that the processor has.
-enum class TForm : std::uint8_t { Scalar, Sse2, Ssse3 };
-bool HaveForm(TForm form);
-TForm BestForm();
-
 // The 16 UTF-16LE units at `in` (32 bytes): bit i set where unit i is
 // written as its own byte outside a run; the units' low bytes to `out` (16
 // bytes), of which those of the direct units count.
@@ -191,14 +183,14 @@ struct TEncoded {
 // bytes each) into `out` (`room` bytes), carrying on from `state` and
 // leaving it as the writer would be after the units taken: all of them
 // where the room suffices, and at least one where it has kMinRoom. Bytes
-// of `out` past those written, within `room`, may be written too. `form`
-// must be one that the processor has.
+// of `out` past those written, within `room`, may be written too.
+// A vector form runs only where the processor has its instructions.
 inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
-TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                     std::uint8_t* out, std::size_t room, TForm form);
-inline TEncoded EncodeUtf16(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
-                            std::size_t units, std::uint8_t* out, std::size_t room) {
-    return EncodeUtf16(state, pairs, in, units, out, room, BestForm());
-}
+TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                           std::uint8_t* out, std::size_t room);
+TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                         std::uint8_t* out, std::size_t room);
+TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
+                          std::uint8_t* out, std::size_t room);
 
 }  // namespace wrenfold::bulk_utf7

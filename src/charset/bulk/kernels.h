@@ -35,27 +35,18 @@ struct TDecodeTable {
 inline constexpr std::uint32_t kNoCharacter = 0x10000;
 TDecodeTable MakeDecodeTable(const TCodeTable& table);
 
+// Each kernel in its forms: plain scalar code, and SSE2 or SSSE3 built for
+// it whatever the build's target, run only where dispatch.h found it.
+//
 // Bytes of a single-byte charset to UTF-16LE, in blocks of 16 bytes.
-TAdvance SingleByteToUtf16(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
-                           std::uint8_t* out, std::uint8_t* outEnd);
-
 // UTF-16LE units to a single-byte charset through the writer's inverse
 // table, in blocks of 8 units; stops before a block with a unit that is
 // not in the table.
-TAdvance Utf16ToSingleByte(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
-                           std::uint8_t* out, std::uint8_t* outEnd);
-
 // UTF-16LE to UTF-8 (every unit is encodable, surrogate halves one by one).
-TAdvance Utf16ToUtf8(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-
 // UTF-8 to UTF-16LE: the reads of one to three bytes that give a unit, as
-// DecodeUtf8 reads them (a continuation byte's high bits unseen).
-TAdvance Utf8ToUtf16(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-
-// Each kernel in its forms, which the unsuffixed names pick from: plain
-// scalar code; SSE2 or SSSE3, built for it whatever the build's target and
-// only for a processor that has it (ascii_runs::HaveSse2, HaveSsse3).
-bool HaveSsse3();
+// DecodeUtf8 reads them (a continuation byte's high bits unseen). The
+// vector form takes whole blocks of 16 bytes only, so the caller goes on
+// with the scalar form where it stops at once.
 TAdvance SingleByteToUtf16Scalar(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
                                  std::uint8_t* out, std::uint8_t* outEnd);
 TAdvance SingleByteToUtf16Sse2(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,

@@ -1,10 +1,11 @@
-#include "charset_names.h"
+#include "charset/names.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "charset/registry.h"
 
-namespace wrenfold::conv {
+namespace wrenfold {
 
 namespace {
 
@@ -59,6 +60,22 @@ std::optional<std::string> ResolveCharsetName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string> ResolveCharsetName(std::string_view name, TCharsetFamily family) {
+    if (family == TCharsetFamily::System) return ResolveCharsetName(name);
+    const std::span<const std::string_view> keys = StandardCharsetKeys();
+    auto known = [&](std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    if (std::string key = CharsetKey(name); known(key)) return key;
+    const std::string folded = FoldCharsetName(name);
+    if (folded.empty()) return std::nullopt;
+    for (const std::string_view key : keys) {
+        if (FoldCharsetName(key) == folded) return std::string(key);
+    }
+    for (const TCharsetAlias& alias : kAliases) {
+        if (FoldCharsetName(alias.Alias) == folded && known(alias.Key)) return std::string(alias.Key);
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> AliasesOf(std::string_view key) {
     std::vector<std::string> aliases;
     for (const TCharsetAlias& alias : kAliases) {
@@ -67,4 +84,4 @@ std::vector<std::string> AliasesOf(std::string_view key) {
     return aliases;
 }
 
-}  // namespace wrenfold::conv
+}  // namespace wrenfold
