@@ -26,19 +26,7 @@ TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* en
 }
 
 TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
-    while (in < end) {
-        const std::uint8_t c = *in;
-        if (c == '=' || c == '\r' || c == '\n' || c == ' ' || c == '\t') {
-            const TAdvance after = DecodeQuotedPrintableSpecial(in, end, out);
-            if (after.In == in) break;
-            in = after.In;
-            out = after.Out;
-            continue;
-        }
-        *out++ = c;
-        ++in;
-    }
-    return {in, out};
+    return DecodeQuotedPrintableUpTo(in, end, end, out);
 }
 
 const TKernelForm KernelForms[] = {

@@ -42,6 +42,16 @@ TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t
 // it (an escape, a soft or hard line break, a space that text follows);
 // `in` and `out` as they were where they do not. Inline: every form calls
 // it once an escape or so.
+// The bytes that end a run of plain ones: one look-up, where five
+// comparisons would cost a branch each.
+struct TRunEnds {
+    bool Ends[256] = {};
+    constexpr TRunEnds() {
+        for (const char c : {'=', '\r', '\n', ' ', '\t'}) Ends[static_cast<unsigned char>(c)] = true;
+    }
+};
+inline constexpr TRunEnds kRunEnds;
+
 inline bool IsBreakOrSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline TAdvance DecodeQuotedPrintableSpecial(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
     const std::ptrdiff_t left = end - in;
@@ -81,5 +91,31 @@ extern const int KernelFormCount;
 // does a TScopedInstructionSet), which a decoder takes as it is made.
 const TKernelForm& KernelFormFor(bulk_dispatch::TInstructionSet set);
 const TKernelForm& ActiveKernelForm();
+
+// The scalar run up to `stop` (an escape may read on to `end`): what the
+// scalar form does, and what the AVX2 form does in a block with a byte
+// that ends a run, where blocks are dense with escapes.
+inline TAdvance DecodeQuotedPrintableUpTo(const std::uint8_t* in, const std::uint8_t* stop, const std::uint8_t* end,
+                                          std::uint8_t* out) {
+    while (in < stop) {
+        const std::uint8_t c = *in;
+        if (kRunEnds.Ends[c]) {
+            // Most often a space between words.
+            if ((c == ' ' || c == '\t') && end - in >= 2 && !IsBreakOrSpace(in[1])) {
+                *out++ = c;
+                ++in;
+                continue;
+            }
+            const TAdvance after = DecodeQuotedPrintableSpecial(in, end, out);
+            if (after.In == in) break;
+            in = after.In;
+            out = after.Out;
+            continue;
+        }
+        *out++ = c;
+        ++in;
+    }
+    return {in, out};
+}
 
 }  // namespace wrenfold::mime::kernels

@@ -1,6 +1,7 @@
 // Quoted-printable's plain bytes 32 at a time with AVX2: each block is
-// stored as it is, the output moves on as far as the first byte that ends
-// the run of plain ones, and the scalar rules take that byte where they can.
+// stored as it is, and where a byte in it ends the run of plain ones, the
+// scalar rules take the rest of that block (in mail, a block with one
+// escape most often has more).
 #include <immintrin.h>
 
 #include "charset/bulk/target.h"
@@ -34,8 +35,8 @@ WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* i
             continue;
         }
         const unsigned plain = _tzcnt_u32(mask);
-        const TAdvance after = DecodeQuotedPrintableSpecial(in + plain, end, out + plain);
-        if (after.In == in + plain) return after;
+        const TAdvance after = DecodeQuotedPrintableUpTo(in + plain, in + 32, end, out + plain);
+        if (after.In < in + 32) return after;
         in = after.In;
         out = after.Out;
     }
