@@ -197,6 +197,31 @@ TEST(MimeHeaderEncode, Utf7WordsEachEndTheirRun) {
     EXPECT_EQ(Hex(DecodeHeader(words).Text), Hex(text)) << words;
 }
 
+// In UTF-16 a character beyond U+FFFF is a pair of units, which no word
+// splits: every word holds whole pairs.
+TEST(MimeHeaderEncode, Utf16WordsKeepSurrogatePairsWhole) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += i % 3 == 0 ? "a" : "\xF0\x9F\x98\x80";
+    const std::string words = EncodeHeader(text, "utf-16le", " ");
+    std::size_t start = 0;
+    int count = 0;
+    while (start < words.size()) {
+        std::size_t end = words.find(' ', start);
+        if (end == std::string::npos) end = words.size();
+        const std::string word = words.substr(start, end - start);
+        EXPECT_LE(word.size(), 75u);
+        const std::string bytes = WordBytes(word);
+        ASSERT_EQ(bytes.size() % 2, 0u) << word;
+        // The last unit of a word is no high half.
+        const unsigned last = static_cast<unsigned char>(bytes[bytes.size() - 1]);
+        EXPECT_FALSE(last >= 0xD8 && last <= 0xDB) << word;
+        ++count;
+        start = end + 1;
+    }
+    EXPECT_GT(count, 1);
+    EXPECT_EQ(Hex(DecodeHeader(words).Text), Hex(text));
+}
+
 TEST(MimeHeaderEncode, Refusals) {
     EXPECT_THROW(EncodeHeader("\xE2\x82\xAC", "iso-8859-1"), Exception);
     EXPECT_THROW(EncodeHeader("a", "no-such-charset"), Exception);

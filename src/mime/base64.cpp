@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "encoding/encoding_tables.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime {
 
@@ -107,7 +108,7 @@ std::size_t TBase64Encoder::Finish(std::uint8_t* output) {
 }
 
 TBase64Decoder::TBase64Decoder(TBase64Mode mode, TFaultHandler onFault)
-    : Mode_(mode), OnFault_(std::move(onFault)), Form_(kernels::ActiveKernelForm()) {
+    : Mode_(mode), OnFault_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
     RequireEncodingTables();
 }
 
@@ -177,7 +178,7 @@ std::size_t TBase64Decoder::Update(std::span<const std::uint8_t> input, std::uin
     std::uint8_t* out = output;
     while (in < end && !Failed_) {
         if (Count_ == 0 && !Ended_) {
-            const kernels::TAdvance advance = Form_.DecodeBase64(in, end, out, Mode_ != TBase64Mode::Strict);
+            const kernels::TAdvance advance = Form_->DecodeBase64(in, end, out, Mode_ != TBase64Mode::Strict);
             in = advance.In;
             out = advance.Out;
             if (in == end) break;

@@ -14,9 +14,12 @@
 #include <string_view>
 
 #include "mime/fault.h"
-#include "mime/kernels.h"
 
 namespace wrenfold::mime {
+
+namespace kernels {
+struct TKernelForm;
+}  // namespace kernels
 
 enum class TBase64Lines : std::uint8_t {
     None,    // one run of characters
@@ -91,7 +94,7 @@ private:
 
     TBase64Mode Mode_;
     TFaultHandler OnFault_;
-    const kernels::TKernelForm& Form_;
+    const kernels::TKernelForm* Form_;
     std::uint32_t Bits_ = 0;
     int Count_ = 0;               // characters of the open quantum
     int Pads_ = 0;                // "=" seen in it

@@ -1,6 +1,7 @@
 #include "mime/quoted_printable.h"
 
 #include "encoding/encoding_tables.h"
+#include "mime/kernels.h"
 
 namespace wrenfold::mime {
 
@@ -98,7 +99,7 @@ std::size_t TQPEncoder::Finish(std::uint8_t* output) {
     return static_cast<std::size_t>(out - output);
 }
 
-TQPDecoder::TQPDecoder(TFaultHandler onFault) : OnFault_(std::move(onFault)), Form_(kernels::ActiveKernelForm()) {
+TQPDecoder::TQPDecoder(TFaultHandler onFault) : OnFault_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
     RequireEncodingTables();
 }
 
@@ -204,7 +205,7 @@ std::size_t TQPDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t
     std::uint8_t* out = output;
     while (in < end && !Stopped_) {
         if (State_ == TState::Normal && SpaceCount_ == 0) {
-            const kernels::TAdvance run = Form_.DecodeQuotedPrintableRun(in, end, out);
+            const kernels::TAdvance run = Form_->DecodeQuotedPrintableRun(in, end, out);
             in = run.In;
             out = run.Out;
             if (in == end) break;

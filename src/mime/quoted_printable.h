@@ -13,9 +13,12 @@
 #include <string_view>
 
 #include "mime/fault.h"
-#include "mime/kernels.h"
 
 namespace wrenfold::mime {
+
+namespace kernels {
+struct TKernelForm;
+}  // namespace kernels
 
 enum class TQPMode : std::uint8_t {
     // Line breaks (CRLF, or a lone LF) are the text's own and stay as they
@@ -91,7 +94,7 @@ private:
     void GiveSpace(std::uint8_t*& out);
 
     TFaultHandler OnFault_;
-    const kernels::TKernelForm& Form_;
+    const kernels::TKernelForm* Form_;
     TState State_ = TState::Normal;
     std::array<std::uint8_t, kMaxHeldSpace> Space_{};
     std::size_t SpaceCount_ = 0;
