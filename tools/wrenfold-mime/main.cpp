@@ -7,9 +7,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/exception.h"
+#include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/charset_text.h"
 #include "mime/header_words.h"
@@ -441,7 +443,15 @@ int main(int argc, char** argv) {
     wrenfold::platform::UseBinaryStandardStreams();
     int status = kExitOk;
     try {
-        wrenfold::Initialize();
+        // Bodies need only the encoding tables; the rest of the library's
+        // load (the charsets, the OID lists, a search of the library path
+        // for kernel32.dll) is for header words, and costs a short run
+        // more than its decoding.
+        if (argc >= 2 && std::string_view(argv[1]) == "header") {
+            wrenfold::Initialize();
+        } else {
+            wrenfold::InitEncodingTables();
+        }
         status = Run(argc, argv);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
@@ -451,6 +461,7 @@ int main(int argc, char** argv) {
         status = kExitFailed;
     }
     std::fflush(stdout);
+    // Nothing without an Initialize.
     wrenfold::Finalize();
     return status;
 }
