@@ -235,24 +235,37 @@ std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::s
     // Each character's place in the text, checked one by one, so that a
     // refusal names the character.
     std::vector<std::size_t> starts;
+    std::vector<std::string> characters;
     for (std::size_t i = 0; i < utf8.size();) {
         const text::Utf8Step step = text::DecodeUtf8(utf8.substr(i));
         if (step.Error != text::UtfError::None) {
             throw Exception("the text is not UTF-8 at byte " + std::to_string(i) + ": " +
                             text::UtfErrorName(step.Error));
         }
-        if (!Utf8ToCharset(*key, utf8.substr(i, step.Length), family)) {
+        std::optional<std::string> bytes = Utf8ToCharset(*key, utf8.substr(i, step.Length), family);
+        if (!bytes) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.CodePoint));
             throw Exception(std::string(code) + " cannot be written in " + std::string(charset));
         }
         starts.push_back(i);
+        characters.push_back(std::move(*bytes));
         i += step.Length;
     }
     starts.push_back(utf8.size());
-    // A word's bytes come from its whole text, not from its characters one
-    // by one: in a charset with a state (UTF-7) the pieces would not join.
+    // In a charset with a state (UTF-7, UTF-16 with its byte order mark)
+    // the characters' bytes one by one do not join into the text's: there a
+    // word's bytes come from its whole text.
+    auto joined = [&](std::size_t first, std::size_t last) {
+        std::string bytes;
+        for (std::size_t c = first; c < last; ++c) bytes += characters[c];
+        return bytes;
+    };
+    const std::size_t count = starts.size() - 1;
+    const std::string all = count > 0 ? *Utf8ToCharset(*key, utf8, family) : std::string();
+    const bool stateless = all == joined(0, count);
     auto bytesOf = [&](std::size_t first, std::size_t last) {
+        if (stateless) return joined(first, last);
         std::string bytes = *Utf8ToCharset(*key, utf8.substr(starts[first], starts[last] - starts[first]), family);
         if (*key == "utf-7") CloseUtf7Run(bytes);
         return bytes;
@@ -263,8 +276,6 @@ std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::s
         return n;
     };
 
-    const std::size_t count = starts.size() - 1;
-    const std::string all = count > 0 ? bytesOf(0, count) : std::string();
     // Ties go to Q, which a person can still read.
     const bool useB = (all.size() + 2) / 3 * 4 < qLength(all);
     const std::string prefix = "=?" + std::string(charset) + (useB ? "?B?" : "?Q?");
