@@ -97,23 +97,44 @@ const TKernelForm& ActiveKernelForm();
 // that ends a run, where blocks are dense with escapes.
 inline TAdvance DecodeQuotedPrintableUpTo(const std::uint8_t* in, const std::uint8_t* stop, const std::uint8_t* end,
                                           std::uint8_t* out) {
+    const std::uint8_t* high = HexHighNibbleTable.data();
+    const std::uint8_t* low = HexValueTable.data();
     while (in < stop) {
         const std::uint8_t c = *in;
-        if (kRunEnds.Ends[c]) {
-            // Most often a space between words.
-            if ((c == ' ' || c == '\t') && end - in >= 2 && !IsBreakOrSpace(in[1])) {
-                *out++ = c;
-                ++in;
-                continue;
-            }
+        if (!kRunEnds.Ends[c]) {
+            *out++ = c;
+            ++in;
+            continue;
+        }
+        if (end - in < 3) {
             const TAdvance after = DecodeQuotedPrintableSpecial(in, end, out);
             if (after.In == in) break;
             in = after.In;
             out = after.Out;
             continue;
         }
-        *out++ = c;
-        ++in;
+        if (c == '=') {
+            const std::uint8_t h = high[in[1]], l = low[in[2]];
+            if ((h != NoTableValue) & (l != NoTableValue)) {
+                *out++ = static_cast<std::uint8_t>(h | l);
+                in += 3;
+                continue;
+            }
+            if (in[1] != '\r' || in[2] != '\n') break;
+            in += 3;
+        } else if (c == ' ' || c == '\t') {
+            // Most often a space between words.
+            if (IsBreakOrSpace(in[1])) break;
+            *out++ = c;
+            ++in;
+        } else if (c == '\r' && in[1] == '\n') {
+            out[0] = '\r';
+            out[1] = '\n';
+            out += 2;
+            in += 2;
+        } else {
+            break;
+        }
     }
     return {in, out};
 }
