@@ -31,6 +31,8 @@ TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8
 
 const TKernelForm KernelForms[] = {
     {"scalar", bulk_dispatch::TInstructionSet::Scalar, &DecodeBase64QuantaScalar, &DecodeQuotedPrintableRunScalar},
+    // Quoted-printable has no SSSE3 form: its scalar one serves there.
+    {"ssse3", bulk_dispatch::TInstructionSet::Ssse3, &DecodeBase64QuantaSsse3, &DecodeQuotedPrintableRunScalar},
     {"avx2", bulk_dispatch::TInstructionSet::Avx2, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx2},
 };
 const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];

@@ -1,8 +1,8 @@
 #pragma once
 
 // The mail decoders' inner loops, in their forms: a plain scalar one that
-// defines the result, and one for AVX2, chosen as the bulk path chooses its
-// own (charset/bulk/dispatch.h).
+// defines the result, and ones for SSSE3 and AVX2, chosen as the bulk path
+// chooses its own (charset/bulk/dispatch.h).
 //
 // The base64 decoder's inner loop: whole quanta of four alphabet
 // characters, taken from the front of the input up to the first quantum
@@ -26,7 +26,8 @@ struct TAdvance {
 
 // Each form, and the table that tests loop over.
 TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
-// Only for a processor with AVX2.
+// Only for a processor with SSSE3, with AVX2.
+TAdvance DecodeBase64QuantaSsse3(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
 TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
 
 // The quoted-printable decoder's inner loop, for the decoder in its plain
