@@ -1,5 +1,6 @@
 // wrenfold-mime: base64, quoted-printable and "Q" bodies, and encoded words
 // in header fields, through the library's mail encodings.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "block_streams.h"
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/charset_text.h"
@@ -151,35 +153,38 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return 0;
 }
 
-// Standard output, written in blocks; a failed write is remembered.
+// Standard output, gathered in blocks as wrenfold-conv gathers its own; a
+// refusal is remembered, with whether the reader had gone.
 class TOutput {
 public:
+    TOutput() : Stream_(stdout) {}
+
     bool Write(const std::uint8_t* data, std::size_t count) {
-        if (Failed_ || count == 0) return !Failed_;
-        if (std::fwrite(data, 1, count, stdout) != count) Refused();
-        return !Failed_;
+        while (count > 0) {
+            const auto piece = static_cast<std::int32_t>(std::min<std::size_t>(count, kBlock));
+            if (Stream_.Write(data, piece) != piece) return false;
+            data += piece;
+            count -= static_cast<std::size_t>(piece);
+        }
+        return true;
     }
     bool Write(const std::string& text) {
         return Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     }
+    // What is written so far to the system, before a message goes out.
+    void Flush() { Stream_.Flush(); }
     // False, after the message unless the reader has gone, when anything
     // was refused.
     bool Finish() {
-        if (!Failed_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) Refused();
-        if (Failed_ && !wrenfold::platform::ReaderHasGone(Error_)) {
-            Complain(std::string("standard output: cannot write: ") + std::strerror(Error_));
+        if (Stream_.Flush()) return true;
+        if (!Stream_.ReaderGone()) {
+            Complain(std::string("standard output: cannot write: ") + std::strerror(Stream_.WriteError()));
         }
-        return !Failed_;
+        return false;
     }
-    bool Failed() const { return Failed_; }
 
 private:
-    void Refused() {
-        Failed_ = true;
-        Error_ = errno;
-    }
-    bool Failed_ = false;
-    int Error_ = 0;
+    wrenfold::conv::TBlockOutputStream Stream_;
 };
 
 // One object per direction and encoding, over blocks.
@@ -325,7 +330,7 @@ private:
     // must stop.
     bool Written(std::size_t made) {
         const bool written = Output_.Write(Out_.data(), made);
-        std::fflush(stdout);
+        if (!Messages_.empty()) Output_.Flush();
         for (const std::string& message : Messages_) Complain(message);
         Messages_.clear();
         return written && !Coder_->Stopped();
@@ -380,8 +385,8 @@ int RunHeader(const Options& options) {
         if (options.Decode) {
             const mime::TDecodedHeader decoded = mime::DecodeHeader(value, family);
             output.Write(decoded.Text + "\n");
+            output.Flush();
             for (const mime::TMimeFault& fault : decoded.Faults) {
-                std::fflush(stdout);
                 Complain(name + ": byte " + std::to_string(fault.Offset) + ": " + fault.Message);
             }
             kept += static_cast<long long>(decoded.Faults.size());
@@ -394,6 +399,7 @@ int RunHeader(const Options& options) {
                 output.Write(mime::EncodeHeader(value, options.Charset, "\n ", family) + "\n");
             } catch (const wrenfold::Exception& e) {
                 failed = true;
+                output.Flush();
                 Complain(name + ": " + e.Message());
                 if (!options.KeepGoing) break;
             }
