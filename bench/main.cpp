@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_rows.h"
+#include "mime_rows.h"
 #include "plugin/sections.h"
 #include "standard_rows.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     wrenfold::RunLoadSections();
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
     wrenfold::bench::RegisterStandardRows(kInputSize);
+    wrenfold::bench::RegisterMimeRows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
