@@ -30,10 +30,16 @@ set(WRENFOLD_PUBLIC_HEADERS
   charset/names.h
   charset/registry.h
   charset/single_byte.h
+  charset/standard.h
   charset/tables/code_tables.h
   charset/utf7.h
   charset/utf8.h
   charset/widestring.h
+  mime/base64.h
+  mime/fault.h
+  mime/header_words.h
+  mime/q_encoding.h
+  mime/quoted_printable.h
   oid/oid_names.h
   plugin/library.h)
 
@@ -62,7 +68,7 @@ endforeach()
 string(JOIN "|" headers_arg ${WRENFOLD_PUBLIC_HEADERS})
 add_custom_command(OUTPUT ${staged_headers}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src -DOUTPUT_DIR=${staged_dir}
-    "-DHEADERS=${headers_arg}" "-DLAYERS=text|platform|base|util|encoding|charset|oid|plugin"
+    "-DHEADERS=${headers_arg}" "-DLAYERS=text|platform|base|util|encoding|charset|mime|oid|plugin"
     -P ${PROJECT_SOURCE_DIR}/cmake/stage-headers.cmake
   DEPENDS ${source_headers} ${PROJECT_SOURCE_DIR}/cmake/stage-headers.cmake
   COMMENT "Staging the public headers"
@@ -79,7 +85,7 @@ install(TARGETS ${library_targets} EXPORT WrenfoldTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(tool_targets wrenfold-conv wrenfold-oid)
+set(tool_targets wrenfold-conv wrenfold-oid wrenfold-mime)
 if(TARGET wrenfold-host)
   list(APPEND tool_targets wrenfold-host)
 endif()

@@ -169,6 +169,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(APPEND failures "the input has only ${expected_size} bytes\n")
     endif()
   endif()
+  if(DEFINED EXPECT_STDOUT_TEXT)
+    file(READ "${out_file}" out_text)
+    string(REPLACE "|" "\n" expected_text "${EXPECT_STDOUT_TEXT}")
+    if(NOT expected_text STREQUAL "")
+      string(APPEND expected_text "\n")
+    endif()
+    if(NOT out_text STREQUAL expected_text)
+      string(APPEND failures "stdout:\n${out_text}  expected:\n${expected_text}")
+    endif()
+  endif()
   if(DEFINED EXPECT_STDERR)
     string(REPLACE "|" "\n" expected_err "${EXPECT_STDERR}")
     if(NOT expected_err STREQUAL "")
@@ -224,12 +234,12 @@ endif()
 
 # wrenfold_conv_test(NAME [ARGS arg...] [INPUT hex] [LARGE_INPUT] [PIPE]
 #                    [FILES name=hex...] [STATUS n] [STDOUT hex] [AFTER name=hex...]
-#                    [STDERR line...] [STDERR_MATCH regex] [LINES n]
+#                    [STDERR line...] [STDOUT_TEXT line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
 #                    [MIN_SIZE bytes] [ENV name=value...] [DIRS folder...])
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STDOUT_TEXT;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
@@ -268,6 +278,10 @@ function(wrenfold_conv_test name)
   endif()
   if(DEFINED T_STDOUT OR "STDOUT" IN_LIST T_KEYWORDS_MISSING_VALUES)
     list(APPEND defines "-DEXPECT_STDOUT_HEX=${T_STDOUT}")
+  endif()
+  if(DEFINED T_STDOUT_TEXT)
+    string(JOIN "|" stdout_text ${T_STDOUT_TEXT})
+    list(APPEND defines "-DEXPECT_STDOUT_TEXT=${stdout_text}")
   endif()
   if(DEFINED T_STDERR OR "STDERR" IN_LIST T_KEYWORDS_MISSING_VALUES)
     string(JOIN "|" stderr ${T_STDERR})
@@ -631,3 +645,84 @@ wrenfold_conv_test(iso-8859-2-via-utf-8 INPUT ${all_bytes} ARGS -f iso-8859-2 -t
   STATUS 0 STDERR SAME_AS_ICONV -f ISO-8859-2 -t UTF-8)
 wrenfold_conv_test(iso-8859-2-round-trip INPUT ${all_bytes}
   STAGES "-f,iso-8859-2,-t,utf-8" "-f,utf-8,-t,iso-8859-2" SAME_AS_INPUT STDERR)
+
+# --standard: the standard charsets, with the same names, messages and
+# statuses. A pair of UTF-8's four bytes is one code point through.
+wrenfold_conv_test(standard-utf-8-pair ARGS -S -f utf-8 -t utf-16le
+  INPUT 61F09F988A STATUS 0 STDOUT 61003DD80ADE STDERR)
+wrenfold_conv_test(standard-same-as-iconv ARGS --standard -f UTF8 -t UTF-16BE LARGE_INPUT
+  STATUS 0 SAME_AS_ICONV -f UTF-8 -t UTF-16BE MIN_SIZE 100000 STDERR)
+# -c resumes after each maximal subpart, as iconv and ICU do.
+wrenfold_conv_test(standard-keep-going ARGS -S -c -f utf-8 -t utf-16le
+  INPUT 6162C37AF09F988AEDA080 STATUS 1 STDOUT 610062007A003DD80ADE
+  STDERR "wrenfold-conv: -: byte 2: invalid continuation byte"
+         "wrenfold-conv: -: byte 8: encoded surrogate"
+         "wrenfold-conv: -: byte 9: continuation byte without a lead byte"
+         "wrenfold-conv: -: byte 10: continuation byte without a lead byte"
+         "wrenfold-conv: skipped 4 undecodable sequences, dropped 0 unencodable characters")
+wrenfold_conv_test(standard-char-refs ARGS -S -f utf-8 -t us-ascii --char-refs
+  INPUT 636166C3A920F09F988A STATUS 0 STDOUT 636166262378303045393B2026237831463630413B STDERR)
+wrenfold_conv_test(standard-unencodable-pair ARGS -S -f utf-8 -t iso-8859-1
+  INPUT 61F09F988A62 STATUS 1 STDOUT 61
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+1F60A")
+wrenfold_conv_test(standard-ascii-refuses ARGS -S -f us-ascii -t utf-8
+  INPUT 61E9 STATUS 1 STDOUT 61 STDERR "wrenfold-conv: -: byte 1: byte 0xE9 has no character in us-ascii")
+wrenfold_conv_test(standard-utf-16-mark-read ARGS -S -f utf-16 -t utf-8
+  INPUT FFFE41000001 STATUS 0 STDOUT 41C480 STDERR)
+wrenfold_conv_test(standard-utf-16-mark-written ARGS -S -f utf-8 -t UTF-16
+  INPUT 41 STATUS 0 STDOUT FEFF0041 STDERR)
+wrenfold_conv_test(standard-utf-7-fewest ARGS -S -f utf-8 -t utf-7
+  INPUT C3A92EC3A961 STATUS 0 STDOUT 2B414F6B2E2B414F6B2D61 STDERR)
+wrenfold_conv_test(standard-names-only-with-S ARGS -f utf-16 -t utf-8
+  STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-16'")
+
+# --differences: each documented departure of a reader, once per file,
+# listed exactly; a clean file reads the same both ways.
+wrenfold_conv_test(differences-utf-8 ARGS --differences -f utf-8 d.txt
+  FILES d.txt=6162C37A2EF09F988A2EEDA0802E STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 2: C3 7A: system U+00FA, standard: invalid continuation byte, U+007A"
+    "wrenfold-conv: d.txt: byte 5: F0 9F 98 8A: system: Illegal character, Illegar UTF-8 character beginning with #x9F, Illegar UTF-8 character beginning with #x98, Illegar UTF-8 character beginning with #x8A, standard U+1F60A"
+    "wrenfold-conv: d.txt: byte 10: ED A0 80: system U+D800, standard: encoded surrogate, continuation byte without a lead byte, continuation byte without a lead byte"
+    "wrenfold-conv: d.txt: 3 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-utf-7 ARGS --differences -f utf-7 d.txt
+  FILES d.txt=612B4141412D2EE92E2B414F6B412D2E2B414F6C2D2E002E STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 1: 2B 41 41 41 2D: system nothing, standard U+0000"
+    "wrenfold-conv: d.txt: byte 7: E9: system U+00E9, standard: 8-bit byte"
+    "wrenfold-conv: d.txt: byte 9: 2B 41 4F 6B 41 2D 2E: system U+00E9 U+002E, standard U+00E9, base64 run ends with bits left over, U+002E"
+    "wrenfold-conv: d.txt: byte 16: 2B 41 4F 6C 2D: system U+00E9, standard U+00E9, base64 run ends with bits left over"
+    "wrenfold-conv: d.txt: byte 22: 00: system nothing, standard U+0000"
+    "wrenfold-conv: d.txt: 5 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-single-byte ARGS --differences -f latin3 d.txt
+  FILES d.txt=610062A563 STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 1: 00: system: no character, standard U+0000"
+    "wrenfold-conv: d.txt: byte 3: A5: system U+00A5, standard: no character"
+    "wrenfold-conv: d.txt: 2 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-iso-8859-7 ARGS --differences -f iso-8859-7 d.txt
+  FILES d.txt=61A4 STATUS 1
+  STDOUT_TEXT "wrenfold-conv: d.txt: byte 1: A4: system U+00A4, standard U+20AC"
+              "wrenfold-conv: d.txt: 1 place read differently" STDERR)
+wrenfold_conv_test(differences-us-ascii ARGS --differences -f ascii d.txt
+  FILES d.txt=636166E9 STATUS 1
+  STDOUT_TEXT "wrenfold-conv: d.txt: byte 3: E9: system U+00E9, standard: no character"
+              "wrenfold-conv: d.txt: 1 place read differently" STDERR)
+wrenfold_conv_test(differences-widestring ARGS --differences -f utf-16le d.txt
+  FILES d.txt=410000D84200 STATUS 1
+  STDOUT_TEXT "wrenfold-conv: d.txt: byte 2: 00 D8: system U+D800, standard: unpaired surrogate"
+              "wrenfold-conv: d.txt: 1 place read differently" STDERR)
+wrenfold_conv_test(differences-none ARGS --differences -f utf-8 a.txt - INPUT 4F4B
+  FILES a.txt=636166C3A90A STATUS 0
+  STDOUT_TEXT "wrenfold-conv: a.txt: 0 places read differently" "wrenfold-conv: -: 0 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-no-to ARGS --differences -f utf-8 -t utf-16le
+  STATUS 2 STDERR "wrenfold-conv: -t: not used with --differences (see wrenfold-conv -h)")
+# Both refuse the end of the input: the same reading, in other words.
+wrenfold_conv_test(differences-same-refusal ARGS --differences -f utf-8 - INPUT 41E282
+  STATUS 0 STDOUT_TEXT "wrenfold-conv: -: 0 places read differently" STDERR)
+wrenfold_conv_test(differences-refused-in-pieces ARGS --differences -f utf-8 - INPUT 41C080FF42
+  STATUS 0 STDOUT_TEXT "wrenfold-conv: -: 0 places read differently" STDERR)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "charset/standard.h"
 
 namespace wrenfold {
 
@@ -35,13 +36,14 @@ struct TConversionFailure {
     // single-byte readers raise it; and the first byte that read consumed.
     std::string Message;
     std::uint8_t Byte = 0;
-    // Unencodable: the code unit that the read produced.
-    char16_t Unit = 0;
+    // Unencodable: the code unit that the read produced; for the standard
+    // charsets, the code point, so a pair is one code point above U+FFFF.
+    char32_t Unit = 0;
 };
 
 // What wrenfold-conv reports after "byte OFFSET: ": the reader's message;
 // "byte 0xHH has no character in KEY" where that is empty; "cannot encode
-// U+XXXX" for a code unit the writer cannot encode.
+// U+XXXX" (four to six digits) for a code unit the writer cannot encode.
 std::string FailureText(const TConversionFailure& failure, std::string_view fromKey);
 
 enum class TBulkStatus : std::uint8_t {
@@ -68,9 +70,10 @@ public:
     static constexpr std::size_t kMinOutput = 64;
 
     // Names matched as the registry makes keys. Raises wrenfold::Exception,
-    // saying what to do, when either is not a registered charset or the
+    // saying what to do, when either is not a charset of the family or the
     // library is not initialized.
-    static std::unique_ptr<TBulkConverter> Create(std::string_view from, std::string_view to);
+    static std::unique_ptr<TBulkConverter> Create(std::string_view from, std::string_view to,
+                                                  TCharsetFamily family = TCharsetFamily::System);
     ~TBulkConverter();
     TBulkConverter(const TBulkConverter&) = delete;
     TBulkConverter& operator=(const TBulkConverter&) = delete;
@@ -133,6 +136,7 @@ struct TBulkOptions {
     bool UseCharRefs = false;
     // Report every failure and go on after it, as wrenfold-conv -c does.
     bool KeepGoing = false;
+    TCharsetFamily Family = TCharsetFamily::System;
 };
 
 struct TBulkResult {

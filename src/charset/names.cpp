@@ -1,5 +1,6 @@
 #include "charset/names.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/exception.h"
@@ -132,6 +133,22 @@ std::optional<std::string> ResolveCharsetName(std::string_view name) {
     }
     for (const TCharsetAlias& alias : kAliases) {
         if (FoldCharsetName(alias.Alias) == folded && Registered(alias.Key)) return std::string(alias.Key);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ResolveCharsetName(std::string_view name, TCharsetFamily family) {
+    if (family == TCharsetFamily::System) return ResolveCharsetName(name);
+    const std::span<const std::string_view> keys = StandardCharsetKeys();
+    auto known = [&](std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    if (std::string key = CharsetKey(name); known(key)) return key;
+    const std::string folded = FoldCharsetName(name);
+    if (folded.empty()) return std::nullopt;
+    for (const std::string_view key : keys) {
+        if (FoldCharsetName(key) == folded) return std::string(key);
+    }
+    for (const TCharsetAlias& alias : kAliases) {
+        if (FoldCharsetName(alias.Alias) == folded && known(alias.Key)) return std::string(alias.Key);
     }
     return std::nullopt;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/standard.h"
+
 namespace wrenfold {
 
 struct TCharsetAlias {
@@ -31,6 +33,9 @@ std::string FoldCharsetName(std::string_view name);
 // ("-", " ") stands for no charset. Before Initialize it raises
 // wrenfold::Exception, saying so.
 std::optional<std::string> ResolveCharsetName(std::string_view name);
+// The same over the family's keys: the standard family also knows
+// "utf-16", "utf-16le" and "utf-16be" by their own names.
+std::optional<std::string> ResolveCharsetName(std::string_view name, TCharsetFamily family);
 
 // The aliases that stand for `key`, in table order.
 std::vector<std::string> AliasesOf(std::string_view key);

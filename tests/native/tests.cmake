@@ -11,6 +11,7 @@ target_sources(wrenfold-tests PRIVATE
   native/regfile_test.cpp
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
+  native/standard_interop_test.cpp
   native/utf7_iconv_test.cpp)
 
 # The benchmark's implementations and their output check.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "differences.h"
 #include "exit_status.h"
 #include "listing.h"
 #include "options.h"
@@ -39,6 +40,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
         ListCharsets();
         return StandardOutputStatus();
     }
+    if (options.Differences) return RunDifferences(options);
     return RunConversion(options);
 }
 

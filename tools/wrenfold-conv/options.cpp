@@ -8,8 +8,9 @@
 namespace wrenfold::conv {
 
 const char* const kHelp =
-    "usage: wrenfold-conv [-f FROM] [-t TO] [-c] [-s] [--all-errors] [--char-refs]\n"
-    "                     [-o FILE] [FILE...]\n"
+    "usage: wrenfold-conv [-f FROM] [-t TO] [-S] [-c] [-s] [--all-errors]\n"
+    "                     [--char-refs] [-o FILE] [FILE...]\n"
+    "       wrenfold-conv --differences -f FROM [FILE...]\n"
     "       wrenfold-conv -l | -h | --version\n"
     "\n"
     "Converts each FILE in turn, or standard input when there is none (or for\n"
@@ -21,6 +22,15 @@ const char* const kHelp =
     "  -t TO, --to-code=TO\n"
     "               the charset of the output; without it, the locale's.\n"
     "               TO//IGNORE is -c; //TRANSLIT is not supported\n"
+    "  -S, --standard\n"
+    "               convert with the standard charsets (RFC 3629 UTF-8, RFC\n"
+    "               2781 UTF-16, RFC 2152 UTF-7, the standards' tables)\n"
+    "               instead of the system's codecs; also knows utf-16,\n"
+    "               utf-16le and utf-16be\n"
+    "  --differences\n"
+    "               read each FILE as FROM both ways and list, on standard\n"
+    "               output, each place that the system's codec reads\n"
+    "               otherwise than the standard, then a count; no -t\n"
     "  -c           skip what cannot be converted and go on; a last line\n"
     "               counts what was lost, when anything was\n"
     "  -s, --silent report no failure that stops or is skipped (the count\n"
@@ -28,7 +38,9 @@ const char* const kHelp =
     "  --all-errors report every failure, not only the first 10 of each\n"
     "               input and how many more there were\n"
     "  --char-refs  write a character that TO cannot represent as &#xHHHH;\n"
-    "               (single-byte charsets) instead of failing on it\n"
+    "               (single-byte charsets; with -S, one reference such as\n"
+    "               &#x1F60A; for a character above U+FFFF) instead of\n"
+    "               failing on it\n"
     "  -o FILE, --output=FILE\n"
     "               write to FILE (- for standard output); when FILE is also\n"
     "               an input, it is replaced only after a successful run\n"
@@ -47,6 +59,28 @@ const char* const kHelp =
     "with NAME the file (- for standard input) and OFFSET counted from 0 in\n"
     "that file; what was converted before it has been written. After the\n"
     "first 10 of an input, one line says how many more it had.\n"
+    "\n"
+    "The system's codecs depart from the standards where its data needs\n"
+    "them to; -S reads and writes as everyone else does. Use -S for text\n"
+    "that others wrote or will read, the default for the system's own data,\n"
+    "and --differences to find where a file reads otherwise:\n"
+    "  utf-8 reader    ignores continuation bytes' high bits: C3 7A is U+00FA\n"
+    "  utf-8 reader    refuses four-byte forms: F0 9F 98 8A (U+1F60A)\n"
+    "  utf-8 reader    reads encoded surrogates: ED A0 80 is U+D800\n"
+    "  utf-8 writer    writes each surrogate half as three bytes: U+1F60A is\n"
+    "                  ED A0 BD ED B8 8A\n"
+    "  utf-7 reader    drops U+0000: +AAA- and byte 00 give nothing\n"
+    "  utf-7 reader    reads 8-bit bytes as Latin-1: E9 is U+00E9\n"
+    "  utf-7 reader    takes bits left over: +AOkA- and +AOl- are U+00E9\n"
+    "  utf-7 writer    ends a run of 3m+1 units with one more character:\n"
+    "                  U+00E9 is +AOkA- (standard: +AOk)\n"
+    "  single-byte     readers refuse byte 00, which the writers write\n"
+    "  single-byte     read undefined positions as Latin-1 (iso-8859-3, -6,\n"
+    "                  -7, -8, -11): iso-8859-3 A5 is U+00A5\n"
+    "  iso-8859-7      has no 2003 additions: A4 is U+00A4, not U+20AC\n"
+    "  us-ascii        is Latin-1: E9 reads as U+00E9, U+00E9 writes E9\n"
+    "  cp-1250         writes U+0000 as 88\n"
+    "  widestring      passes unpaired surrogates: 00 D8 is U+D800\n"
     "\n"
     "Exit status: 0 success; 1 input that could not be converted or read, or\n"
     "output that could not be written; 2 a usage error or an unknown charset.\n";
@@ -125,13 +159,15 @@ int ParseLong(int argc, char** argv, int& i, TOptions& options) {
         const std::string value = hasValue ? arg.substr(equals + 1) : std::string(argv[++i]);
         return TakeValue(letter, name, value, options);
     }
-    const bool known = name == "--char-refs" || name == "--all-errors" || name == "--silent" || name == "--list" ||
-                       name == "--help" || name == "--version";
+    const bool known = name == "--char-refs" || name == "--all-errors" || name == "--silent" || name == "--standard" ||
+                       name == "--differences" || name == "--list" || name == "--help" || name == "--version";
     if (!known) return UsageError(tools::Printable(name) + ": unknown option");
     if (hasValue) return UsageError(tools::Printable(name) + ": takes no value");
     if (name == "--char-refs") options.CharRefs = true;
     if (name == "--all-errors") options.AllErrors = true;
     if (name == "--silent") options.Silent = true;
+    if (name == "--standard") options.Standard = true;
+    if (name == "--differences") options.Differences = true;
     if (name == "--list" || name == "--help" || name == "--version") StandAlone(name, options);
     return 0;
 }
@@ -153,6 +189,8 @@ int ParseShort(int argc, char** argv, int& i, TOptions& options) {
             options.KeepGoing = true;
         } else if (letter == 's') {
             options.Silent = true;
+        } else if (letter == 'S') {
+            options.Standard = true;
         } else if (letter == 'l' || letter == 'h') {
             StandAlone(option, options);
         } else {
@@ -184,6 +222,17 @@ int ParseOptions(int argc, char** argv, TOptions& options) {
     if (options.Help || options.List || options.Version) {
         if (argc != 2 || options.Alone != argv[1])
             return UsageError(tools::Printable(options.Alone) + ": takes no other arguments");
+    }
+    if (options.Differences) {
+        // The report compares readings: there is nothing to write with.
+        if (!options.HaveFrom) return UsageError("--differences needs -f FROM");
+        if (options.HaveTo) return UsageError("-t: not used with --differences");
+        if (options.HaveOutput) return UsageError("-o: not used with --differences");
+        if (options.Standard) return UsageError("-S: not used with --differences");
+        if (options.KeepGoing) return UsageError("-c: not used with --differences");
+        if (options.CharRefs) return UsageError("--char-refs: not used with --differences");
+        if (options.AllErrors) return UsageError("--all-errors: not used with --differences");
+        if (options.Silent) return UsageError("-s: not used with --differences");
     }
     return 0;
 }

@@ -20,6 +20,11 @@ struct TOptions {
     bool AllErrors = false;
     // No failure reported; the count of what was lost still comes.
     bool Silent = false;
+    // --standard: the standard charsets instead of the system's.
+    bool Standard = false;
+    // --differences: where the system's reading of FROM differs from the
+    // standard's, instead of a conversion.
+    bool Differences = false;
     bool List = false;
     bool Help = false;
     bool Version = false;

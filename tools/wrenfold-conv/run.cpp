@@ -114,7 +114,8 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
                       const TOutputTarget& target, const std::vector<int>& missing) {
     TBlockOutputStream output(target.File());
     const TOutputBeforeMessages outputFirst([&output] { output.Flush(); });
-    std::unique_ptr<TBulkConverter> bulk = TBulkConverter::Create(fromKey, toKey);
+    std::unique_ptr<TBulkConverter> bulk =
+        TBulkConverter::Create(fromKey, toKey, options.Standard ? TCharsetFamily::Standard : TCharsetFamily::System);
     bulk->SetUseCharRefs(options.CharRefs);
     if (options.KeepGoing && !options.AllErrors) bulk->SetFailuresReturned(options.Silent ? 0 : kReportedPerInput);
     TInputConverter converter(options, fromKey, *bulk);
@@ -171,17 +172,18 @@ TRunResult ConvertAll(const TOptions& options, const std::string& fromKey, const
 
 // The key of the charset that `option` names; without the option, of the
 // locale's charset, as iconv takes it.
-std::optional<std::string> CharsetOrComplain(bool given, const std::string& name, const char* option) {
+std::optional<std::string> CharsetOrComplain(bool given, const std::string& name, const char* option, bool standard) {
+    const TCharsetFamily family = standard ? TCharsetFamily::Standard : TCharsetFamily::System;
     if (!given) {
         const std::string locale = platform::LocaleCharset();
-        std::optional<std::string> key = ResolveCharsetName(locale);
+        std::optional<std::string> key = ResolveCharsetName(locale, family);
         if (!key) {
             UsageError(std::string(option) + " is missing, and the locale's charset, '" + Printable(locale) +
                        "', is not one that -l lists");
         }
         return key;
     }
-    std::optional<std::string> key = ResolveCharsetName(name);
+    std::optional<std::string> key = ResolveCharsetName(name, family);
     if (!key) Complain("unknown charset '" + Printable(name) + "'");
     return key;
 }
@@ -189,9 +191,10 @@ std::optional<std::string> CharsetOrComplain(bool given, const std::string& name
 }  // namespace
 
 int RunConversion(TOptions& options) {
-    const std::optional<std::string> fromKey = CharsetOrComplain(options.HaveFrom, options.From, "-f FROM");
+    const std::optional<std::string> fromKey =
+        CharsetOrComplain(options.HaveFrom, options.From, "-f FROM", options.Standard);
     if (!fromKey) return kExitUsage;
-    const std::optional<std::string> toKey = CharsetOrComplain(options.HaveTo, options.To, "-t TO");
+    const std::optional<std::string> toKey = CharsetOrComplain(options.HaveTo, options.To, "-t TO", options.Standard);
     if (!toKey) return kExitUsage;
 
     if (options.Files.empty()) options.Files.emplace_back("-");

@@ -11,6 +11,7 @@
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/inverse_table.h"
 #include "charset/bulk/pair_loop.h"
+#include "charset/bulk/standard_run.h"
 #include "charset/bulk/steps.h"
 #include "charset/bulk/utf7_kernels.h"
 #include "charset/bulk/utf7_read.h"
@@ -18,6 +19,8 @@
 #include "charset/charrw.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/standard.h"
+#include "charset/standard/codec.h"
 #include "charset/utf7.h"
 #include "charset/utf7_steps.h"
 #include "charset/utf8.h"
@@ -96,6 +99,16 @@ public:
             ReaderKind_ = WriterKind_ = TCodecKind::OtherClass;
             Run_ = &RunClasses;
             Writer_->AttachStream(&Spill_, false);
+            // Two standard objects pass whole code points, so that a pair
+            // is checked and reported as one.
+            StandardWriter_ = dynamic_cast<standard::TStandardWriter*>(Writer_.get());
+            if (dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr) {
+                StandardWriter_ = nullptr;
+            }
+            if (Standard_.Pick(*ReaderPrototype_, *Writer_, *Kernels_)) {
+                Run_ = &RunStandard;
+                StandardLoop_ = true;
+            }
         } else {
             Run_ = PickRun(ReaderKind_, WriterKind_);
         }
@@ -115,7 +128,9 @@ public:
         if (ReaderKind_ == TCodecKind::Utf7) {
             Utf7Values_.Fill();
         }
-        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
+        // The standard UTF-7 reader keeps U+0000 and always gives a unit.
+        ZeroIsNoUnit_ = dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr &&
+                        ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();
     }
 
@@ -135,9 +150,13 @@ public:
         Input_.FailuresReturned = FailuresReturned_;
         if (ReaderKind_ == TCodecKind::OtherClass) {
             Reader_ = ReaderPrototype_->CloneReader();
+            StandardReader_ =
+                StandardWriter_ == nullptr ? nullptr : static_cast<standard::TStandardReader*>(Reader_.get());
             Held_ = std::make_unique<TMemoryStream>();
             Reader_->AttachStream(Held_.get(), false);
-            HeldStarted_ = false;
+            // A standard reader is fed as the input comes.
+            HeldStarted_ = StandardReader_ != nullptr;
+            HeldBase_ = 0;
             ReaderStopped_ = false;
         }
     }
@@ -169,6 +188,7 @@ public:
     std::int64_t InputOffset() const { return Input_.Offset; }
 
     std::size_t Flush(std::span<std::uint8_t> output) {
+        if (StandardLoop_) return Standard_.Close(output);
         if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
         if (WriterKind_ != TCodecKind::OtherClass) return 0;
         Writer_->Flush();
@@ -222,13 +242,23 @@ private:
     }
 
     // The classes themselves, for a codec of another class: the input is
-    // held until its end, then read through a fresh reader, and the writer's
-    // bytes pass through a spill that the output drains.
+    // held until its end (a standard reader's only as far as it reads),
+    // then read through a fresh reader, and the writer's bytes pass through
+    // a spill that the output drains.
     static TBulkStep RunClasses(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                 bool last) {
         TBulkStep result;
+        // A standard reader takes at most this many bytes for one code point
+        // and the look-ahead after it, so it never meets an end that is only
+        // the end of a piece.
+        constexpr std::int32_t kStandardReach = 16;
+        const bool streaming = self.StandardReader_ != nullptr;
+        if (streaming && self.Held_->Position() > (1 << 20)) self.DropReadHeld();
         if (!input.empty()) {
+            const std::int32_t position = self.Held_->Position();
+            self.Held_->Seek(0, TSeekOrigin::End);
             self.Held_->Write(input.data(), static_cast<std::int32_t>(input.size()));
+            self.Held_->SetPosition(position);
             self.Input_.Offset += static_cast<std::int64_t>(input.size());
         }
         result.Consumed = input.size();
@@ -238,35 +268,24 @@ private:
             result.Status = TBulkStatus::OutputFull;
             return result;
         }
-        if (!last) return result;
+        if (!last && !streaming) return result;
         if (!self.HeldStarted_) {
             self.Held_->SetPosition(0);
             self.HeldStarted_ = true;
         }
-        TCharReader& reader = *self.Reader_;
-        while (!self.ReaderStopped_ && !reader.AtEnd()) {
-            const std::int32_t offset = self.Held_->Position();
-            char16_t unit = 0;
-            try {
-                unit = reader.ReadChar();
-            } catch (const Exception& e) {
-                TConversionFailure& failure = self.Input_.Failure;
-                failure = TConversionFailure{};
-                failure.Offset = offset;
-                failure.Message = e.Message();
-                if (offset < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(offset)];
-                // A failure that consumed nothing would come back for ever.
-                if (self.Held_->Position() == offset) self.ReaderStopped_ = true;
+        auto enoughHeld = [&]() { return last || self.Held_->Size() - self.Held_->Position() >= kStandardReach; };
+        while (!self.ReaderStopped_ && enoughHeld() && !self.Reader_->AtEnd()) {
+            const std::int64_t offset = self.HeldBase_ + self.Held_->Position();
+            char32_t unit = 0;
+            if (!self.ReadOne(offset, unit)) {
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
             if (unit == 0 && self.ZeroIsNoUnit_) continue;
-            if (!self.Writer_->UseCharRefs() && !self.Writer_->CanEncode(unit)) {
-                self.Input_.Failure = EncodeFailure(offset, unit);
+            if (!self.WriteOne(offset, unit)) {
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
-            self.Writer_->WriteChar(unit);
             result.Produced += self.Drain(out + result.Produced, output.size() - result.Produced);
             if (self.SpillNext_ < self.SpillText_.size()) {
                 result.Status = TBulkStatus::OutputFull;
@@ -274,6 +293,60 @@ private:
             }
         }
         return result;
+    }
+
+    // One unit (a standard reader's: one code point) of the classes' path;
+    // false with the failure set when the reader refuses the bytes.
+    bool ReadOne(std::int64_t offset, char32_t& unit) {
+        try {
+            unit = StandardReader_ != nullptr ? StandardReader_->ReadPoint() : Reader_->ReadChar();
+            return true;
+        } catch (const Exception& e) {
+            TConversionFailure& failure = Input_.Failure;
+            failure = TConversionFailure{};
+            failure.Offset = offset;
+            failure.Message = e.Message();
+            const std::int64_t at = offset - HeldBase_;
+            if (at < Held_->Size()) failure.Byte = Held_->Data()[static_cast<std::size_t>(at)];
+            // A failure that consumed nothing would come back for ever.
+            if (Held_->Position() == at) ReaderStopped_ = true;
+            return false;
+        }
+    }
+
+    // False with the failure set when the writer cannot encode the unit.
+    bool WriteOne(std::int64_t offset, char32_t unit) {
+        standard::TStandardWriter* const points = StandardWriter_;
+        const bool encodable =
+            points != nullptr ? points->CanEncodePoint(unit) : Writer_->CanEncode(static_cast<char16_t>(unit));
+        if (!Writer_->UseCharRefs() && !encodable) {
+            Input_.Failure = EncodeFailure(offset, unit);
+            return false;
+        }
+        if (points != nullptr) {
+            points->WritePoint(unit);
+        } else {
+            Writer_->WriteChar(static_cast<char16_t>(unit));
+        }
+        return true;
+    }
+
+    // A pair of standard charsets with a loop of its own.
+    static TBulkStep RunStandard(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                 bool last) {
+        return self.Standard_.Run(self.Input_, self.Writer_->UseCharRefs(), input, output, last);
+    }
+
+    // The bytes a streaming reader has read are let go, so that memory stays
+    // the same whatever the size of the input.
+    void DropReadHeld() {
+        const std::int32_t position = Held_->Position();
+        auto rest = std::make_unique<TMemoryStream>();
+        rest->Write(Held_->Data().data() + position, Held_->Size() - position);
+        rest->SetPosition(0);
+        HeldBase_ += position;
+        Reader_->AttachStream(rest.get(), false);
+        Held_ = std::move(rest);
     }
 
     // What the spill holds, as far as `room` allows; the bytes moved.
@@ -315,19 +388,27 @@ private:
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;
+    standard::TStandardReader* StandardReader_ = nullptr;
+    standard::TStandardWriter* StandardWriter_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
+    std::int64_t HeldBase_ = 0;
     bool ReaderStopped_ = false;
     std::string SpillText_;
     std::size_t SpillNext_ = 0;
     TAppendStream Spill_{SpillText_};
+
+    // A pair of standard charsets with a loop of its own.
+    bulk_standard::TStandardRun Standard_;
+    bool StandardLoop_ = false;
 };
 
 std::string FailureText(const TConversionFailure& failure, std::string_view fromKey) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     if (failure.Kind == TConversionFailure::TKind::Unencodable) {
         std::string text = "cannot encode U+";
-        for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
+        const int top = failure.Unit > 0xFFFFF ? 20 : failure.Unit > 0xFFFF ? 16 : 12;
+        for (int shift = top; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
         return text;
     }
     if (!failure.Message.empty()) return failure.Message;
@@ -342,19 +423,22 @@ std::string FailureText(const TConversionFailure& failure, std::string_view from
 TBulkConverter::TBulkConverter(std::unique_ptr<TImpl> impl) : Impl_(std::move(impl)) {}
 TBulkConverter::~TBulkConverter() = default;
 
-std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to) {
+std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to,
+                                                       TCharsetFamily family) {
     // A null converter or an empty result would be too easy to take for a
     // conversion of nothing.
     if (CharReaders == nullptr || CharWriters == nullptr) {
         throw Exception("wrenfold bulk conversion: the library is not initialized; call wrenfold::Initialize() first");
     }
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
+    std::unique_ptr<TCharReader> reader = NewFamilyReader(family, from);
+    std::unique_ptr<TCharWriter> writer = NewFamilyWriter(family, to);
+    const bool standard = family == TCharsetFamily::Standard;
     for (const auto& [name, known] : {std::pair{from, reader != nullptr}, std::pair{to, writer != nullptr}}) {
         if (!known) {
-            throw Exception("wrenfold bulk conversion: '" + std::string(name) +
-                            "' is not a registered charset (the keys are in wrenfold::CharReaders; "
-                            "wrenfold::ResolveCharsetName takes aliases)");
+            throw Exception("wrenfold bulk conversion: '" + std::string(name) + "' is not a " +
+                            (standard ? "standard" : "registered") + " charset (the keys are in " +
+                            (standard ? "wrenfold::StandardCharsetKeys()" : "wrenfold::CharReaders") +
+                            "; wrenfold::ResolveCharsetName takes aliases)");
         }
     }
     return std::unique_ptr<TBulkConverter>(
@@ -408,7 +492,7 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options) {
     TBulkResult result;
-    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, options.Family);
     result.Known = true;
     converter->SetUseCharRefs(options.UseCharRefs);
     // Room for the usual growth of the pair's widest case, grown when short.

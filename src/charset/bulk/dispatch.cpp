@@ -8,6 +8,7 @@
 
 #include "charset/bulk/ascii_runs.h"
 #include "charset/bulk/kernels_wide.h"
+#include "charset/bulk/standard_utf.h"
 
 namespace wrenfold::bulk_dispatch {
 
@@ -146,6 +147,16 @@ constexpr TKernelForm<TKernels::TUtf7Encode> kUtf7EncodeUtf16[] = {
     {TSet::Ssse3, bulk_utf7::EncodeUtf16Ssse3},
 };
 
+constexpr TKernelForm<TKernels::TWellFormed> kUtf8WellFormed[] = {
+    {TSet::Scalar, bulk_standard::Utf8WellFormedScalar},
+    {TSet::Ssse3, bulk_standard::Utf8WellFormedSsse3},
+};
+
+constexpr TKernelForm<TKernels::TUnitsBefore> kUnitsBeforeSurrogate[] = {
+    {TSet::Scalar, bulk_standard::UnitsBeforeSurrogateScalar},
+    {TSet::Sse2, bulk_standard::UnitsBeforeSurrogateSse2},
+};
+
 // --- The choice ------------------------------------------------------------------
 
 bool Runs(TSet set, bool needsVbmi, bool needsVbmi2) {
@@ -176,6 +187,8 @@ TKernels Choose(TSet set) {
     k.Utf7DirectUnits = Pick(kUtf7DirectUnits, set);
     k.Utf7DirectBlock = Pick(kUtf7DirectBlock, set);
     k.Utf7EncodeUtf16 = Pick(kUtf7EncodeUtf16, set);
+    k.Utf8WellFormed = Pick(kUtf8WellFormed, set);
+    k.UnitsBeforeSurrogate = Pick(kUnitsBeforeSurrogate, set);
     return k;
 }
 

@@ -86,6 +86,13 @@ struct TKernels {
     TUtf7Direct* Utf7DirectUnits = nullptr;
     TUtf7DirectBlock* Utf7DirectBlock = nullptr;
     TUtf7Encode* Utf7EncodeUtf16 = nullptr;
+
+    // Whether bytes are well-formed by RFC 3629 (standard_utf.h).
+    using TWellFormed = bool(const std::uint8_t* in, std::size_t count);
+    TWellFormed* Utf8WellFormed = nullptr;
+    // UTF-16LE units before the first surrogate half (standard_utf.h).
+    using TUnitsBefore = std::size_t(const std::uint8_t* in, std::size_t units);
+    TUnitsBefore* UnitsBeforeSurrogate = nullptr;
 };
 
 // The kernels for `set` (capped at what the processor has).

@@ -18,6 +18,9 @@ namespace wrenfold {
 class TInverseTable {
 public:
     explicit TInverseTable(const TReverseIndex& index);
+    // The same, with the entries of code point `leftOut` left out: for a
+    // table whose undefined positions all carry that mark.
+    TInverseTable(const TReverseIndex& index, std::uint16_t leftOut);
 
     // As FindInReverseIndex: false when the unit is not in the index.
     bool Find(char16_t unit, std::uint8_t& byte) const {
@@ -40,6 +43,8 @@ public:
     std::uint8_t AsciiFloor() const { return AsciiFloor_; }
 
 private:
+    TInverseTable(const TReverseIndex& index, std::uint16_t leftOut, bool leaveOut);
+
     std::array<std::uint32_t, 256> PageStart_{};  // page 0 is the empty one
     std::vector<std::uint16_t> Entries_;
     std::uint8_t AsciiFloor_ = 0x80;

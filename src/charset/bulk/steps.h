@@ -180,7 +180,7 @@ inline TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& 
     return failure;
 }
 
-inline TConversionFailure EncodeFailure(std::int64_t offset, char16_t unit) {
+inline TConversionFailure EncodeFailure(std::int64_t offset, char32_t unit) {
     TConversionFailure failure;
     failure.Kind = TConversionFailure::TKind::Unencodable;
     failure.Offset = offset;
