@@ -39,6 +39,8 @@ TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end,
 // may write no byte past out + (end - in).
 TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+// Only for a processor with AVX-512 VBMI2.
+TAdvance DecodeQuotedPrintableRunAvx512(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 // One of the bytes that end a run of plain ones, where the run's rules take
 // it (an escape, a soft or hard line break, a space that text follows);
 // `in` and `out` as they were where they do not. Inline: every form calls
@@ -83,9 +85,13 @@ struct TKernelForm {
     bulk_dispatch::TInstructionSet Set;
     TDecodeBase64Form DecodeBase64;
     TQuotedPrintableForm DecodeQuotedPrintableRun;
+    // And AVX-512 VBMI2 on top of `Set`.
+    bool NeedsVbmi2;
 };
 extern const TKernelForm KernelForms[];
 extern const int KernelFormCount;
+// Whether the processor has all that `form` needs.
+bool FormRuns(const TKernelForm& form);
 
 // The best form at or below `set` that the processor has; and the one for
 // the bulk path's choice (dispatch.h: WRENFOLD_BULK_FORM caps it, and so

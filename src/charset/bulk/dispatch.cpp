@@ -24,6 +24,7 @@ struct TProcessor {
     bool Avx2 = false;
     bool Avx512 = false;
     bool Avx512Vbmi = false;
+    bool Avx512Vbmi2 = false;
 };
 
 // The register state that the system saves on a switch (XCR0).
@@ -55,6 +56,7 @@ TProcessor Probe() {
     cpu.Avx512 = cpu.Avx2 && (saved & kZmmState) == kZmmState && (ebx & bit_AVX512F) != 0 &&
                  (ebx & bit_AVX512BW) != 0 && (ebx & bit_AVX512VL) != 0;
     cpu.Avx512Vbmi = cpu.Avx512 && (ecx & bit_AVX512VBMI) != 0;
+    cpu.Avx512Vbmi2 = cpu.Avx512Vbmi && (ecx & bit_AVX512VBMI2) != 0;
     return cpu;
 }
 
@@ -222,6 +224,7 @@ bool ProcessorHas(TInstructionSet set) {
 }
 
 bool ProcessorHasAvx512Vbmi() { return Processor().Avx512Vbmi; }
+bool ProcessorHasAvx512Vbmi2() { return Processor().Avx512Vbmi2; }
 
 std::vector<TInstructionSet> SupportedInstructionSets() {
     std::vector<TSet> sets;

@@ -39,9 +39,11 @@ TInstructionSet InstructionSetForVariable(const char* value);
 // What the processor and the system support: SSE2 and SSSE3 by CPUID;
 // AVX2 with BMI1, BMI2, LZCNT and POPCNT, where the system saves the YMM
 // state; AVX-512 F, BW and VL on top of that, where it saves the ZMM
-// state too. VBMI is reported apart, for the kernels that need it.
+// state too. VBMI, and VBMI2 (which implies VBMI here), are reported
+// apart, for the kernels that need them.
 bool ProcessorHas(TInstructionSet set);
 bool ProcessorHasAvx512Vbmi();
+bool ProcessorHasAvx512Vbmi2();
 // Every set the processor has, in rising order (Scalar always first).
 std::vector<TInstructionSet> SupportedInstructionSets();
 
