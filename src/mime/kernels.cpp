@@ -26,7 +26,7 @@ TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* en
 }
 
 TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
-    return DecodeQuotedPrintableUpTo(in, end, end, out);
+    return DecodeQuotedPrintableWordsUpTo(in, end, end, out);
 }
 
 const TKernelForm KernelForms[] = {

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <bit>
 
 #include "charset/bulk/target.h"
 #include "mime/kernels.h"
@@ -75,7 +76,7 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::
         // Bytes up to the first stop; no escape before it reaches past it,
         // since a stop is never covered.
         std::uint64_t keep = ~(covered | soft);
-        if (stops != 0) keep &= _blsmsk_u64(stops) >> 1;
+        if (stops != 0) keep &= (stops - 1) & ~stops;
 
         // An escape's value: its first digit's nibble shifted up (the
         // shift brings the byte below's top bits in, which the mask drops).
@@ -83,14 +84,14 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::
             _mm512_ternarylogic_epi64(_mm512_slli_epi16(high, 4), _mm512_set1_epi8(static_cast<char>(0xF0)), low, 0xEA);
         const __m512i decoded = _mm512_mask_blend_epi8(escape, bytes, values);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, decoded));
-        out += _mm_popcnt_u64(keep);
-        if (stops != 0) return {in + _tzcnt_u64(stops), out};
+        out += std::popcount(keep);
+        if (stops != 0) return {in + std::countr_zero(stops), out};
         carried = taken >> 62 | taken >> 63;
         carriedCr = crlf >> 63;
         in += 64;
     }
     // What the last block covers of the bytes after it is taken here.
-    in += _mm_popcnt_u64(carried);
+    in += std::popcount(carried);
     if (carriedCr != 0) {
         *out++ = '\n';
         ++in;
