@@ -28,6 +28,20 @@ constexpr std::array<std::uint8_t, 128> HexDigitValues() {
 }
 alignas(64) constexpr std::array<std::uint8_t, 128> kHexDigitValues = HexDigitValues();
 
+// The classes of the two bytes past a block, as bits: CR 1, LF 2, a space
+// or TAB 4.
+constexpr std::uint64_t kCr = 1, kLf = 2, kSpace = 4;
+struct TPastClass {
+    std::uint8_t Of[256] = {};
+    constexpr TPastClass() {
+        Of[static_cast<unsigned char>('\r')] = kCr;
+        Of[static_cast<unsigned char>('\n')] = kLf;
+        Of[static_cast<unsigned char>(' ')] = kSpace;
+        Of[static_cast<unsigned char>('\t')] = kSpace;
+    }
+};
+constexpr TPastClass kPastClass;
+
 }  // namespace
 
 WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::uint8_t* in, const std::uint8_t* end,
@@ -54,14 +68,17 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::
         const __m512i low = _mm512_permutex2var_epi8(valuesLow, after, valuesHigh);
         const std::uint64_t highDigit = _mm512_testn_epi8_mask(_mm512_or_si512(high, next), topBit);
         const std::uint64_t lowDigit = _mm512_testn_epi8_mask(_mm512_or_si512(low, after), topBit);
+        // The rest from the block's own bytes, the masks of the bytes after
+        // each one by a shift, with the two bytes past the block put in.
         const std::uint64_t eq = _mm512_cmpeq_epi8_mask(bytes, equals);
         const std::uint64_t crHere = _mm512_cmpeq_epi8_mask(bytes, cr);
         const std::uint64_t lfHere = _mm512_cmpeq_epi8_mask(bytes, lf);
-        const std::uint64_t crNext = _mm512_cmpeq_epi8_mask(next, cr);
-        const std::uint64_t lfNext = _mm512_cmpeq_epi8_mask(next, lf);
-        const std::uint64_t lfAfter = _mm512_cmpeq_epi8_mask(after, lf);
         const std::uint64_t spaceHere = _mm512_cmpeq_epi8_mask(bytes, space) | _mm512_cmpeq_epi8_mask(bytes, tab);
-        const std::uint64_t spaceNext = _mm512_cmpeq_epi8_mask(next, space) | _mm512_cmpeq_epi8_mask(next, tab);
+        const std::uint64_t past = kPastClass.Of[in[64]], pastAfter = kPastClass.Of[in[65]];
+        const std::uint64_t crNext = crHere >> 1 | (past & kCr) << 63;
+        const std::uint64_t lfNext = lfHere >> 1 | (past & kLf) << 62;
+        const std::uint64_t lfAfter = lfHere >> 2 | (past & kLf) << 61 | (pastAfter & kLf) << 62;
+        const std::uint64_t spaceNext = spaceHere >> 1 | (past & kSpace) << 61;
 
         const std::uint64_t escape = eq & highDigit & lowDigit;
         const std::uint64_t soft = eq & crNext & lfAfter;
