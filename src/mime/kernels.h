@@ -189,10 +189,14 @@ inline TAdvance DecodeQuotedPrintableWordsUpTo(const std::uint8_t* in, const std
             out += plain;
             const std::uint8_t c = *in;
             if (c == '=') {
-                const std::uint8_t h = high[in[1]], l = low[in[2]];
+                std::uint8_t h = high[in[1]], l = low[in[2]];
                 if ((h != NoTableValue) & (l != NoTableValue)) {
-                    *out++ = static_cast<std::uint8_t>(h | l);
-                    in += 3;
+                    // UTF-8 text escapes a character's bytes one after another.
+                    do {
+                        *out++ = static_cast<std::uint8_t>(h | l);
+                        in += 3;
+                    } while (end - in >= 3 && *in == '=' && (h = high[in[1]]) != NoTableValue &&
+                             (l = low[in[2]]) != NoTableValue);
                     continue;
                 }
                 if (in[1] != '\r' || in[2] != '\n') return {in, out};
