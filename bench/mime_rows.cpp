@@ -45,6 +45,23 @@ std::string Letter(std::size_t size) {
     return text;
 }
 
+// A letter in English: plain words, a line break now and then, no escape.
+std::string EnglishLetter(std::size_t size) {
+    static const char* const kSentences[] = {
+        "Dear Helen, thank you for your letter of the third of February. ",
+        "The cafe near the station has closed, so we shall meet at the hotel. ",
+        "Greetings from Munich: the tram leaves at eight in the morning. ",
+        "We still have to talk about the costs (about 250 pounds). ",
+        "See you soon, and a happy new year!\r\n",
+        "\r\n",
+    };
+    std::mt19937 random(2045);
+    std::string text;
+    while (text.size() < size) text += kSentences[random() % (sizeof kSentences / sizeof kSentences[0])];
+    text.resize(size);
+    return text;
+}
+
 struct TMimeRow {
     const char* Name;
     std::string Input;
@@ -79,6 +96,7 @@ void RegisterMimeRows() {
     auto lines = [](const std::string& text) { return text.substr(0, text.rfind("\r\n", kSize - 2) + 2); };
     const std::string encoded = lines(mime::Base64Encode(attachment));
     const std::string quoted = lines(mime::QPEncode(letter));
+    const std::string english = lines(mime::QPEncode(EnglishLetter(kSize)));
 
     std::vector<TMimeRow>& rows = MimeRows();
     rows.push_back(
@@ -101,15 +119,24 @@ void RegisterMimeRows() {
              const std::size_t n = decoder.Update({data, in.size()}, out.data());
              return n + decoder.Finish(out.data() + n);
          }});
+    rows.push_back(
+        {"qp_decode/english", english.substr(0, kSize), "", [](const std::string& in, std::vector<std::uint8_t>& out) {
+             mime::TQPDecoder decoder;
+             const auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
+             const std::size_t n = decoder.Update({data, in.size()}, out.data());
+             return n + decoder.Finish(out.data() + n);
+         }});
     // What each row must give, from the other direction of the same code
     // and from the inputs' own making.
     rows[0].Expected = mime::Base64Decode(rows[0].Input, mime::TBase64Mode::StrictLines).Data;
     rows[1].Expected = mime::Base64Encode(rows[1].Input);
     rows[2].Expected = mime::QPDecode(rows[2].Input).Data;
+    rows[3].Expected = mime::QPDecode(rows[3].Input).Data;
     const bool inputsAgree =
         rows[0].Expected == attachment.substr(0, rows[0].Expected.size()) &&
         mime::Base64Decode(rows[1].Expected, mime::TBase64Mode::StrictLines).Data == rows[1].Input &&
-        letter.compare(0, rows[2].Expected.size() - 3, rows[2].Expected, 0, rows[2].Expected.size() - 3) == 0;
+        letter.compare(0, rows[2].Expected.size() - 3, rows[2].Expected, 0, rows[2].Expected.size() - 3) == 0 &&
+        EnglishLetter(kSize).compare(0, rows[3].Expected.size(), rows[3].Expected) == 0;
 
     for (TMimeRow& row : rows) {
         WriteInput(row.Name, row.Input);
@@ -123,7 +150,7 @@ void RegisterMimeRows() {
             }
             for (auto _ : state) benchmark::DoNotOptimize(row.Run(row.Input, out));
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.Input.size()));
-            if (row.Name == std::string("base64_decode/mail")) state.SetLabel(mime::kernels::ActiveKernelForm().Name);
+            if (row.Name != std::string("base64_encode/mail")) state.SetLabel(mime::kernels::ActiveKernelForm().Name);
         })->Unit(benchmark::kMillisecond);
     }
 }

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool lineBreaks : {false, true}) {
         const k::TAdvance scalar = k::DecodeBase64QuantaScalar(data, data + size, scalarOut.data(), lineBreaks);
         for (int i = 0; i < k::KernelFormCount; ++i) {
-            if (!wrenfold::bulk_dispatch::ProcessorHas(k::KernelForms[i].Set)) continue;
+            if (!k::FormRuns(k::KernelForms[i])) continue;
             const k::TAdvance form = k::KernelForms[i].DecodeBase64(data, data + size, formOut.data(), lineBreaks);
             FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&
                            std::equal(formOut.data(), form.Out, scalarOut.data()),
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (int i = 0; i < k::KernelFormCount; ++i) {
-        if (!wrenfold::bulk_dispatch::ProcessorHas(k::KernelForms[i].Set)) continue;
+        if (!k::FormRuns(k::KernelForms[i])) continue;
         const k::TAdvance scalar = k::DecodeQuotedPrintableRunScalar(data, data + size, scalarOut.data());
         const k::TAdvance form = k::KernelForms[i].DecodeQuotedPrintableRun(data, data + size, formOut.data());
         FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&

@@ -126,7 +126,7 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
     std::string encoded = Base64Encode(data);
     const std::string faulty = encoded.substr(0, 1500) + "*" + encoded.substr(1500);
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
+        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
         SCOPED_TRACE(kernels::KernelForms[form].Name);
         bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
         ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
@@ -160,7 +160,7 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
 TEST(MimeBase64Kernels, EveryFormStopsBeforeTheFirstQuantumWithAnythingElse) {
     const std::string valid = Base64Encode(MailLikeBytes(300), TBase64Lines::None);
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
+        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
         SCOPED_TRACE(kernels::KernelForms[form].Name);
         for (const char bad : {'=', '\r', ' ', '-', '\x80', '\0'}) {
             for (const std::size_t at :
@@ -187,7 +187,7 @@ TEST(MimeBase64Kernels, EveryFormPassesOverLineBreaksBetweenQuanta) {
     const std::string data = MailLikeBytes(57 * 7 + 20);
     const std::string lines = Base64Encode(data);
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
+        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
         SCOPED_TRACE(kernels::KernelForms[form].Name);
         for (const char bad : {'=', ' ', '*'}) {
             for (std::size_t at = 0; at < lines.size() - 2; at += 7) {
@@ -307,7 +307,7 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
                          c.FaultAt < 0 ? -1 : c.FaultAt + 40, c.FaultText, c.FaultCount});
     }
     for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!bulk_dispatch::ProcessorHas(kernels::KernelForms[form].Set)) continue;
+        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
         bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
         ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
         for (const DecodeCase& c : cases) {
@@ -329,6 +329,61 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
                 if (!offsets.empty()) {
                     EXPECT_EQ(offsets[0], c.FaultAt);
                 }
+            }
+        }
+    }
+}
+
+// Each escape, break and white space at every offset around the vector
+// forms' blocks (32 and 64 bytes, and the two bytes read after a block),
+// so that a block's end falls before, inside and after it: the same bytes
+// and faults from every form, and each form's run stops where the scalar
+// one does.
+TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
+    struct TPiece {
+        const char* Name;
+        std::string Input;
+        std::string Data;
+        int FaultAt;  // from the piece's start, -1 for none
+    };
+    const TPiece kPieces[] = {
+        {"Escapes", "=C3=A9", "\xC3\xA9", -1},
+        {"LowerEscape", "=3d", "=", -1},
+        {"SoftBreakCrlf", "=\r\n", "", -1},
+        {"SoftBreakLf", "=\n", "", -1},
+        {"Crlf", "\r\n", "\r\n", -1},
+        {"Lf", "\n", "\n", -1},
+        {"LoneCr", "\r", "\r", -1},
+        {"SpaceBetweenWords", " ", " ", -1},
+        {"SpacesBeforeCrlf", " \t\r\n", "\r\n", -1},
+        {"TwoSpaces", "  ", "  ", -1},
+        {"BadEscape", "=G1", "=G1", 0},
+        {"EqualsThenSpace", "= ", "= ", 0},
+        {"SoftBreakThenEscape", "=\r\n=41", "A", -1},
+    };
+    for (int form = 0; form < kernels::KernelFormCount; ++form) {
+        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
+        bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
+        ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
+        for (const TPiece& piece : kPieces) {
+            for (std::size_t at = 0; at < 140; ++at) {
+                const std::string input = std::string(at, 'x') + piece.Input + std::string(100, 'y');
+                SCOPED_TRACE(std::string(kernels::KernelForms[form].Name) + " " + piece.Name + " at " +
+                             std::to_string(at) + " " + Hex(input));
+                const TDecodeResult result = QPDecode(input);
+                EXPECT_EQ(Hex(result.Data), Hex(std::string(at, 'x') + piece.Data + std::string(100, 'y')));
+                EXPECT_EQ(result.FaultCount, piece.FaultAt < 0 ? 0 : 1);
+                if (piece.FaultAt >= 0 && result.HaveFault) {
+                    EXPECT_EQ(result.Fault.Offset, static_cast<std::int64_t>(at) + piece.FaultAt);
+                }
+                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+                std::vector<std::uint8_t> scalarOut(input.size()), formOut(input.size());
+                const kernels::TAdvance scalar =
+                    kernels::DecodeQuotedPrintableRunScalar(in, in + input.size(), scalarOut.data());
+                const kernels::TAdvance run =
+                    kernels::KernelForms[form].DecodeQuotedPrintableRun(in, in + input.size(), formOut.data());
+                EXPECT_EQ(run.In - in, scalar.In - in);
+                EXPECT_EQ(Hex(std::string(formOut.data(), run.Out)), Hex(std::string(scalarOut.data(), scalar.Out)));
             }
         }
     }

@@ -26,21 +26,28 @@ TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* en
 }
 
 TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
-    return DecodeQuotedPrintableUpTo(in, end, end, out);
+    return DecodeQuotedPrintableWordsUpTo(in, end, end, out);
 }
 
 const TKernelForm KernelForms[] = {
-    {"scalar", bulk_dispatch::TInstructionSet::Scalar, &DecodeBase64QuantaScalar, &DecodeQuotedPrintableRunScalar},
+    {"scalar", bulk_dispatch::TInstructionSet::Scalar, &DecodeBase64QuantaScalar, &DecodeQuotedPrintableRunScalar,
+     false},
     // Quoted-printable has no SSSE3 form: its scalar one serves there.
-    {"ssse3", bulk_dispatch::TInstructionSet::Ssse3, &DecodeBase64QuantaSsse3, &DecodeQuotedPrintableRunScalar},
-    {"avx2", bulk_dispatch::TInstructionSet::Avx2, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx2},
+    {"ssse3", bulk_dispatch::TInstructionSet::Ssse3, &DecodeBase64QuantaSsse3, &DecodeQuotedPrintableRunScalar, false},
+    {"avx2", bulk_dispatch::TInstructionSet::Avx2, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx2, false},
+    // Base64 has no AVX-512 form: its AVX2 one serves there.
+    {"avx512", bulk_dispatch::TInstructionSet::Avx512, &DecodeBase64QuantaAvx2, &DecodeQuotedPrintableRunAvx512, true},
 };
 const int KernelFormCount = sizeof KernelForms / sizeof KernelForms[0];
+
+bool FormRuns(const TKernelForm& form) {
+    return bulk_dispatch::ProcessorHas(form.Set) && (!form.NeedsVbmi2 || bulk_dispatch::ProcessorHasAvx512Vbmi2());
+}
 
 const TKernelForm& KernelFormFor(bulk_dispatch::TInstructionSet set) {
     const TKernelForm* best = &KernelForms[0];
     for (const TKernelForm& form : KernelForms) {
-        if (form.Set <= set && bulk_dispatch::ProcessorHas(form.Set)) best = &form;
+        if (form.Set <= set && FormRuns(form)) best = &form;
     }
     return *best;
 }

@@ -12,7 +12,9 @@
 // breaks passes them over. A form may read no byte past `end` and write no
 // byte past out + (end - in) / 4 * 3.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "charset/bulk/dispatch.h"
 #include "encoding/encoding_tables.h"
@@ -39,6 +41,8 @@ TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end,
 // may write no byte past out + (end - in).
 TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+// Only for a processor with AVX-512 VBMI2.
+TAdvance DecodeQuotedPrintableRunAvx512(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
 // One of the bytes that end a run of plain ones, where the run's rules take
 // it (an escape, a soft or hard line break, a space that text follows);
 // `in` and `out` as they were where they do not. Inline: every form calls
@@ -83,9 +87,13 @@ struct TKernelForm {
     bulk_dispatch::TInstructionSet Set;
     TDecodeBase64Form DecodeBase64;
     TQuotedPrintableForm DecodeQuotedPrintableRun;
+    // And AVX-512 VBMI2 on top of `Set`.
+    bool NeedsVbmi2;
 };
 extern const TKernelForm KernelForms[];
 extern const int KernelFormCount;
+// Whether the processor has all that `form` needs.
+bool FormRuns(const TKernelForm& form);
 
 // The best form at or below `set` that the processor has; and the one for
 // the bulk path's choice (dispatch.h: WRENFOLD_BULK_FORM caps it, and so
@@ -138,6 +146,73 @@ inline TAdvance DecodeQuotedPrintableUpTo(const std::uint8_t* in, const std::uin
         }
     }
     return {in, out};
+}
+
+// Eight bytes at a time in one 64-bit word: each byte that can end a run
+// is found by an exact test of the word (no carry crosses a byte), so the
+// common bytes, a space between words among them, are copied a word at a
+// time and only an escape, a line break or white space that another one
+// or a break follows costs a step of its own. Up to `stop` as
+// DecodeQuotedPrintableUpTo, whose result it gives; it may read on past
+// `stop` to `end`, and take bytes past `stop` where a word reaches there.
+namespace words {
+constexpr std::uint64_t kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u, kLows = 0x7F7F7F7F7F7F7F7Fu;
+// 0x80 in each byte of `word` that is `c`, 0 in every other.
+inline std::uint64_t Equal(std::uint64_t word, std::uint8_t c) {
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ~(((x & kLows) + kLows) | x) & kTops;
+}
+}  // namespace words
+
+inline TAdvance DecodeQuotedPrintableWordsUpTo(const std::uint8_t* in, const std::uint8_t* stop,
+                                               const std::uint8_t* end, std::uint8_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint8_t* high = HexHighNibbleTable.data();
+        const std::uint8_t* low = HexValueTable.data();
+        // A word reads the byte after it too, and what ends a run the two
+        // after that.
+        while (in < stop && end - in >= 10) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            const std::uint64_t breaks = words::Equal(word, '\r') | words::Equal(word, '\n');
+            const std::uint64_t spaces = words::Equal(word, ' ') | words::Equal(word, '\t');
+            const std::uint64_t nextBreakOrSpace = (breaks | spaces) >> 8 | std::uint64_t{IsBreakOrSpace(in[8])} << 63;
+            const std::uint64_t ends = words::Equal(word, '=') | breaks | (spaces & nextBreakOrSpace);
+            std::memcpy(out, &word, 8);
+            if (ends == 0) {
+                in += 8;
+                out += 8;
+                continue;
+            }
+            const int plain = std::countr_zero(ends) >> 3;
+            in += plain;
+            out += plain;
+            const std::uint8_t c = *in;
+            if (c == '=') {
+                std::uint8_t h = high[in[1]], l = low[in[2]];
+                if ((h != NoTableValue) & (l != NoTableValue)) {
+                    // UTF-8 text escapes a character's bytes one after another.
+                    do {
+                        *out++ = static_cast<std::uint8_t>(h | l);
+                        in += 3;
+                    } while (end - in >= 3 && *in == '=' && (h = high[in[1]]) != NoTableValue &&
+                             (l = low[in[2]]) != NoTableValue);
+                    continue;
+                }
+                if (in[1] != '\r' || in[2] != '\n') return {in, out};
+                in += 3;
+            } else if (c == '\r' && in[1] == '\n') {
+                out[0] = '\r';
+                out[1] = '\n';
+                out += 2;
+                in += 2;
+            } else {
+                // A lone CR or LF, or white space that may end a line.
+                return {in, out};
+            }
+        }
+    }
+    return DecodeQuotedPrintableUpTo(in, stop > in ? stop : in, end, out);
 }
 
 }  // namespace wrenfold::mime::kernels
