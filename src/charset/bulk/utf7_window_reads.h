@@ -38,7 +38,8 @@ public:
           Chars_(state.Utf7.CharCount),
           Bytes_(state.Utf7.ByteCount),
           High_(state.Utf7.HighByte),
-          Plus_(p) {}
+          Plus_(p),
+          VectorRuns_(kernels.Utf7DecodeRunUnits != bulk_utf7::DecodeRunUnitsScalar) {}
 
     // Reads whole windows while there are bytes and room for one; then the
     // state as the steps leave it. Where they stopped in the input and the
@@ -289,10 +290,7 @@ private:
         unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
         if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
             TWindowStep step = TWindowStep::Next;
-            // Only a vector form pays for the call: without one the groups
-            // are taken here.
-            const bool vector = Kernels_.Utf7DecodeRunUnits != bulk_utf7::DecodeRunUnitsScalar;
-            if (vector && length >= 8 && (Bytes_ & 1) == 0 && TakeRunAtOnce(window, base, pos, length, step)) {
+            if (VectorRuns_ && length >= 16 && (Bytes_ & 1) == 0 && TakeRunAtOnce(window, base, pos, length, step)) {
                 return step;
             }
         }
@@ -386,6 +384,9 @@ private:
     // groups, which a read went on after.
     const std::uint8_t* Plus_;
     const std::uint8_t* Dash_ = nullptr;
+    // Only a vector form pays for the call: without one a run's groups are
+    // taken here.
+    const bool VectorRuns_;
 };
 
 }  // namespace wrenfold::bulk_loops
