@@ -108,6 +108,7 @@ TEST(BulkDispatch, GivesEveryKernelInEachSet) {
         EXPECT_NE(k.Utf7Classify, nullptr) << name;
         EXPECT_NE(k.Utf7DirectBytes, nullptr) << name;
         EXPECT_NE(k.Utf7DirectUnits, nullptr) << name;
+        EXPECT_NE(k.Utf7DecodeRunUnits, nullptr) << name;
         EXPECT_NE(k.Utf7DirectBlock, nullptr) << name;
         EXPECT_NE(k.Utf7EncodeUtf16, nullptr) << name;
     }

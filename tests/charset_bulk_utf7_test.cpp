@@ -299,6 +299,57 @@ TEST(BulkUtf7Forms, DecodeUnitsAsTheBitsGiveThem) {
     }
 }
 
+// A run's characters taken at once, in every form: the units that the
+// characters' bits give, decoded here bit by bit from the alphabet (a
+// missing character of a last group gives zero bits), with runs that hold
+// a unit of 0 ("AAA") at every place, which every form refuses.
+TEST(BulkUtf7Forms, DecodeRunUnitsAsTheBitsGiveThem) {
+    bulk_utf7::TBase64Values values;
+    values.Fill();
+    std::mt19937 random(0x5EED7);
+    for (int round = 0; round < 600; ++round) {
+        const unsigned chars = 1 + static_cast<unsigned>(round % 64);
+        std::string text;
+        for (unsigned i = 0; i < chars; ++i) text += kBase64[random() % 64];
+        if (round % 3 == 0) {
+            // Sixteen zero bits from a random character on.
+            const unsigned at = static_cast<unsigned>(random() % chars);
+            for (unsigned i = at; i < std::min(chars, at + 3); ++i) text[i] = 'A';
+        }
+        std::string input = text + std::string(8, '!');
+        // The bits, six per character, and the whole bytes a group gives.
+        std::vector<int> bits;
+        for (const char c : text) {
+            const auto value = static_cast<int>(std::string(kBase64).find(c));
+            for (int b = 5; b >= 0; --b) bits.push_back(value >> b & 1);
+        }
+        while (bits.size() % 24 != 0) bits.push_back(0);
+        const unsigned partial[] = {0, 1, 1, 2};
+        const unsigned bytes = 3 * (chars / 4) + partial[chars % 4];
+        const unsigned units = bytes / 2;
+        std::string expected;
+        bool hasZero = false;
+        for (unsigned u = 0; u < units; ++u) {
+            unsigned unit = 0;
+            for (unsigned b = 0; b < 16; ++b) unit = unit << 1 | static_cast<unsigned>(bits[16 * u + b]);
+            hasZero = hasZero || unit == 0;
+            expected += static_cast<char>(unit & 0xFF);
+            expected += static_cast<char>(unit >> 8);
+        }
+        const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+            const std::string where =
+                std::string(bulk_dispatch::InstructionSetName(set)) + ": " + Hex(text) + ", " + std::to_string(units);
+            std::vector<std::uint8_t> out(2 * units + 32, 0xEE);
+            const bool taken = bulk_dispatch::KernelsFor(set).Utf7DecodeRunUnits(values, in, chars, units, out.data());
+            ASSERT_EQ(taken, !hasZero) << where;
+            if (taken) {
+                ASSERT_EQ(Hex(std::string(out.begin(), out.begin() + 2 * units)), Hex(expected)) << where;
+            }
+        }
+    }
+}
+
 // The writer's forms that this processor has, by the dispatch's table.
 using bulk_dispatch::TInstructionSet;
 

@@ -136,6 +136,11 @@ constexpr TKernelForm<TKernels::TUtf7Direct> kUtf7DirectUnits[] = {
     {TSet::Avx2, bulk_utf7::DirectUnitsAvx2},
     {TSet::Avx512, bulk_utf7::DirectUnitsAvx512},
 };
+constexpr TKernelForm<TKernels::TUtf7DecodeRun> kUtf7DecodeRunUnits[] = {
+    {TSet::Scalar, bulk_utf7::DecodeRunUnitsScalar},
+    {TSet::Avx2, bulk_utf7::DecodeRunUnitsAvx2},
+    {TSet::Avx512, bulk_utf7::DecodeRunUnitsAvx512},
+};
 constexpr TKernelForm<TKernels::TUtf7DirectBlock> kUtf7DirectBlock[] = {
     {TSet::Scalar, bulk_utf7::DirectBlockScalar},
     {TSet::Sse2, bulk_utf7::DirectBlockSse2},
@@ -185,6 +190,7 @@ TKernels Choose(TSet set) {
     k.Utf7Classify = Pick(kUtf7Classify, set);
     k.Utf7DirectBytes = Pick(kUtf7DirectBytes, set);
     k.Utf7DirectUnits = Pick(kUtf7DirectUnits, set);
+    k.Utf7DecodeRunUnits = Pick(kUtf7DecodeRunUnits, set);
     k.Utf7DirectBlock = Pick(kUtf7DirectBlock, set);
     k.Utf7EncodeUtf16 = Pick(kUtf7EncodeUtf16, set);
     k.Utf8WellFormed = Pick(kUtf8WellFormed, set);

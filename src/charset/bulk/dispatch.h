@@ -78,12 +78,15 @@ struct TKernels {
     using TUtf7Classify = void(const std::uint8_t* in, bulk_utf7::TWindow& window);
     using TUtf7Direct = std::size_t(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
     using TUtf7DirectBlock = unsigned(const std::uint8_t* in, std::uint8_t* out);
+    using TUtf7DecodeRun = bool(const bulk_utf7::TBase64Values& values, const std::uint8_t* in, unsigned chars,
+                                unsigned units, std::uint8_t* out);
     using TUtf7Encode = bulk_utf7::TEncoded(TUtf7WriteState& state, const bulk_utf7::TBase64Pairs& pairs,
                                             const std::uint8_t* in, std::size_t units, std::uint8_t* out,
                                             std::size_t room);
     TUtf7Classify* Utf7Classify = nullptr;
     TUtf7Direct* Utf7DirectBytes = nullptr;
     TUtf7Direct* Utf7DirectUnits = nullptr;
+    TUtf7DecodeRun* Utf7DecodeRunUnits = nullptr;
     TUtf7DirectBlock* Utf7DirectBlock = nullptr;
     TUtf7Encode* Utf7EncodeUtf16 = nullptr;
 

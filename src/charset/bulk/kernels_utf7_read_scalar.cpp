@@ -1,5 +1,7 @@
 #include "charset/bulk/utf7_kernels.h"
 
+#include <cstring>
+
 #include "encoding/encoding_tables.h"
 
 namespace wrenfold::bulk_utf7 {
@@ -53,6 +55,19 @@ std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::ui
         out[2 * i + 1] = 0;
     }
     return i;
+}
+
+bool DecodeRunUnitsScalar(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
+                          std::uint8_t* out) {
+    for (unsigned done = 0; done < units; done += 3, in += 8, chars -= 8, out += 6) {
+        const std::uint64_t le = chars >= 8 ? DecodeEightUnits(values, in) : DecodeLeadingUnits(values, in, chars);
+        const unsigned count = units - done < 3 ? units - done : 3;
+        for (unsigned k = 0; k < count; ++k) {
+            if (static_cast<std::uint16_t>(le >> (16 * k)) == 0) return false;
+        }
+        std::memcpy(out, &le, 8);
+    }
+    return true;
 }
 
 }  // namespace wrenfold::bulk_utf7

@@ -59,8 +59,8 @@ TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, st
 
 namespace wrenfold::bulk_utf7 {
 
-// --- UTF-7 reading: the contract of ClassifyScalar, DirectBytesScalar and
-// DirectUnitsScalar -----------------------------------------------------------
+// --- UTF-7 reading: the contract of ClassifyScalar, DirectBytesScalar,
+// DirectUnitsScalar and DecodeRunUnitsScalar -----------------------------------------------------------
 
 void ClassifyAvx2(const std::uint8_t* in, TWindow& window);
 void ClassifyAvx512(const std::uint8_t* in, TWindow& window);
@@ -68,5 +68,12 @@ std::size_t DirectBytesAvx2(const std::uint8_t* in, std::size_t count, std::uint
 std::size_t DirectUnitsAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
 std::size_t DirectBytesAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
 std::size_t DirectUnitsAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+
+// The contract of DecodeRunUnitsScalar; the values are the base64 alphabet's
+// own, computed from the characters.
+bool DecodeRunUnitsAvx2(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
+                        std::uint8_t* out);
+bool DecodeRunUnitsAvx512(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
+                          std::uint8_t* out);
 
 }  // namespace wrenfold::bulk_utf7

@@ -126,6 +126,18 @@ inline std::uint64_t DecodeLeadingUnits(const TBase64Values& values, const std::
     return ((a & 0xFF00FFFFu) | b) & kLeading[count];
 }
 
+// A run's characters taken at once: the first `chars` (1 to 64) bytes at
+// `in`, every one a base64 character, from a group boundary with an even
+// byte count before them. Their first `units` units (those that the
+// characters complete, at most 24) to `out` as UTF-16LE, the bits of a
+// last group's missing characters zero, as DecodeLeadingUnits gives them.
+// False where one of those units is 0, which a read does not deliver: the
+// caller then takes the characters group by group. Reads no byte past the
+// eight after the characters' last whole group; may write up to 32 bytes
+// past the units.
+bool DecodeRunUnitsScalar(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
+                          std::uint8_t* out);
+
 // How a run ends after `chars` (0 to 7) more characters from a group
 // boundary, with an odd byte count before them or not (`odd`): bit 2
 // set where its last group leaves half a unit, which fails; bits 0 and 1

@@ -38,7 +38,8 @@ public:
           Chars_(state.Utf7.CharCount),
           Bytes_(state.Utf7.ByteCount),
           High_(state.Utf7.HighByte),
-          Plus_(p) {}
+          Plus_(p),
+          VectorRuns_(kernels.Utf7DecodeRunUnits != bulk_utf7::DecodeRunUnitsScalar) {}
 
     // Reads whole windows while there are bytes and room for one; then the
     // state as the steps leave it. Where they stopped in the input and the
@@ -246,11 +247,53 @@ private:
         return pos == TWindow::kSize ? TWindowStep::WindowDone : TWindowStep::EnterRun;
     }
 
+    // After a run's "-" or other end at base[pos]: as ReadInRun leaves it.
+    void EndRunAt(const TWindow& window, const std::uint8_t* base, unsigned& pos, unsigned length) {
+        const bool endsWithDash = ((window.Dash >> pos) & 1) != 0;
+        Dash_ = endsWithDash && utf7::DashReadsOn(length % 4 == 0) ? base + pos : nullptr;
+        pos += endsWithDash ? 1 : 0;
+        InRun_ = false;
+    }
+
+    // The `length` characters of a run at `pos`, a group boundary after an
+    // even byte count, in one kernel call: up to the window's end in whole
+    // groups of eight, or to the run's end where the window holds it. False
+    // where they give a unit of 0 or end in half a unit, both left to the
+    // group-by-group reads; nothing is then taken.
+    bool TakeRunAtOnce(const TWindow& window, const std::uint8_t* base, unsigned& pos, unsigned length,
+                       TWindowStep& step) {
+        const unsigned eights = length / 8;
+        const bool toWindowEnd = pos + length == TWindow::kSize;
+        const unsigned ending = toWindowEnd ? 0 : bulk_utf7::RunEnding(length % 8, false);
+        if ((ending & 4) != 0) return false;
+        const unsigned chars = toWindowEnd ? 8 * eights : length;
+        const unsigned units = 3 * eights + (ending & 3);
+        if (!Kernels_.Utf7DecodeRunUnits(Values_, base + pos, chars, units, W_)) return false;
+        W_ += 2 * units;
+        Chars_ += 8 * eights;
+        Bytes_ += 6 * eights;
+        High_ = 0;
+        pos += chars;
+        if (toWindowEnd) {
+            step = TWindowStep::WindowDone;
+        } else {
+            EndRunAt(window, base, pos, length);
+            step = TWindowStep::Next;
+        }
+        return true;
+    }
+
     // At a group boundary in a run at `pos`: its characters left in the
     // window, and its end where the window holds it.
     TWindowStep ReadInRun(const TWindow& window, const std::uint8_t* base, unsigned& pos) {
         const std::uint64_t others = ~window.Base64 >> pos;
         unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
+        if constexpr (std::is_same_v<Enc, TWidestringEncoder>) {
+            TWindowStep step = TWindowStep::Next;
+            if (VectorRuns_ && length >= 16 && (Bytes_ & 1) == 0 && TakeRunAtOnce(window, base, pos, length, step)) {
+                return step;
+            }
+        }
         for (; length >= 8; length -= 8, pos += 8) TakeTwoGroups(base + pos);
         // A run that goes on past the window goes on in the next one.
         if (pos + length == TWindow::kSize) return TWindowStep::WindowDone;
@@ -341,6 +384,9 @@ private:
     // groups, which a read went on after.
     const std::uint8_t* Plus_;
     const std::uint8_t* Dash_ = nullptr;
+    // Only a vector form pays for the call: without one a run's groups are
+    // taken here.
+    const bool VectorRuns_;
 };
 
 }  // namespace wrenfold::bulk_loops
