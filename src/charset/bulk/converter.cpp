@@ -369,11 +369,16 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
 
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options) {
-    TBulkResult result;
     const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
-    if (converter == nullptr) return result;
-    result.Known = true;
+    if (converter == nullptr) return TBulkResult{};
     converter->SetUseCharRefs(options.UseCharRefs);
+    return ConvertBuffer(*converter, input, options.KeepGoing);
+}
+
+TBulkResult ConvertBuffer(TBulkConverter& converter, std::span<const std::uint8_t> input, bool keepGoing) {
+    TBulkResult result;
+    result.Known = true;
+    converter.BeginInput();
     // Room for the usual growth of the pair's widest case, grown when short.
     std::string& out = result.Output;
     out.resize(2 * input.size() + TBulkConverter::kMinOutput);
@@ -384,17 +389,17 @@ TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<
     };
     std::span<const std::uint8_t> rest = input;
     for (;;) {
-        const TBulkStep step = converter->Convert(rest, room(), true);
+        const TBulkStep step = converter.Convert(rest, room(), true);
         produced += step.Produced;
         rest = rest.subspan(step.Consumed);
         if (step.Status == TBulkStatus::Failed) {
-            result.Failures.push_back(converter->Failure());
-            if (!options.KeepGoing) break;
+            result.Failures.push_back(converter.Failure());
+            if (!keepGoing) break;
             continue;
         }
         if (step.Status == TBulkStatus::Done) break;
     }
-    produced += converter->Flush(room());
+    produced += converter.Flush(room());
     out.resize(produced);
     return result;
 }
