@@ -39,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (bytes.empty()) in = std::fopen("/dev/null", "rb");
+    // fmemopen takes no empty buffer. Opened only where it is used: a FILE
+    // left open stays on the C library's list of streams, reachable, so no
+    // leak check sees it and libFuzzer only sees memory grow.
+    std::FILE* in =
+        bytes.empty() ? std::fopen("/dev/null", "rb") : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
     char* outText = nullptr;
     std::size_t outSize = 0;
     char* errText = nullptr;
