@@ -12,7 +12,10 @@
 #include <string>
 
 #include "bench_rows.h"
+#include "conv_keep_going.h"
+#include "mime_rows.h"
 #include "plugin/sections.h"
+#include "standard_rows.h"
 
 namespace {
 
@@ -88,6 +91,9 @@ void LoadSections(benchmark::State& state) {
 int main(int argc, char** argv) {
     wrenfold::RunLoadSections();
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
+    wrenfold::bench::RegisterConvKeepGoingRows();
+    wrenfold::bench::RegisterStandardRows(kInputSize);
+    wrenfold::bench::RegisterMimeRows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,8 +1,9 @@
 // wrenfold-conv's whole pipeline with -c, run as the tool runs, on standard
 // streams that live in memory: the first byte picks FROM, the second TO,
-// bit 0 of the third adds --char-refs, the rest is the input. The tool must
-// end with status 0 and no report, or 1 with its reports, and its last line
-// must count every report: skipped the undecodable ones, dropped the
+// bit 0 of the third adds --char-refs, the rest is the input; --all-errors
+// asks for every report. The tool must end with status 0 and nothing on
+// standard error, or 1 with its reports, and its last line must count every
+// report: skipped the undecodable ones, dropped the
 // unencodable ones. What it writes and reports must be what the bulk path
 // makes of the whole input at once (which the bulk target holds to the
 // classes): the same bytes, and one report per failure, in input order.
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool charRefs = (input.Byte() & 1) != 0;
     const std::string_view bytes = input.Rest();
 
-    std::vector<std::string> args = {"wrenfold-conv", "-c", "-f", from, "-t", to};
+    std::vector<std::string> args = {"wrenfold-conv", "-c", "--all-errors", "-f", from, "-t", to};
     if (charRefs) args.emplace_back("--char-refs");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -77,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::map<std::pair<std::string, std::string>, std::unique_ptr<wrenfold::TBulkConverter>> made;
     std::unique_ptr<wrenfold::TBulkConverter>& converter = made[{from, to}];
     if (converter == nullptr) converter = wrenfold::TBulkConverter::Create(from, to);
-    FUZZ_CHECK(converter != nullptr, from + " -> " + to);
     converter->SetUseCharRefs(charRefs);
     const wrenfold::TBulkResult expected = wrenfold::ConvertBuffer(
         *converter, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
@@ -89,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     FUZZ_CHECK(status == 0 || status == 1, detail());
     FUZZ_CHECK(output == expected.Output, detail() + "bulk path: " + wrenfold::fuzz::Hex(expected.Output));
+    // Nothing lost, nothing said.
+    if (expected.Failures.empty()) {
+        FUZZ_CHECK(status == 0 && errors.empty(), detail());
+        return 0;
+    }
     // One line per report, then the count.
     long long undecodable = 0;
     long long unencodable = 0;
@@ -119,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 " undecodable sequences, dropped " + std::to_string(unencodable) +
                                 " unencodable characters";
     FUZZ_CHECK(last == summary, detail());
-    FUZZ_CHECK((status == 0) == (lines == 1), detail());
+    FUZZ_CHECK(status == 1, detail());
     return 0;
 }

@@ -16,7 +16,9 @@
 #include "base/stream.h"
 #include "charset/registry.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 #include "fuzz_support.h"
 
 using namespace wrenfold;

@@ -8,6 +8,7 @@
 #include "base/exception.h"
 #include "base/stream.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "fuzz_support.h"
 
 using namespace wrenfold;

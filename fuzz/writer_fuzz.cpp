@@ -13,8 +13,11 @@
 #include "base/stream.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 #include "fuzz_support.h"
 
 using namespace wrenfold;

@@ -56,6 +56,16 @@ TEST(BulkDispatch, FindsWhatCpuidReports) {
     if (bulk_dispatch::ProcessorHasAvx512Vbmi()) {
         EXPECT_TRUE(bulk_dispatch::ProcessorHas(TInstructionSet::Avx512));
     }
+    // Where AVX-512 is usable, VBMI (leaf 7, ECX bit 1) and VBMI2 (bit 6,
+    // reported only with VBMI) as CPUID has them.
+    if (bulk_dispatch::ProcessorHas(TInstructionSet::Avx512)) {
+        ASSERT_NE(__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx), 0);
+        const bool vbmi = (ecx & (1u << 1)) != 0;
+        EXPECT_EQ(bulk_dispatch::ProcessorHasAvx512Vbmi(), vbmi);
+        EXPECT_EQ(bulk_dispatch::ProcessorHasAvx512Vbmi2(), vbmi && (ecx & (1u << 6)) != 0);
+    } else {
+        EXPECT_FALSE(bulk_dispatch::ProcessorHasAvx512Vbmi2());
+    }
 }
 
 TEST(BulkDispatch, CapsAForcedSetAtWhatTheProcessorHas) {

@@ -22,6 +22,7 @@
 #include "charset/bulk/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 
@@ -225,6 +226,72 @@ std::string KeyCaseName(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(FromEachCharset, BulkAgreesWithClasses, ::testing::ValuesIn(RegistryKeys()), KeyCaseName);
 
+// Failures passed over inside the loops, after the first few of an input:
+// the same output as going on after each one, the first ones returned as
+// they were, and every one counted by its kind.
+class BulkPassesOverFailures : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BulkPassesOverFailures, AsGoingOnAfterEachWould) {
+    const std::string& from = GetParam();
+    const std::string key = CharsetKey(from);
+    for (const Input& input : InputsFor(from)) {
+        for (const std::string& to : RegistryKeys()) {
+            const Outcome expected = ViaClasses(from, to, input.Bytes, false, true);
+            std::int64_t unencodable = 0;
+            for (const std::string& line : expected.Failures) {
+                if (line.find(": cannot encode U+") != std::string::npos) ++unencodable;
+            }
+            const auto undecodable = static_cast<std::int64_t>(expected.Failures.size()) - unencodable;
+            for (const std::uint64_t returned : {0u, 1u, 5u}) {
+                for (const std::size_t piece : {std::size_t{7}, std::size_t{1} << 20}) {
+                    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
+                    converter->SetFailuresReturned(returned);
+                    std::vector<std::uint8_t> out(TBulkConverter::kMinOutput + 5);
+                    std::string output;
+                    std::vector<std::string> failures;
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.Bytes.data());
+                    std::size_t position = 0;
+                    do {
+                        const std::size_t n = std::min(piece, input.Bytes.size() - position);
+                        const bool last = position + n == input.Bytes.size();
+                        std::span<const std::uint8_t> rest(bytes + position, n);
+                        for (;;) {
+                            const TBulkStep step = converter->Convert(rest, out, last);
+                            output.append(reinterpret_cast<const char*>(out.data()), step.Produced);
+                            rest = rest.subspan(step.Consumed);
+                            if (step.Status == TBulkStatus::Failed) {
+                                const TConversionFailure& failure = converter->Failure();
+                                failures.push_back(OffsetLine(failure.Offset, FailureText(failure, key)));
+                                continue;
+                            }
+                            if (step.Status == TBulkStatus::Done) break;
+                        }
+                        position += n;
+                    } while (position < input.Bytes.size());
+                    output.append(reinterpret_cast<const char*>(out.data()), converter->Flush(out));
+                    const std::string where = "'" + from + "' -> '" + to + "', " + input.Name + ", " +
+                                              std::to_string(returned) + " returned, pieces of " +
+                                              std::to_string(piece);
+                    const std::size_t shown = std::min<std::size_t>(returned, expected.Failures.size());
+                    ASSERT_EQ(Joined(failures),
+                              Joined(std::vector<std::string>(expected.Failures.begin(),
+                                                              expected.Failures.begin() + static_cast<long>(shown))))
+                        << where;
+                    ASSERT_TRUE(output == expected.Output) << where << ": " << Difference(expected.Output, output);
+                    ASSERT_EQ(converter->FailureCounts().Undecodable, undecodable) << where;
+                    ASSERT_EQ(converter->FailureCounts().Unencodable, unencodable) << where;
+                    // Each input counts its own.
+                    converter->BeginInput();
+                    ASSERT_EQ(converter->FailureCounts().Undecodable + converter->FailureCounts().Unencodable, 0)
+                        << where;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachCharset, BulkPassesOverFailures, ::testing::ValuesIn(RegistryKeys()), KeyCaseName);
+
 // --- Literal cases -------------------------------------------------------------------------
 
 struct LiteralCase {
@@ -289,11 +356,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "3: Illegar UTF-8 character beginning with #x80\n"}),
     LiteralName);
 
-TEST(BulkConverter, IsNullForAnUnknownCharset) {
-    EXPECT_EQ(TBulkConverter::Create("latin1", "utf-8"), nullptr);
-    EXPECT_EQ(TBulkConverter::Create("utf-8", "UTF-16"), nullptr);
+// An unknown name, or a call before Initialize, cannot pass for a
+// conversion of nothing: it raises, with what to do.
+TEST(BulkConverter, AnUnknownCharsetRaisesWithWhatToDo) {
+    for (const auto& [from, to] : {std::pair{"latin1", "utf-8"}, std::pair{"utf-8", "UTF-16"}}) {
+        const std::string unknown = std::string(from) == "latin1" ? "latin1" : "UTF-16";
+        const std::string expected = "wrenfold bulk conversion: '" + unknown +
+                                     "' is not a registered charset (the keys are in wrenfold::CharReaders; "
+                                     "wrenfold::ResolveCharsetName takes aliases)";
+        for (const bool buffer : {false, true}) {
+            try {
+                if (buffer)
+                    ConvertBuffer(from, to, std::string_view("a"));
+                else
+                    TBulkConverter::Create(from, to);
+                ADD_FAILURE() << from << " -> " << to << ": nothing raised";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), expected);
+            }
+        }
+    }
     EXPECT_NE(TBulkConverter::Create("UTF-8", "ISO-8859-2"), nullptr);
-    EXPECT_FALSE(ConvertBuffer("latin1", "utf-8", std::string_view("a")).Known);
+    EXPECT_TRUE(ConvertBuffer("UTF-8", "ISO-8859-2", std::string_view("a")).Known);
 }
 
 TEST(BulkConverter, CountsOffsetsOfEachInputFromZero) {
@@ -564,6 +648,10 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
         if (std::find(tested.begin(), tested.end(), function) != tested.end()) continue;
         tested.push_back(function);
         const std::string formName(bulk_dispatch::InstructionSetName(set));
+        // The wider forms take blocks two and four times as long.
+        const std::size_t formTail = tail * (set == bulk_dispatch::TInstructionSet::Avx512 ? 4
+                                             : set == bulk_dispatch::TInstructionSet::Avx2 ? 2
+                                                                                           : 1);
         for (const std::string& item : items) {
             for (std::size_t at = 0; at <= 40; ++at) {
                 const std::string input = text.substr(0, at) + item + text.substr(at);
@@ -580,7 +668,7 @@ TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
                                           static_cast<std::size_t>(moved.Out - out.data()));
                 ASSERT_TRUE(written == prefix.Output) << where << ": " << Difference(prefix.Output, written);
                 if (item.empty()) {
-                    EXPECT_GE(taken + tail, input.size()) << where;
+                    EXPECT_GE(taken + formTail, input.size()) << where;
                 }
             }
         }

@@ -12,9 +12,13 @@
 #include "charset/charrw.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 

@@ -15,6 +15,7 @@
 #include "base/stream.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset/tables/code_tables.h"
 #include "charset_test_support.h"
 #include "test_support.h"

@@ -21,6 +21,7 @@
 #include "base/stream.h"
 #include "charset/charrw.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 

@@ -12,7 +12,9 @@
 #include "base/stream.h"
 #include "charset/decode_step.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 

@@ -3,6 +3,7 @@
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DLINKAGE=static|shared -DVERSION=x.y.z
 #         -DGENERATOR=... -DEXPECT_FILES=a|b [-DTOOLCHAIN_FILE=...] [-DEMULATOR=a|b]
 #         [-DEXE_SUFFIX=.exe] [-DCHECK_NEEDED=ON] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
+#         [-DCXX_COMPILER=...] [-DPKG_CONFIG_CXX=compiler|flags...]
 #         -P consumer.cmake
 cmake_minimum_required(VERSION 3.25)
 set(prefix "${WORK_DIR}/prefix")
@@ -24,10 +25,26 @@ foreach(file IN LISTS expect_files)
   endif()
 endforeach()
 
+# Only what a program includes: no platform seam, no codec steps, no test
+# hook.
+file(GLOB_RECURSE installed RELATIVE "${prefix}/include" "${prefix}/include/*")
+foreach(header IN LISTS installed)
+  if(header MATCHES "(platform/platform|platform/callconv|platform/test_hooks|decode_step|_steps|_testing)\\.h$")
+    message(FATAL_ERROR "the install has the internal header ${header}")
+  endif()
+  file(READ "${prefix}/include/${header}" text)
+  if(text MATCHES "namespace [a-z_:]*testing|SetDestroyObserver")
+    message(FATAL_ERROR "the installed ${header} holds a test hook")
+  endif()
+endforeach()
+
 set(configure ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${build}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=${prefix}" -DWRENFOLD_LINKAGE=${LINKAGE})
 if(DEFINED TOOLCHAIN_FILE)
   list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+endif()
+if(DEFINED CXX_COMPILER)
+  list(APPEND configure "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
 endif()
 if(NOT CXX_FLAGS STREQUAL "")
   list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
@@ -63,10 +80,35 @@ string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(COMMAND ${emulator} "${example}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REPLACE "\r" "" out "${out}")
 set(expected "Wrenfold ${VERSION}\nŽluťoučký kůň\n")
-string(APPEND expected "caf, then byte 3: Illegar UTF-8 character beginning with #xFF\nrsaEncryption 1.3.14.3.2.26\n")
+string(APPEND expected "caf, then byte 3: Illegar UTF-8 character beginning with #xFF\n")
+string(APPEND expected "wrenfold bulk conversion: 'latin-1' is not a registered charset (the keys are in wrenfold::CharReaders; wrenfold::ResolveCharsetName takes aliases)\n")
+string(APPEND expected "rsaEncryption 1.3.14.3.2.26\n")
 string(APPEND expected "not converted: Illegar UTF-8 character beginning with #xFF\n")
 if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
   message(FATAL_ERROR "the example exited with ${status}:\n${out}${err}expected:\n${expected}")
+endif()
+
+# The same program built with nothing but what pkg-config says of the
+# install.
+if(DEFINED PKG_CONFIG_CXX)
+  string(REPLACE "|" ";" pc_compiler "${PKG_CONFIG_CXX}")
+  set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig")
+  execute_process(COMMAND pkg-config --cflags --libs wrenfold RESULT_VARIABLE status OUTPUT_VARIABLE pc_flags
+    ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "pkg-config --cflags --libs wrenfold failed (${status}): ${err}")
+  endif()
+  separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+  set(pc_example "${WORK_DIR}/example-pc${EXE_SUFFIX}")
+  run("building the consumer with pkg-config's flags" ${pc_compiler} -std=c++20
+    "${CMAKE_CURRENT_LIST_DIR}/consumer/example.cpp" -o "${pc_example}" ${pc_flags})
+  set(ENV{LD_LIBRARY_PATH} "${prefix}/lib")
+  execute_process(COMMAND ${emulator} "${pc_example}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REPLACE "\r" "" out "${out}")
+  if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "the example built with pkg-config exited with ${status}:\n${out}${err}expected:\n${expected}")
+  endif()
 endif()
 
 # The installed tools run from the prefix.

@@ -54,8 +54,6 @@ std::vector<std::string> Unknown(const std::string& shown) {
 std::vector<std::string> Usage(const std::string& problem) {
     return {"wrenfold-conv: " + problem + " (see wrenfold-conv -h)\n"};
 }
-constexpr const char* kNothingLost =
-    "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n";
 
 const std::string kLongName(20000, 'x');
 
@@ -93,16 +91,17 @@ const HostileCase kCases[] = {
      "",
      2,
      "",
-     Usage("--char-refs=yes: unknown option")},
-    {"options run together", {"-ft", "utf-8"}, "", 2, "", Usage("-ft: unknown option")},
-    {"control bytes in an option", {"-\x1B[0m"}, "", 2, "", Usage("-\\x1B[0m: unknown option")},
+     Usage("--char-refs: takes no value")},
+    // As iconv takes them: the rest of the word is -f's charset name.
+    {"options run together", {"-ft", "utf-8"}, "", 2, "", Unknown("t")},
+    {"control bytes in an option", {"-\x1B[0m"}, "", 2, "", Usage("-\\x1B (in -\\x1B[0m): unknown option")},
     {"list with more", {"-l", "file"}, "", 2, "", Usage("-l: takes no other arguments")},
     {"help with more", {"-h", "file"}, "", 2, "", Usage("-h: takes no other arguments")},
     // The option that takes no company is named, wherever it stands.
     {"help after other options", {"-f", "utf-8", "-h"}, "", 2, "", Usage("-h: takes no other arguments")},
     {"list after a file", {"file", "-l"}, "", 2, "", Usage("-l: takes no other arguments")},
     {"version after a flag", {"-c", "--version"}, "", 2, "", Usage("--version: takes no other arguments")},
-    {"no target", {"-f", "utf-8", "file"}, "", 2, "", Usage("-f FROM and -t TO are both needed")},
+    {"target without its name", {"-f", "utf-8", "-t"}, "", 2, "", Usage("-t: needs a charset name")},
     // After "--" a name that looks like an option is a file.
     {"file named like an option",
      {"-f", "utf-8", "-t", "utf-8", "--", "-c"},
@@ -124,14 +123,14 @@ const HostileCase kCases[] = {
      1,
      "",
      {"wrenfold-conv: no\\x0Afile: cannot open: *\n"}},
-    // A folder opens on POSIX and fails at the first read; Windows refuses
-    // to open it.
+    // A folder opens on POSIX and fails at the first read, Windows refuses
+    // to open it: the same words for both.
     {"folder as input",
      {"-f", "utf-8", "-t", "utf-8", "folder"},
      "",
      1,
      "",
-     {"wrenfold-conv: folder: byte 0: cannot read: *\n", "wrenfold-conv: folder: cannot open: *\n"}},
+     {"wrenfold-conv: folder: is a directory\n"}},
     // The output is made before the inputs are read, yet an input that did
     // not exist is still one that cannot be opened.
     {"missing file named as the output too",
@@ -145,7 +144,7 @@ const HostileCase kCases[] = {
      "\xE9",
      1,
      "\xC3\xA9",
-     {std::string("wrenfold-conv: gone.txt: cannot open: *\n") + kNothingLost}},
+     {"wrenfold-conv: gone.txt: cannot open: *\n"}},
 };
 
 class ConvHostile : public ::testing::TestWithParam<HostileCase> {};

@@ -5,9 +5,8 @@
 # the input files there, runs the tool (through the cross-compiling emulator,
 # Wine under the win32 build) with the work folder as its current folder, and
 # compares the exit status, standard output byte for byte (in hex) and
-# standard error line for line. Windows text-mode lines on standard error end
-# with "\r\n"; the checker drops the "\r". Standard output is never changed:
-# the tool writes it in binary mode.
+# standard error line for line. The tool writes both streams in binary mode,
+# so a "\r" on standard error (a text-mode line end on Windows) is a failure.
 #
 # Lists travel in one "|"-separated argument: semicolons would not survive the
 # trip through add_test. Bytes travel as hex and are written with the
@@ -45,6 +44,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   split_bar(emulator "${EMULATOR}")
   set(tool ${emulator} "${TOOL}")
+  if(DEFINED ENV_VARS)
+    # The locale, for a run that takes its charset from it.
+    split_bar(env_vars "${ENV_VARS}")
+    set(tool "${CMAKE_COMMAND}" -E env ${env_vars} ${tool})
+  endif()
   file(REMOVE_RECURSE "${WORK_DIR}")
   file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -55,6 +59,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     math(EXPR start "${eq} + 1")
     string(SUBSTRING "${entry}" ${start} -1 hex)
     write_hex_file("${WORK_DIR}/${name}" "${hex}")
+  endforeach()
+  split_bar(dirs "${DIRS}")
+  foreach(dir IN LISTS dirs)
+    file(MAKE_DIRECTORY "${WORK_DIR}/${dir}")
   endforeach()
   if(DEFINED INPUT_HEX)
     write_hex_file("${WORK_DIR}/stdin.bin" "${INPUT_HEX}")
@@ -118,8 +126,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
 
   file(READ "${out_file}" out_hex HEX)
   string(TOUPPER "${out_hex}" out_hex)
+  # Read as hex: a text read loses the "\r".
+  file(READ "${err_file}" err_hex HEX)
+  if(err_hex MATCHES "^(..)*0d")
+    string(APPEND failures "a line of stderr ends with \"\\r\\n\", not \"\\n\"\n")
+  endif()
   file(READ "${err_file}" err)
   string(REPLACE "\r" "" err "${err}")
+  if(DEFINED ENV_VARS)
+    # The emulator's own shell warns of a locale that is not installed
+    # (Wine takes the code page from its name all the same).
+    string(REGEX REPLACE "bash: warning: setlocale: [^\n]*\n" "" err "${err}")
+  endif()
 
   if(DEFINED EXPECT_STDOUT_HEX)
     string(TOUPPER "${EXPECT_STDOUT_HEX}" expected_hex)
@@ -149,6 +167,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
     if(DEFINED EXPECT_MIN_SIZE AND expected_size LESS EXPECT_MIN_SIZE)
       string(APPEND failures "the input has only ${expected_size} bytes\n")
+    endif()
+  endif()
+  if(DEFINED EXPECT_STDOUT_TEXT)
+    file(READ "${out_file}" out_text)
+    string(REPLACE "|" "\n" expected_text "${EXPECT_STDOUT_TEXT}")
+    if(NOT expected_text STREQUAL "")
+      string(APPEND expected_text "\n")
+    endif()
+    if(NOT out_text STREQUAL expected_text)
+      string(APPEND failures "stdout:\n${out_text}  expected:\n${expected_text}")
     endif()
   endif()
   if(DEFINED EXPECT_STDERR)
@@ -192,6 +220,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   # No temporary file of an output written in place is left behind.
   file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.wrenfold-conv-*")
+  list(FILTER leftovers INCLUDE REGEX "^\\.wrenfold-conv-[0-9]+-[0-9]+$")
   if(leftovers)
     string(APPEND failures "left behind: ${leftovers}\n")
   endif()
@@ -205,12 +234,12 @@ endif()
 
 # wrenfold_conv_test(NAME [ARGS arg...] [INPUT hex] [LARGE_INPUT] [PIPE]
 #                    [FILES name=hex...] [STATUS n] [STDOUT hex] [AFTER name=hex...]
-#                    [STDERR line...] [STDERR_MATCH regex] [LINES n]
+#                    [STDERR line...] [STDOUT_TEXT line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
-#                    [MIN_SIZE bytes])
+#                    [MIN_SIZE bytes] [ENV name=value...] [DIRS folder...])
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STAGES;SAME_AS_ICONV;AFTER")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STDOUT_TEXT;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
@@ -233,18 +262,26 @@ function(wrenfold_conv_test name)
   if(T_SAME_AS_INPUT)
     list(APPEND defines "-DSAME_AS_INPUT=ON")
   endif()
-  foreach(key FILES STAGES SAME_AS_ICONV)
+  foreach(key FILES STAGES SAME_AS_ICONV DIRS)
     if(DEFINED T_${key})
       string(JOIN "|" joined ${T_${key}})
       list(APPEND defines "-D${key}=${joined}")
     endif()
   endforeach()
+  if(DEFINED T_ENV)
+    string(JOIN "|" joined ${T_ENV})
+    list(APPEND defines "-DENV_VARS=${joined}")
+  endif()
   if(DEFINED T_AFTER)
     string(JOIN "|" joined ${T_AFTER})
     list(APPEND defines "-DEXPECT_FILES=${joined}")
   endif()
   if(DEFINED T_STDOUT OR "STDOUT" IN_LIST T_KEYWORDS_MISSING_VALUES)
     list(APPEND defines "-DEXPECT_STDOUT_HEX=${T_STDOUT}")
+  endif()
+  if(DEFINED T_STDOUT_TEXT)
+    string(JOIN "|" stdout_text ${T_STDOUT_TEXT})
+    list(APPEND defines "-DEXPECT_STDOUT_TEXT=${stdout_text}")
   endif()
   if(DEFINED T_STDERR OR "STDERR" IN_LIST T_KEYWORDS_MISSING_VALUES)
     string(JOIN "|" stderr ${T_STDERR})
@@ -315,8 +352,58 @@ wrenfold_conv_test(keep-going-counts-both ARGS -c -f utf-8 -t iso-8859-1
          "wrenfold-conv: -: byte 4: Illegar UTF-8 character beginning with #xFF"
          "wrenfold-conv: -: byte 6: cannot encode U+20AC"
          "wrenfold-conv: skipped 1 undecodable sequences, dropped 2 unencodable characters")
-wrenfold_conv_test(keep-going-clean ARGS -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9
-  STDERR "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters")
+# Nothing lost, nothing to say.
+wrenfold_conv_test(keep-going-clean ARGS -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9 STDERR)
+# The first 10 failures of each input, then how many more it had; the
+# count covers them all.
+set(twelve_failures "")
+set(twelve_lines "")
+foreach(i RANGE 11)
+  string(APPEND twelve_failures "41FF")
+  math(EXPR offset "2 * ${i} + 1")
+  if(i LESS 10)
+    list(APPEND twelve_lines "wrenfold-conv: -: byte ${offset}: Illegar UTF-8 character beginning with #xFF")
+  endif()
+  list(APPEND all_twelve_lines "wrenfold-conv: -: byte ${offset}: Illegar UTF-8 character beginning with #xFF")
+endforeach()
+wrenfold_conv_test(keep-going-first-ten ARGS -c -f utf-8 -t iso-8859-1 INPUT ${twelve_failures}
+  STATUS 1 STDOUT 414141414141414141414141
+  STDERR ${twelve_lines} "wrenfold-conv: -: 2 more failures not shown (--all-errors shows every one)"
+         "wrenfold-conv: skipped 12 undecodable sequences, dropped 0 unencodable characters")
+wrenfold_conv_test(keep-going-all-errors ARGS -c --all-errors -f utf-8 -t iso-8859-1 INPUT ${twelve_failures}
+  STATUS 1 STDOUT 414141414141414141414141
+  STDERR ${all_twelve_lines} "wrenfold-conv: skipped 12 undecodable sequences, dropped 0 unencodable characters")
+# Each input has its own ten.
+set(per_input_lines "")
+foreach(i RANGE 9)
+  math(EXPR offset "2 * ${i} + 1")
+  list(APPEND per_input_lines "wrenfold-conv: one.bin: byte ${offset}: Illegar UTF-8 character beginning with #xFF")
+endforeach()
+list(APPEND per_input_lines "wrenfold-conv: one.bin: 2 more failures not shown (--all-errors shows every one)")
+set(eleven_euros "")
+foreach(i RANGE 10)
+  string(APPEND eleven_euros "E282AC")
+  if(i LESS 10)
+    math(EXPR offset "3 * ${i}")
+    list(APPEND per_input_lines "wrenfold-conv: two.bin: byte ${offset}: cannot encode U+20AC")
+  endif()
+endforeach()
+wrenfold_conv_test(keep-going-ten-per-input ARGS -c -f utf-8 -t iso-8859-1 one.bin two.bin
+  FILES one.bin=${twelve_failures} two.bin=${eleven_euros}42
+  STATUS 1 STDOUT 41414141414141414141414142
+  STDERR ${per_input_lines} "wrenfold-conv: two.bin: 1 more failures not shown (--all-errors shows every one)"
+         "wrenfold-conv: skipped 12 undecodable sequences, dropped 11 unencodable characters")
+# -s: no failure reported; what -c lost is still counted, and the status
+# still says so.
+wrenfold_conv_test(keep-going-silent ARGS -c -s -f utf-8 -t iso-8859-1 INPUT ${twelve_failures}E282AC
+  STATUS 1 STDOUT 414141414141414141414141
+  STDERR "wrenfold-conv: skipped 12 undecodable sequences, dropped 1 unencodable characters")
+wrenfold_conv_test(silent-long ARGS --silent -f utf-8 -t iso-8859-1 INPUT 41FF42 STATUS 1 STDOUT 41 STDERR)
+wrenfold_conv_test(silent-clean ARGS -s -c -f utf-8 -t iso-8859-1 INPUT 41C3A9 STATUS 0 STDOUT 41E9 STDERR)
+# -s says nothing of conversions, but an input that cannot be read is
+# still reported.
+wrenfold_conv_test(silent-missing-file ARGS -s -c -f utf-8 -t utf-8 no-such-file.bin
+  STATUS 1 STDOUT "" STDERR_MATCH "^wrenfold-conv: no-such-file\\.bin: cannot open")
 wrenfold_conv_test(char-refs ARGS -f utf-8 -t iso-8859-1 --char-refs
   INPUT 78E282AC79 STATUS 0 STDOUT 78262378323041433B79 STDERR)
 # Zero is a character of these charsets.
@@ -335,17 +422,76 @@ wrenfold_conv_test(file-and-stdin ARGS -f iso-8859-1 -t utf-8 one.bin - one.bin
   FILES one.bin=E9 INPUT 41 STATUS 0 STDOUT C3A941C3A9 STDERR)
 wrenfold_conv_test(missing-file ARGS -f utf-8 -t utf-8 no-such-file.bin
   STATUS 1 STDOUT "" STDERR_MATCH "^wrenfold-conv: no-such-file\\.bin: cannot open")
+# Every input is tried: one that cannot be read is reported in one line,
+# in the same words natively and under Wine, and the next one converted;
+# the status says that something was not.
+wrenfold_conv_test(every-input-tried ARGS -f iso-8859-1 -t utf-8 no-such-file.bin folder one.bin - two.bin
+  FILES one.bin=E9 two.bin=FC DIRS folder INPUT 41 STATUS 1 STDOUT C3A941C3BC
+  STDERR "wrenfold-conv: no-such-file.bin: cannot open: No such file or directory"
+         "wrenfold-conv: folder: is a directory")
+wrenfold_conv_test(directory-with-c ARGS -c -f iso-8859-1 -t utf-8 one.bin folder FILES one.bin=E9 DIRS folder
+  STATUS 1 STDOUT C3A9 STDERR "wrenfold-conv: folder: is a directory")
+wrenfold_conv_test(directory-in-place ARGS -f iso-8859-1 -t utf-8 -o one.bin one.bin folder
+  FILES one.bin=E9 DIRS folder STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: folder: is a directory" "wrenfold-conv: one.bin: left as it was, since the run failed"
+  AFTER one.bin=E9)
 wrenfold_conv_test(unknown-from ARGS -f latin11 -t utf-8 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin11'")
 wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'UTF-16'")
 # Usage errors: one line that names the argument, and status 2.
-wrenfold_conv_test(no-target ARGS -f utf-8 STATUS 2 STDOUT ""
-  STDERR "wrenfold-conv: -f FROM and -t TO are both needed (see wrenfold-conv -h)")
+# Without -f or -t, the locale's charset, as iconv takes it: natively
+# nl_langinfo(CODESET), on Windows the ANSI code page (Wine takes it from
+# the locale, installed or not).
+if(WIN32)
+  wrenfold_conv_test(no-source-is-the-locales ARGS -t utf-8 ENV LC_ALL=pl_PL.UTF-8
+    INPUT 8A STATUS 0 STDOUT C5A0 STDERR)
+  wrenfold_conv_test(no-target ARGS -f utf-8 ENV LC_ALL=ja_JP.UTF-8 INPUT 41 STATUS 2 STDOUT ""
+    STDERR "wrenfold-conv: -t TO is missing, and the locale's charset, 'cp932', is not one that -l lists (see wrenfold-conv -h)")
+  wrenfold_conv_test(no-arguments ENV LC_ALL=ja_JP.UTF-8 STATUS 2 STDOUT ""
+    STDERR "wrenfold-conv: -f FROM is missing, and the locale's charset, 'cp932', is not one that -l lists (see wrenfold-conv -h)")
+else()
+  wrenfold_conv_test(no-source-is-the-locales ARGS -t iso-8859-2 ENV LC_ALL=C.UTF-8
+    INPUT C5BD STATUS 0 STDOUT AE STDERR)
+  # The C locale's ANSI_X3.4-1968 is us-ascii, whose table is iso-8859-1's.
+  wrenfold_conv_test(no-target ARGS -f utf-8 ENV LC_ALL=C INPUT C3A9 STATUS 0 STDOUT E9 STDERR)
+  wrenfold_conv_test(no-arguments ENV LC_ALL=C STATUS 0 STDOUT "" STDERR)
+endif()
 wrenfold_conv_test(unknown-option ARGS -f utf-8 -t utf-8 -x STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -x: unknown option (see wrenfold-conv -h)")
-wrenfold_conv_test(no-arguments STATUS 2 STDOUT ""
-  STDERR "wrenfold-conv: -f FROM and -t TO are both needed (see wrenfold-conv -h)")
+wrenfold_conv_test(unknown-letter-among-others ARGS -cx -f utf-8 -t utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -x (in -cx): unknown option (see wrenfold-conv -h)")
+wrenfold_conv_test(unknown-long-option ARGS --from=utf-8 -t utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --from: unknown option (see wrenfold-conv -h)")
+wrenfold_conv_test(flag-with-a-value ARGS --silent=yes -f utf-8 -t utf-8 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --silent: takes no value (see wrenfold-conv -h)")
+wrenfold_conv_test(long-option-without-value ARGS -f utf-8 --to-code STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --to-code: needs a charset name (see wrenfold-conv -h)")
+
+# iconv's command line: values joined to their letter, long options with =
+# or a space, letters together, //IGNORE as -c; //TRANSLIT is refused.
+wrenfold_conv_test(iconv-joined-values ARGS -fISO-8859-2 -tUTF-8 INPUT AE STATUS 0 STDOUT C5BD STDERR)
+wrenfold_conv_test(iconv-long-options ARGS --from-code=ISO_8859-2:1987 --to-code=utf8 INPUT AE
+  STATUS 0 STDOUT C5BD STDERR)
+wrenfold_conv_test(iconv-long-options-spaced ARGS --from-code l2 --to-code UTF-16LE INPUT AE
+  STATUS 0 STDOUT 7D01 STDERR)
+wrenfold_conv_test(iconv-output ARGS -f latin1 -t utf-8 --output=out.bin in.bin FILES in.bin=E9
+  STATUS 0 STDOUT "" STDERR AFTER out.bin=C3A9)
+wrenfold_conv_test(iconv-output-joined ARGS -f latin1 -t utf-8 -oout.bin in.bin FILES in.bin=E9
+  STATUS 0 STDOUT "" STDERR AFTER out.bin=C3A9)
+wrenfold_conv_test(iconv-letters-together ARGS -cs -f utf-8 -t iso-8859-1 INPUT 78E282AC79 STATUS 1 STDOUT 7879
+  STDERR "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters")
+wrenfold_conv_test(iconv-ignore ARGS -f utf-8 -t ISO-8859-1//IGNORE INPUT 78E282AC79 STATUS 1 STDOUT 7879
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters")
+# (The message holds "&#xHHHH;", whose ";" would split a CMake list.)
+wrenfold_conv_test(iconv-translit ARGS -f utf-8 -t latin1//TRANSLIT INPUT 41 STATUS 2 STDOUT ""
+  STDERR_MATCH "^wrenfold-conv: -t latin1//TRANSLIT: //TRANSLIT is not supported. --char-refs writes what TO cannot represent as &#xHHHH., and -c leaves it out \\(see wrenfold-conv -h\\)\n$")
+wrenfold_conv_test(iconv-translit-ignore ARGS -f utf-8 -t latin1//TRANSLIT//IGNORE INPUT 41 STATUS 2 STDOUT ""
+  STDERR_MATCH "//TRANSLIT is not supported")
+wrenfold_conv_test(iconv-unknown-suffix ARGS -f utf-8 -t latin1//FOO INPUT 41 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -t latin1//FOO: unknown suffix //FOO (see wrenfold-conv -h)")
+wrenfold_conv_test(iconv-empty-suffix ARGS -f utf-8// -t latin1 INPUT C3A9 STATUS 0 STDOUT E9 STDERR)
 wrenfold_conv_test(output-without-name ARGS -f utf-8 -t utf-8 -o STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -o: needs a file name (see wrenfold-conv -h)")
 wrenfold_conv_test(list-with-more ARGS -l -c STATUS 2 STDOUT ""
@@ -372,22 +518,22 @@ wrenfold_conv_test(names-utf-16-is-not-an-alias ARGS -f utf-8 -t utf16 INPUT 41 
 set(list_lines
   "''"
   "cp-1250       cp1250"
-  "iso-8859-1    latin1"
-  "iso-8859-10   latin6"
+  "iso-8859-1    latin1 l1 ISO_8859-1:1987 iso-ir-100 IBM819 CP819 csISOLatin1"
+  "iso-8859-10   latin6 l6 ISO_8859-10:1992 iso-ir-157 csISOLatin6"
   "iso-8859-11"
-  "iso-8859-13   latin7"
-  "iso-8859-14   latin8"
+  "iso-8859-13   latin7 l7"
+  "iso-8859-14   latin8 l8 ISO_8859-14:1998 iso-ir-199 iso-celtic"
   "iso-8859-15   latin9"
-  "iso-8859-16   latin10"
-  "iso-8859-2    latin2"
-  "iso-8859-3    latin3"
-  "iso-8859-4    latin4"
-  "iso-8859-5"
-  "iso-8859-6"
-  "iso-8859-7"
-  "iso-8859-8"
-  "iso-8859-9    latin5"
-  "us-ascii      ascii"
+  "iso-8859-16   latin10 l10 ISO_8859-16:2001 iso-ir-226"
+  "iso-8859-2    latin2 l2 ISO_8859-2:1987 iso-ir-101 csISOLatin2"
+  "iso-8859-3    latin3 l3 ISO_8859-3:1988 iso-ir-109 csISOLatin3"
+  "iso-8859-4    latin4 l4 ISO_8859-4:1988 iso-ir-110 csISOLatin4"
+  "iso-8859-5    cyrillic ISO_8859-5:1988 iso-ir-144 csISOLatinCyrillic"
+  "iso-8859-6    arabic ISO_8859-6:1987 iso-ir-127 ECMA-114 ASMO-708 csISOLatinArabic"
+  "iso-8859-7    greek greek8 ISO_8859-7:1987 iso-ir-126 ELOT_928 ECMA-118 csISOLatinGreek"
+  "iso-8859-8    hebrew ISO_8859-8:1988 iso-ir-138 csISOLatinHebrew"
+  "iso-8859-9    latin5 l5 ISO_8859-9:1989 iso-ir-148 csISOLatin5"
+  "us-ascii      ascii ANSI_X3.4-1968 ANSI_X3.4-1986 ISO_646.irv:1991 ISO646-US iso-ir-6 us IBM367 cp367 csASCII 646"
   "utf-7"
   "utf-8         utf8"
   "widestring    utf-16le"
@@ -398,6 +544,7 @@ foreach(line IN LISTS list_lines)
   string(APPEND list_hex "${line_hex}0A")
 endforeach()
 wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
+wrenfold_conv_test(list-long ARGS --list STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 # UTF-7: the run state across reads, its failures with the offset where the
 # failing read began, and reads that give no unit.
 wrenfold_conv_test(utf-7-hi-mom PIPE ARGS -f utf-7 -t utf-8
@@ -452,12 +599,26 @@ wrenfold_conv_test(in-place-failure-leaves-it ARGS -f utf-8 -t iso-8859-1 -o not
   STDERR "wrenfold-conv: note.txt: byte 1: Illegar UTF-8 character beginning with #xFF"
          "wrenfold-conv: note.txt: left as it was, since the run failed"
   AFTER note.txt=61FF62)
-wrenfold_conv_test(in-place-lossy-run-leaves-it ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt
+# With -c, what cannot be converted was asked to be left out: the file is
+# replaced, and the count and the status still say what was lost.
+wrenfold_conv_test(in-place-lossy-run-replaces-it ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt
   FILES note.txt=61E282AC62 STATUS 1 STDOUT ""
   STDERR "wrenfold-conv: note.txt: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters"
+  AFTER note.txt=6162)
+# An input that could not be read leaves the file, -c or not.
+wrenfold_conv_test(in-place-lossy-run-with-a-missing-input ARGS -c -f utf-8 -t iso-8859-1 -o note.txt note.txt gone.txt
+  FILES note.txt=61E282AC62 STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: note.txt: byte 1: cannot encode U+20AC"
+         "wrenfold-conv: gone.txt: cannot open: No such file or directory"
          "wrenfold-conv: note.txt: left as it was, since the run failed"
          "wrenfold-conv: skipped 0 undecodable sequences, dropped 1 unencodable characters"
   AFTER note.txt=61E282AC62)
+# What a run that was killed left beside the file goes with the next run;
+# another file of a name like it stays.
+wrenfold_conv_test(in-place-removes-what-a-killed-run-left ARGS -f iso-8859-1 -t utf-8 -o note.txt note.txt
+  FILES note.txt=E9 .wrenfold-conv-4000000000-0=41 .wrenfold-conv-4000000000-7=42 .wrenfold-conv-mine=43
+  STATUS 0 STDOUT "" STDERR AFTER note.txt=C3A9 .wrenfold-conv-mine=43)
 wrenfold_conv_test(output-in-a-missing-folder ARGS -f utf-8 -t utf-8 -o no-such-folder/out.bin
   INPUT 41 STATUS 1 STDOUT ""
   STDERR_MATCH "^wrenfold-conv: no-such-folder/out.bin: cannot open for writing: [^\n]+\n$")
@@ -484,3 +645,84 @@ wrenfold_conv_test(iso-8859-2-via-utf-8 INPUT ${all_bytes} ARGS -f iso-8859-2 -t
   STATUS 0 STDERR SAME_AS_ICONV -f ISO-8859-2 -t UTF-8)
 wrenfold_conv_test(iso-8859-2-round-trip INPUT ${all_bytes}
   STAGES "-f,iso-8859-2,-t,utf-8" "-f,utf-8,-t,iso-8859-2" SAME_AS_INPUT STDERR)
+
+# --standard: the standard charsets, with the same names, messages and
+# statuses. A pair of UTF-8's four bytes is one code point through.
+wrenfold_conv_test(standard-utf-8-pair ARGS -S -f utf-8 -t utf-16le
+  INPUT 61F09F988A STATUS 0 STDOUT 61003DD80ADE STDERR)
+wrenfold_conv_test(standard-same-as-iconv ARGS --standard -f UTF8 -t UTF-16BE LARGE_INPUT
+  STATUS 0 SAME_AS_ICONV -f UTF-8 -t UTF-16BE MIN_SIZE 100000 STDERR)
+# -c resumes after each maximal subpart, as iconv and ICU do.
+wrenfold_conv_test(standard-keep-going ARGS -S -c -f utf-8 -t utf-16le
+  INPUT 6162C37AF09F988AEDA080 STATUS 1 STDOUT 610062007A003DD80ADE
+  STDERR "wrenfold-conv: -: byte 2: invalid continuation byte"
+         "wrenfold-conv: -: byte 8: encoded surrogate"
+         "wrenfold-conv: -: byte 9: continuation byte without a lead byte"
+         "wrenfold-conv: -: byte 10: continuation byte without a lead byte"
+         "wrenfold-conv: skipped 4 undecodable sequences, dropped 0 unencodable characters")
+wrenfold_conv_test(standard-char-refs ARGS -S -f utf-8 -t us-ascii --char-refs
+  INPUT 636166C3A920F09F988A STATUS 0 STDOUT 636166262378303045393B2026237831463630413B STDERR)
+wrenfold_conv_test(standard-unencodable-pair ARGS -S -f utf-8 -t iso-8859-1
+  INPUT 61F09F988A62 STATUS 1 STDOUT 61
+  STDERR "wrenfold-conv: -: byte 1: cannot encode U+1F60A")
+wrenfold_conv_test(standard-ascii-refuses ARGS -S -f us-ascii -t utf-8
+  INPUT 61E9 STATUS 1 STDOUT 61 STDERR "wrenfold-conv: -: byte 1: byte 0xE9 has no character in us-ascii")
+wrenfold_conv_test(standard-utf-16-mark-read ARGS -S -f utf-16 -t utf-8
+  INPUT FFFE41000001 STATUS 0 STDOUT 41C480 STDERR)
+wrenfold_conv_test(standard-utf-16-mark-written ARGS -S -f utf-8 -t UTF-16
+  INPUT 41 STATUS 0 STDOUT FEFF0041 STDERR)
+wrenfold_conv_test(standard-utf-7-fewest ARGS -S -f utf-8 -t utf-7
+  INPUT C3A92EC3A961 STATUS 0 STDOUT 2B414F6B2E2B414F6B2D61 STDERR)
+wrenfold_conv_test(standard-names-only-with-S ARGS -f utf-16 -t utf-8
+  STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-16'")
+
+# --differences: each documented departure of a reader, once per file,
+# listed exactly; a clean file reads the same both ways.
+wrenfold_conv_test(differences-utf-8 ARGS --differences -f utf-8 d.txt
+  FILES d.txt=6162C37A2EF09F988A2EEDA0802E STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 2: C3 7A: system U+00FA, standard: invalid continuation byte, U+007A"
+    "wrenfold-conv: d.txt: byte 5: F0 9F 98 8A: system: Illegal character, Illegar UTF-8 character beginning with #x9F, Illegar UTF-8 character beginning with #x98, Illegar UTF-8 character beginning with #x8A, standard U+1F60A"
+    "wrenfold-conv: d.txt: byte 10: ED A0 80: system U+D800, standard: encoded surrogate, continuation byte without a lead byte, continuation byte without a lead byte"
+    "wrenfold-conv: d.txt: 3 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-utf-7 ARGS --differences -f utf-7 d.txt
+  FILES d.txt=612B4141412D2EE92E2B414F6B412D2E2B414F6C2D2E002E STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 1: 2B 41 41 41 2D: system nothing, standard U+0000"
+    "wrenfold-conv: d.txt: byte 7: E9: system U+00E9, standard: 8-bit byte"
+    "wrenfold-conv: d.txt: byte 9: 2B 41 4F 6B 41 2D 2E: system U+00E9 U+002E, standard U+00E9, base64 run ends with bits left over, U+002E"
+    "wrenfold-conv: d.txt: byte 16: 2B 41 4F 6C 2D: system U+00E9, standard U+00E9, base64 run ends with bits left over"
+    "wrenfold-conv: d.txt: byte 22: 00: system nothing, standard U+0000"
+    "wrenfold-conv: d.txt: 5 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-single-byte ARGS --differences -f latin3 d.txt
+  FILES d.txt=610062A563 STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 1: 00: system: no character, standard U+0000"
+    "wrenfold-conv: d.txt: byte 3: A5: system U+00A5, standard: no character"
+    "wrenfold-conv: d.txt: 2 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-iso-8859-7 ARGS --differences -f iso-8859-7 d.txt
+  FILES d.txt=61A4 STATUS 1
+  STDOUT_TEXT "wrenfold-conv: d.txt: byte 1: A4: system U+00A4, standard U+20AC"
+              "wrenfold-conv: d.txt: 1 place read differently" STDERR)
+wrenfold_conv_test(differences-us-ascii ARGS --differences -f ascii d.txt
+  FILES d.txt=636166E9 STATUS 1
+  STDOUT_TEXT "wrenfold-conv: d.txt: byte 3: E9: system U+00E9, standard: no character"
+              "wrenfold-conv: d.txt: 1 place read differently" STDERR)
+wrenfold_conv_test(differences-widestring ARGS --differences -f utf-16le d.txt
+  FILES d.txt=410000D84200 STATUS 1
+  STDOUT_TEXT "wrenfold-conv: d.txt: byte 2: 00 D8: system U+D800, standard: unpaired surrogate"
+              "wrenfold-conv: d.txt: 1 place read differently" STDERR)
+wrenfold_conv_test(differences-none ARGS --differences -f utf-8 a.txt - INPUT 4F4B
+  FILES a.txt=636166C3A90A STATUS 0
+  STDOUT_TEXT "wrenfold-conv: a.txt: 0 places read differently" "wrenfold-conv: -: 0 places read differently"
+  STDERR)
+wrenfold_conv_test(differences-no-to ARGS --differences -f utf-8 -t utf-16le
+  STATUS 2 STDERR "wrenfold-conv: -t: not used with --differences (see wrenfold-conv -h)")
+# Both refuse the end of the input: the same reading, in other words.
+wrenfold_conv_test(differences-same-refusal ARGS --differences -f utf-8 - INPUT 41E282
+  STATUS 0 STDOUT_TEXT "wrenfold-conv: -: 0 places read differently" STDERR)
+wrenfold_conv_test(differences-refused-in-pieces ARGS --differences -f utf-8 - INPUT 41C080FF42
+  STATUS 0 STDOUT_TEXT "wrenfold-conv: -: 0 places read differently" STDERR)

@@ -11,9 +11,11 @@ set(allowed_base "platform;text")
 set(allowed_util "base;platform;text")
 set(allowed_encoding "base;platform;text")
 set(allowed_charset "encoding;util;base;platform;text")
-set(allowed_oid "util;base;platform;text")
+set(allowed_mime "charset;encoding;util;base;platform;text")
+set(allowed_oid "mime;charset;encoding;util;base;platform;text")
 set(allowed_plugin "charset;encoding;oid;util;base;platform;text")
-set(layers text platform base util encoding charset oid plugin)
+# mime is left out of plugin's list: the DLL has no use for it.
+set(layers text platform base util encoding charset mime oid plugin)
 # The DLL's own files: its entry and what makes repeated loads safe.
 set(dll_files src/plugin/dllmain.cpp src/plugin/dll_runtime.cpp)
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exception.h"
 #include "oid/oid_names.h"
 #include "plugin/sections.h"
 #include "test_support.h"
@@ -368,8 +369,9 @@ TEST(OidSectionsTest, NestedLoadsNeedAsManyUnloadsAndReloadRebuilds) {
     RunUnloadSection(Section::OidNames);
     EXPECT_EQ(OidToName, nullptr);
     EXPECT_EQ(NameToOid, nullptr);
-    EXPECT_EQ(NameForOid("1.2.840.113549.1.1.1"), std::nullopt);
-    EXPECT_EQ(OidForName("rsaEncryption"), std::nullopt);
+    // Unloaded, a look-up says so rather than "no such OID".
+    EXPECT_THROW(NameForOid("1.2.840.113549.1.1.1"), Exception);
+    EXPECT_THROW(OidForName("rsaEncryption"), Exception);
 
     RunLoadSection(Section::OidNames);
     ASSERT_NE(OidToName, nullptr);

@@ -3,10 +3,15 @@
 // of memory part-way.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <new>
 #include <string>
 
 #include "alloc_probe.h"
+#include "base/exception.h"
+#include "charset/bulk.h"
+#include "charset/names.h"
 #include "charset/registry.h"
 #include "oid/oid_names.h"
 #include "platform/test_hooks.h"
@@ -110,6 +115,37 @@ TEST(Library, InitializeThatRunsOutOfMemoryAnywhereKeepsNothing) {
         ExpectUnloaded();
     }
     EXPECT_TRUE(loaded);
+    ExpectLoaded();
+}
+
+// Before Initialize the library's own calls raise, with what to do, rather
+// than answer as if nothing were known; the system's own look-up keeps its
+// result, a null reader.
+TEST(Library, OwnCallsBeforeInitializeRaiseWithWhatToDo) {
+    Finalize();
+    ExpectUnloaded();
+    const struct {
+        const char* Call;
+        std::function<void()> Run;
+    } kCalls[] = {
+        {"wrenfold bulk conversion", [] { ConvertBuffer("utf-8", "iso-8859-1", std::string_view("a")); }},
+        {"wrenfold bulk conversion", [] { TBulkConverter::Create("utf-8", "iso-8859-1"); }},
+        {"wrenfold::ResolveCharsetName", [] { ResolveCharsetName("utf-8"); }},
+        {"wrenfold::NameForOid", [] { NameForOid("1.2.840.113549.1.1.1"); }},
+        {"wrenfold::OidForName", [] { OidForName("rsaEncryption"); }},
+    };
+    for (const auto& c : kCalls) {
+        try {
+            c.Run();
+            ADD_FAILURE() << c.Call << ": nothing raised";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      std::string(c.Call) + ": the library is not initialized; call wrenfold::Initialize() first");
+        }
+    }
+    EXPECT_EQ(NewCharReader("utf-8"), nullptr);
+    EXPECT_EQ(NewCharWriter(""), nullptr);
+    Initialize();
     ExpectLoaded();
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "charset/standard.h"
 
 namespace wrenfold {
 
@@ -35,19 +36,26 @@ struct TConversionFailure {
     // single-byte readers raise it; and the first byte that read consumed.
     std::string Message;
     std::uint8_t Byte = 0;
-    // Unencodable: the code unit that the read produced.
-    char16_t Unit = 0;
+    // Unencodable: the code unit that the read produced; for the standard
+    // charsets, the code point, so a pair is one code point above U+FFFF.
+    char32_t Unit = 0;
 };
 
 // What wrenfold-conv reports after "byte OFFSET: ": the reader's message;
 // "byte 0xHH has no character in KEY" where that is empty; "cannot encode
-// U+XXXX" for a code unit the writer cannot encode.
+// U+XXXX" (four to six digits) for a code unit the writer cannot encode.
 std::string FailureText(const TConversionFailure& failure, std::string_view fromKey);
 
 enum class TBulkStatus : std::uint8_t {
     Done,        // all the input taken; with `last`, the input is finished
     OutputFull,  // call again with the rest of the input and more room
     Failed,      // see Failure(); call again with the rest to go on after it
+};
+
+// The failures of one input, by kind.
+struct TFailureCounts {
+    std::int64_t Undecodable = 0;
+    std::int64_t Unencodable = 0;
 };
 
 struct TBulkStep {
@@ -61,9 +69,11 @@ public:
     // Output room that always lets a call make progress.
     static constexpr std::size_t kMinOutput = 64;
 
-    // Null when either name is not a registered charset (matched as the
-    // registry makes keys).
-    static std::unique_ptr<TBulkConverter> Create(std::string_view from, std::string_view to);
+    // Names matched as the registry makes keys. Raises wrenfold::Exception,
+    // saying what to do, when either is not a charset of the family or the
+    // library is not initialized.
+    static std::unique_ptr<TBulkConverter> Create(std::string_view from, std::string_view to,
+                                                  TCharsetFamily family = TCharsetFamily::System);
     ~TBulkConverter();
     TBulkConverter(const TBulkConverter&) = delete;
     TBulkConverter& operator=(const TBulkConverter&) = delete;
@@ -88,6 +98,16 @@ public:
 
     // The failure of the last call that returned Failed.
     const TConversionFailure& Failure() const;
+
+    // Convert returns Failed for the first `returned` failures of each
+    // input only, and goes on after every later one by itself, as a call
+    // with the rest would: a caller that reports the first few failures and
+    // counts the others pays a read for each of those, not a call. Every
+    // failure by default.
+    void SetFailuresReturned(std::uint64_t returned);
+    // Every failure of the input since BeginInput, returned or gone on
+    // after.
+    TFailureCounts FailureCounts() const;
     // The offset of the next input byte, held-back ones counted.
     std::int64_t InputOffset() const;
 
@@ -116,10 +136,12 @@ struct TBulkOptions {
     bool UseCharRefs = false;
     // Report every failure and go on after it, as wrenfold-conv -c does.
     bool KeepGoing = false;
+    TCharsetFamily Family = TCharsetFamily::System;
 };
 
 struct TBulkResult {
-    // False when either name is not a registered charset.
+    // True in every result returned: an unknown name raises, as Create
+    // does. Kept for programs that test it.
     bool Known = false;
     // Everything converted, the writer flushed at the end (also after a
     // failure).
@@ -128,7 +150,7 @@ struct TBulkResult {
     std::vector<TConversionFailure> Failures;
 };
 
-// The whole buffer as one input.
+// The whole buffer as one input; raises as TBulkConverter::Create does.
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options = {});
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::string_view input,

@@ -1,5 +1,6 @@
 #include "charset/charrw.h"
 
+#include "charset/charrw_testing.h"
 #include "charset/decode_step.h"
 
 namespace wrenfold {

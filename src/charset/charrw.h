@@ -95,13 +95,4 @@ private:
     bool UseCharRefs_ = false;
 };
 
-namespace charset_testing {
-
-// Called by every codec object's destructor, before its stream and name are
-// released; null restores nothing-called. Tests only.
-using DestroyObserver = void (*)(const TCharRWBase& object);
-void SetDestroyObserver(DestroyObserver observer);
-
-}  // namespace charset_testing
-
 }  // namespace wrenfold

@@ -1,10 +1,13 @@
 #include "charset/registry.h"
 
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset/tables/code_tables.h"
 #include "charset/utf7.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 #include "text/ascii.h"
 
 namespace wrenfold {

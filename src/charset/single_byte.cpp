@@ -1,4 +1,5 @@
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 
 #include "base/exception.h"
 

@@ -1,4 +1,5 @@
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 
 #include <algorithm>
 

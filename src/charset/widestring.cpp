@@ -1,4 +1,5 @@
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 
 #include <algorithm>
 

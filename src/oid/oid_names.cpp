@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+
+#include "base/exception.h"
 
 #include "oid/oid_plan.h"
 #include "text/ascii.h"
@@ -32,8 +35,13 @@ struct TKeyIndex {
     }
 };
 
-std::optional<std::string> ValueOf(const TStringList* list, const TOidListPlan& plan, std::string_view key) {
-    if (list == nullptr) return std::nullopt;
+std::optional<std::string> ValueOf(const TStringList* list, const TOidListPlan& plan, std::string_view key,
+                                   const char* call) {
+    // A look-up before the lists exist would say "no such OID" of every
+    // one; the caller could not tell that from the truth.
+    if (list == nullptr) {
+        throw Exception(std::string(call) + ": the library is not initialized; call wrenfold::Initialize() first");
+    }
     std::int32_t found = -1;
     if (text::IsAsciiText(key)) {
         found = TKeyIndex{list, &plan}.Find(key);
@@ -85,9 +93,11 @@ void FreeOidLists() {
 }
 
 std::optional<std::string> NameForOid(std::string_view dottedOid) {
-    return ValueOf(OidToName, OidListsPlan.ByOid, dottedOid);
+    return ValueOf(OidToName, OidListsPlan.ByOid, dottedOid, "wrenfold::NameForOid");
 }
 
-std::optional<std::string> OidForName(std::string_view name) { return ValueOf(NameToOid, OidListsPlan.ByName, name); }
+std::optional<std::string> OidForName(std::string_view name) {
+    return ValueOf(NameToOid, OidListsPlan.ByName, name, "wrenfold::OidForName");
+}
 
 }  // namespace wrenfold

@@ -31,6 +31,7 @@ void FreeOidLists();
 
 // The value of the first entry whose key matches (the lists' comparison:
 // ASCII letters without case, every other byte exactly), by a hash probe.
+// Before Initialize they raise wrenfold::Exception, saying so.
 std::optional<std::string> NameForOid(std::string_view dottedOid);
 std::optional<std::string> OidForName(std::string_view name);
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace wrenfold::platform {
 
@@ -35,11 +36,36 @@ bool ReaderHasGone(int error);
 // The path with its symbolic links resolved where the platform has them;
 // the path itself when it cannot be resolved.
 std::string ResolvedPath(const std::string& path);
-// Creates `path` for writing bytes; null, with the system's reason, when it
-// exists already or cannot be made.
-std::FILE* CreateNewFile(const std::string& path, std::string& reason);
-// Puts the file `from` in the place of the file `to` in one step, with
-// `to`'s permissions; false, with the system's reason, when it cannot.
-bool MoveFileOver(const std::string& from, const std::string& to, std::string& reason);
+// Creates `path` for reading and writing bytes, held as this process's
+// own for as long as it lives: a lock on POSIX, on Windows the open file,
+// which no one can remove meanwhile. Null, with the system's reason, when
+// it exists already or cannot be made.
+std::FILE* CreateOwnedFile(const std::string& path, std::string& reason);
+// Removes `path` when it is a regular file (of this user, where files
+// have owners) that no living process holds as its own; false otherwise.
+bool RemoveIfAbandoned(const std::string& path);
+// The names in `folder` ("" for the current one), without "." and "..";
+// none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// Where temporary files go, with a separator at the end: TMPDIR or /tmp;
+// on Windows GetTempPath.
+std::string TemporaryFolder();
+unsigned long ProcessId();
+// Writes `contents`, from its start, over the file at `path` in place and
+// cuts the file to that length: the file itself stays, with its links,
+// owner and permissions. False, with the system's reason, when it cannot
+// (then the file may hold part of `contents`).
+bool OverwriteFile(const std::string& path, std::FILE* contents, std::string& reason);
+// Whether the standard stream with descriptor `fd` (0, 1 or 2) was closed
+// when the program started (`>&-`); it then reads and writes the null
+// device, so that no file the program opens takes its place. Called once,
+// at the start, for each.
+bool StandardStreamWasClosed(int fd);
+
+// The charset of the user's locale, as iconv takes it when no charset is
+// named: nl_langinfo(CODESET) under the environment's LC_CTYPE; on Windows
+// the ANSI code page, named as a charset ("windows-1250", "iso-8859-2",
+// "utf-8", or "cpNNN" for one without such a name).
+std::string LocaleCharset();
 
 }  // namespace wrenfold::platform

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -51,20 +52,6 @@ bool FileIdOf(const std::string& path, TFileId& id) {
 bool SameId(const TFileId& a, const TFileId& b) {
     const bool volumes = a.Volume == b.Volume || a.Volume == 0 || b.Volume == 0;
     return volumes && std::memcmp(a.Index, b.Index, sizeof a.Index) == 0;
-}
-
-std::string LastErrorText() {
-    const DWORD code = ::GetLastError();
-    char* text = nullptr;
-    const DWORD n =
-        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = n > 0 ? std::string(text, n) : "error " + std::to_string(code);
-    if (text != nullptr) ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-        reason.pop_back();
-    }
-    return reason;
 }
 
 }  // namespace
@@ -131,9 +118,12 @@ int MissingReason(const std::string& path) {
 
 std::string ResolvedPath(const std::string& path) { return path; }
 
-std::FILE* CreateNewFile(const std::string& path, std::string& reason) {
-    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    std::FILE* file = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+std::FILE* CreateOwnedFile(const std::string& path, std::string& reason) {
+    // Open without FILE_SHARE_DELETE, as the C runtime opens files: no one
+    // can remove it while this process lives, and the system closes it
+    // however the process ends.
+    const int fd = ::_open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE* file = fd < 0 ? nullptr : ::_fdopen(fd, "w+b");
     if (file == nullptr) {
         reason = std::strerror(errno);
         if (fd >= 0) ::_close(fd);
@@ -141,16 +131,105 @@ std::FILE* CreateNewFile(const std::string& path, std::string& reason) {
     return file;
 }
 
-bool MoveFileOver(const std::string& from, const std::string& to, std::string& reason) {
-    // The target's attributes (read-only among them) are its permissions:
-    // the new file takes them, as on Linux it takes the target's mode.
-    const DWORD attributes = ::GetFileAttributesA(to.c_str());
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        reason = LastErrorText();
+bool RemoveIfAbandoned(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return false;
     }
-    if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesA(to.c_str(), attributes);
+    // Refused while the process that made it holds it open.
+    return ::DeleteFileA(path.c_str()) != 0;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const std::string pattern = (folder.empty() ? std::string(".\\") : folder) + "*";
+    const HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+std::string TemporaryFolder() {
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH) return ".\\";
+    return std::string(folder, length);
+}
+
+unsigned long ProcessId() { return ::GetCurrentProcessId(); }
+
+bool OverwriteFile(const std::string& path, std::FILE* contents, std::string& reason) {
+    if (std::fflush(contents) != 0 || std::fseek(contents, 0, SEEK_SET) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    char block[64 * 1024];
+    long long total = 0;
+    bool ok = true;
+    while (ok) {
+        const std::size_t got = std::fread(block, 1, sizeof block, contents);
+        for (std::size_t done = 0; ok && done < got;) {
+            const int wrote = ::_write(fd, block + done, static_cast<unsigned>(got - done));
+            ok = wrote > 0;
+            if (ok) done += static_cast<std::size_t>(wrote);
+        }
+        total += static_cast<long long>(got);
+        if (got < sizeof block) {
+            if (std::ferror(contents)) ok = false;
+            break;
+        }
+    }
+    ok = ok && ::_chsize_s(fd, total) == 0 && ::_commit(fd) == 0;
+    if (!ok) reason = std::strerror(errno);
+    if (::_close(fd) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+bool StandardStreamWasClosed(int fd) {
+    const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const HANDLE handle = ::GetStdHandle(which[fd]);
+    bool open = handle != nullptr && handle != INVALID_HANDLE_VALUE && ::_get_osfhandle(fd) != -1;
+    // Wine gives a stream that its shell had closed a handle that refuses
+    // every write as invalid; writing nothing asks without a trace.
+    DWORD written = 0;
+    if (open && fd != 0 && !::WriteFile(handle, "", 0, &written, nullptr)) {
+        open = ::GetLastError() != ERROR_INVALID_HANDLE;
+    }
+    if (open) return false;
+    const int null = ::_open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (null >= 0 && null != fd) {
+        ::_dup2(null, fd);
+        ::_close(null);
+    }
     return true;
+}
+
+std::string LocaleCharset() {
+    const unsigned page = ::GetACP();
+    switch (page) {
+    case 1250: return "windows-1250";
+    case 20127: return "us-ascii";
+    case 65000: return "utf-7";
+    case 65001: return "utf-8";
+    default: break;
+    }
+    // ISO-8859-1 to -16 are code pages 28591 to 28606.
+    if (page >= 28591 && page <= 28606) return "iso-8859-" + std::to_string(page - 28590);
+    return "cp" + std::to_string(page);
 }
 
 }  // namespace wrenfold::platform

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/callconv.h"
+#include "platform/handles.h"
 
 namespace wrenfold::platform {
 
@@ -21,12 +22,7 @@ inline constexpr std::uint32_t kFileAttributeDirectory = 0x10u;
 std::uint32_t FileAttributes(const std::string& path);
 
 // --- Registry (read only) ----------------------------------------------
-using RegKey = std::uintptr_t;
-inline constexpr RegKey kHKeyClassesRoot = 0x80000000u;
-inline constexpr RegKey kHKeyCurrentUser = 0x80000001u;
-inline constexpr RegKey kHKeyLocalMachine = 0x80000002u;
-inline constexpr RegKey kHKeyUsers = 0x80000003u;
-inline constexpr RegKey kHKeyCurrentConfig = 0x80000005u;
+// RegKey and the roots: handles.h.
 
 inline constexpr std::uint32_t kRegNone = 0;
 inline constexpr std::uint32_t kRegSz = 1;
@@ -69,8 +65,7 @@ std::uint32_t LastError();
 void SetLastError(std::uint32_t code);
 
 // --- Dynamic libraries -------------------------------------------------
-// 32 bits on the Windows build; a dlopen handle on the native one.
-using LibHandle = std::uintptr_t;
+// LibHandle: handles.h.
 LibHandle LoadLibraryFile(const std::string& name);
 void* GetProcAddress(LibHandle handle, const std::string& name);
 bool FreeLibrary(LibHandle handle);

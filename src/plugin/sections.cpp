@@ -8,6 +8,7 @@
 
 #include "charset/registry.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "encoding/encoding_tables.h"
 #include "oid/oid_names.h"
 #include "util/library_state.h"

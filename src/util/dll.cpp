@@ -1,5 +1,7 @@
 #include "util/dll.h"
 
+#include "platform/platform.h"
+
 namespace wrenfold {
 
 namespace {

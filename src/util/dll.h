@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/component.h"
-#include "platform/platform.h"
+#include "platform/handles.h"
 
 namespace wrenfold {
 

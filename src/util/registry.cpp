@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "platform/platform.h"
 
 namespace wrenfold {
 

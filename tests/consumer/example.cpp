@@ -54,6 +54,13 @@ int main() {
             std::printf("%s, then byte %lld: %s\n", bulk.Output.c_str(), static_cast<long long>(failure.Offset),
                         failure.Message.c_str());
         }
+        // A name the registry does not hold (or a call before Initialize)
+        // raises, saying what to do, rather than converting nothing.
+        try {
+            wrenfold::ConvertBuffer("utf-8", "latin-1", "caf\xC3\xA9");
+        } catch (const wrenfold::Exception& e) {
+            std::printf("%s\n", e.what());
+        }
         const std::optional<std::string> name = wrenfold::NameForOid("1.2.840.113549.1.1.1");
         const std::optional<std::string> oid = wrenfold::OidForName("sha1");
         std::printf("%s %s\n", name.value_or("?").c_str(), oid.value_or("?").c_str());

@@ -68,9 +68,7 @@ TEST(ConvDisappearingInput, AFileRemovedBeforeItsTurnIsReportedAndTheRestKept) {
     close(writer);
     EXPECT_EQ(WaitStatus(tool), 1);
     EXPECT_EQ(ReadFile(dir.Join("out")), "A\xC3\xA9");
-    EXPECT_EQ(ReadFile(dir.Join("err")),
-              "wrenfold-conv: second: cannot open: No such file or directory\n"
-              "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n");
+    EXPECT_EQ(ReadFile(dir.Join("err")), "wrenfold-conv: second: cannot open: No such file or directory\n");
 }
 
 // A file whose name is as long as the system allows is replaced in place like
@@ -140,8 +138,7 @@ TEST(ConvOutputIntoAnInput, AnInputThatStandardOutputWritesIntoIsNotRead) {
          "wrenfold-conv: -: not read, since standard output writes into it\n"},
         {"among others, with -c", "\"$TOOL\" -c -f latin1 -t utf-8 other.txt in.txt other.txt >> in.txt", 1,
          std::string(300000, 'a') + "\xC3\xA9\xC3\xA9",
-         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"
-         "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n"},
+         "wrenfold-conv: in.txt: not read, since standard output writes into it\n"},
         {"emptied by the shell", "\"$TOOL\" -f latin1 -t utf-8 in.txt > in.txt", 0, "", ""},
     };
     for (const auto& c : kCases) {
@@ -200,8 +197,7 @@ TEST(ConvToolOutput, AWriteRefusedMidRunEndsTheRun) {
         {"standard output", "yes abcdefghij | timeout 20 \"$TOOL\" -f utf-8 -t widestring > /dev/full",
          "wrenfold-conv: standard output: cannot write: No space left on device\n"},
         {"-o, with -c", "yes abcdefghij | timeout 20 \"$TOOL\" -c -f utf-8 -t widestring -o /dev/full - in.txt",
-         "wrenfold-conv: /dev/full: cannot write: No space left on device\n"
-         "wrenfold-conv: skipped 0 undecodable sequences, dropped 0 unencodable characters\n"},
+         "wrenfold-conv: /dev/full: cannot write: No space left on device\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Label);

@@ -2,6 +2,7 @@
 target_sources(wrenfold-tests PRIVATE
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
+  native/conv_in_place_native_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/library_oom_native_test.cpp
@@ -10,6 +11,7 @@ target_sources(wrenfold-tests PRIVATE
   native/regfile_test.cpp
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
+  native/standard_interop_test.cpp
   native/utf7_iconv_test.cpp)
 
 # The benchmark's implementations and their output check.
@@ -61,3 +63,14 @@ wrenfold_so_hook_test(UnmatchedFinalizeKeepsTheLibrarysOwnLoad "attach|main: lib
 
 # Every fuzz target's seed corpus, and the findings kept in it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
+
+# wrenfold-conv's charset aliases against the names that Python, glibc and
+# ICU give each charset on this machine.
+add_test(NAME native.ConvCharsetAliases.AgreeWithPythonGlibcAndIcu
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/native/charset_aliases_check.py $<TARGET_FILE:wrenfold-conv>)
+
+# The shared library exports the public API alone (the names of the
+# installed headers), nothing of the platform layer or the test hooks.
+add_test(NAME native.Package.SharedLibraryExportsOnlyThePublicApi
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/native/exported_symbols_check.py
+    $<TARGET_FILE:wrenfold-shared> ${CMAKE_BINARY_DIR}/include)

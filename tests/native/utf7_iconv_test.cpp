@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "charset_test_support.h"
 #include "test_support.h"
 

@@ -128,5 +128,38 @@ TEST(ConvOutputIntoAnInputWin32, AnInputThatStandardOutputIsAppendedToIsNotRead)
     }
 }
 
+// The file is replaced in place: a hard link to it sees the new contents.
+TEST(ConvInPlaceWin32, AHardLinkSeesTheNewContents) {
+    TempDir dir;
+    const std::string note = dir.Join("note.txt");
+    testing_support::WriteFile(note, "\xE9");
+    ASSERT_TRUE(CreateHardLinkA(dir.Join("other.txt").c_str(), note.c_str(), nullptr));
+    const ToolResult result =
+        RunTool("wrenfold-conv", {"-f", "latin1", "-t", "utf-8", "-o", "note.txt", "note.txt"}, "", dir.Path());
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(testing_support::ReadFile(note), "\xC3\xA9");
+    EXPECT_EQ(testing_support::ReadFile(dir.Join("other.txt")), "\xC3\xA9");
+}
+
+// A temporary file of the tool's name that a living process holds open
+// stays; one that no process holds, as a killed run leaves it, goes.
+TEST(ConvInPlaceWin32, OnlyTemporaryFilesThatNoOneHoldsAreRemoved) {
+    TempDir dir;
+    testing_support::WriteFile(dir.Join("note.txt"), "\xE9");
+    const std::string held = dir.Join(".wrenfold-conv-1-0");
+    const std::string left = dir.Join(".wrenfold-conv-2-0");
+    testing_support::WriteFile(held, "held");
+    testing_support::WriteFile(left, "left");
+    const HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const ToolResult result =
+        RunTool("wrenfold-conv", {"-f", "latin1", "-t", "utf-8", "-o", "note.txt", "note.txt"}, "", dir.Path());
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(GetFileAttributesA(left.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(held.c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(holder);
+}
+
 }  // namespace
 }  // namespace wrenfold

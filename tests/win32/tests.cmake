@@ -63,3 +63,11 @@ set_tests_properties(win32.host.GuideChangedBetweenCalls PROPERTIES
   RESOURCE_LOCK mail_client_installation
   PASS_REGULAR_EXPRESSION "host: set <ViewGettingsStartedGuide> = \"0\".*EntryPoint13 returned 1"
   FAIL_REGULAR_EXPRESSION "WinHelpA\\(")
+
+# Started with standard output closed (`>&-`), the converter says so and
+# converts nothing: Wine then gives it a handle that refuses every write.
+add_test(NAME win32.ConvClosedStream.StandardOutputClosedIsSaid
+  COMMAND sh -c "\"$0\" \"$1\" -f latin1 -t utf-8 no-input.txt 2>&1 >&-; echo \"status $?\""
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:wrenfold-conv>)
+set_tests_properties(win32.ConvClosedStream.StandardOutputClosedIsSaid PROPERTIES
+  PASS_REGULAR_EXPRESSION "^wrenfold-conv: standard output is closed. nothing converted\r?\nstatus 1\n$")

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "base/exception.h"
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/inverse_table.h"
 #include "charset/bulk/pair_loop.h"
+#include "charset/bulk/standard_run.h"
 #include "charset/bulk/steps.h"
 #include "charset/bulk/utf7_kernels.h"
 #include "charset/bulk/utf7_read.h"
@@ -15,7 +19,10 @@
 #include "charset/charrw.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/standard.h"
+#include "charset/standard/codec.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "charset/utf8.h"
 #include "charset/widestring.h"
 
@@ -116,6 +123,16 @@ public:
             ReaderKind_ = WriterKind_ = TCodecKind::OtherClass;
             Run_ = &RunClasses;
             Writer_->AttachStream(&Spill_, false);
+            // Two standard objects pass whole code points, so that a pair
+            // is checked and reported as one.
+            StandardWriter_ = dynamic_cast<standard::TStandardWriter*>(Writer_.get());
+            if (dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr) {
+                StandardWriter_ = nullptr;
+            }
+            if (Standard_.Pick(*ReaderPrototype_, *Writer_, *Kernels_)) {
+                Run_ = &RunStandard;
+                StandardLoop_ = true;
+            }
         } else {
             Run_ = PickRun(ReaderKind_, WriterKind_);
         }
@@ -133,7 +150,9 @@ public:
         }
         if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_ = &SharedUtf7Pairs();
         if (ReaderKind_ == TCodecKind::Utf7) Utf7Values_ = &SharedUtf7Values();
-        ZeroIsNoUnit_ = ReaderZeroIsNoUnit(ReaderPrototype_->Name());
+        // The standard UTF-7 reader keeps U+0000 and always gives a unit.
+        ZeroIsNoUnit_ = dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr &&
+                        ReaderZeroIsNoUnit(ReaderPrototype_->Name());
         BeginInput();
     }
 
@@ -150,23 +169,48 @@ public:
 
     void BeginInput() {
         Input_ = TInputState{};
+        Input_.FailuresReturned = FailuresReturned_;
         if (ReaderKind_ == TCodecKind::OtherClass) {
             Reader_ = ReaderPrototype_->CloneReader();
+            StandardReader_ =
+                StandardWriter_ == nullptr ? nullptr : static_cast<standard::TStandardReader*>(Reader_.get());
             Held_ = std::make_unique<TMemoryStream>();
             Reader_->AttachStream(Held_.get(), false);
-            HeldStarted_ = false;
+            // A standard reader is fed as the input comes.
+            HeldStarted_ = StandardReader_ != nullptr;
+            HeldBase_ = 0;
             ReaderStopped_ = false;
         }
     }
 
     TBulkStep Convert(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, bool last) {
-        return Run_(*this, input, output, last);
+        TBulkStep total;
+        for (;;) {
+            const TBulkStep step = Run_(*this, input.subspan(total.Consumed), output.subspan(total.Produced), last);
+            total.Consumed += step.Consumed;
+            total.Produced += step.Produced;
+            total.Status = step.Status;
+            if (step.Status != TBulkStatus::Failed) return total;
+            // The loops that do not pass over failures themselves.
+            TFailureCounts& counts = Input_.Counts;
+            const bool returned =
+                static_cast<std::uint64_t>(counts.Undecodable + counts.Unencodable) < Input_.FailuresReturned;
+            ++(Input_.Failure.Kind == TConversionFailure::TKind::Undecodable ? counts.Undecodable : counts.Unencodable);
+            if (returned) return total;
+        }
     }
+
+    void SetFailuresReturned(std::uint64_t returned) {
+        FailuresReturned_ = returned;
+        Input_.FailuresReturned = returned;
+    }
+    TFailureCounts FailureCounts() const { return Input_.Counts; }
 
     const TConversionFailure& Failure() const { return Input_.Failure; }
     std::int64_t InputOffset() const { return Input_.Offset; }
 
     std::size_t Flush(std::span<std::uint8_t> output) {
+        if (StandardLoop_) return Standard_.Close(output);
         if (WriterKind_ == TCodecKind::Utf7) return FlushUtf7(Utf7Encoder_.State, output.data());
         if (WriterKind_ != TCodecKind::OtherClass) return 0;
         Writer_->Flush();
@@ -221,13 +265,23 @@ private:
     }
 
     // The classes themselves, for a codec of another class: the input is
-    // held until its end, then read through a fresh reader, and the writer's
-    // bytes pass through a spill that the output drains.
+    // held until its end (a standard reader's only as far as it reads),
+    // then read through a fresh reader, and the writer's bytes pass through
+    // a spill that the output drains.
     static TBulkStep RunClasses(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                 bool last) {
         TBulkStep result;
+        // A standard reader takes at most this many bytes for one code point
+        // and the look-ahead after it, so it never meets an end that is only
+        // the end of a piece.
+        constexpr std::int32_t kStandardReach = 16;
+        const bool streaming = self.StandardReader_ != nullptr;
+        if (streaming && self.Held_->Position() > (1 << 20)) self.DropReadHeld();
         if (!input.empty()) {
+            const std::int32_t position = self.Held_->Position();
+            self.Held_->Seek(0, TSeekOrigin::End);
             self.Held_->Write(input.data(), static_cast<std::int32_t>(input.size()));
+            self.Held_->SetPosition(position);
             self.Input_.Offset += static_cast<std::int64_t>(input.size());
         }
         result.Consumed = input.size();
@@ -237,35 +291,24 @@ private:
             result.Status = TBulkStatus::OutputFull;
             return result;
         }
-        if (!last) return result;
+        if (!last && !streaming) return result;
         if (!self.HeldStarted_) {
             self.Held_->SetPosition(0);
             self.HeldStarted_ = true;
         }
-        TCharReader& reader = *self.Reader_;
-        while (!self.ReaderStopped_ && !reader.AtEnd()) {
-            const std::int32_t offset = self.Held_->Position();
-            char16_t unit = 0;
-            try {
-                unit = reader.ReadChar();
-            } catch (const Exception& e) {
-                TConversionFailure& failure = self.Input_.Failure;
-                failure = TConversionFailure{};
-                failure.Offset = offset;
-                failure.Message = e.Message();
-                if (offset < self.Held_->Size()) failure.Byte = self.Held_->Data()[static_cast<std::size_t>(offset)];
-                // A failure that consumed nothing would come back for ever.
-                if (self.Held_->Position() == offset) self.ReaderStopped_ = true;
+        auto enoughHeld = [&]() { return last || self.Held_->Size() - self.Held_->Position() >= kStandardReach; };
+        while (!self.ReaderStopped_ && enoughHeld() && !self.Reader_->AtEnd()) {
+            const std::int64_t offset = self.HeldBase_ + self.Held_->Position();
+            char32_t unit = 0;
+            if (!self.ReadOne(offset, unit)) {
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
             if (unit == 0 && self.ZeroIsNoUnit_) continue;
-            if (!self.Writer_->UseCharRefs() && !self.Writer_->CanEncode(unit)) {
-                self.Input_.Failure = EncodeFailure(offset, unit);
+            if (!self.WriteOne(offset, unit)) {
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
-            self.Writer_->WriteChar(unit);
             result.Produced += self.Drain(out + result.Produced, output.size() - result.Produced);
             if (self.SpillNext_ < self.SpillText_.size()) {
                 result.Status = TBulkStatus::OutputFull;
@@ -273,6 +316,60 @@ private:
             }
         }
         return result;
+    }
+
+    // One unit (a standard reader's: one code point) of the classes' path;
+    // false with the failure set when the reader refuses the bytes.
+    bool ReadOne(std::int64_t offset, char32_t& unit) {
+        try {
+            unit = StandardReader_ != nullptr ? StandardReader_->ReadPoint() : Reader_->ReadChar();
+            return true;
+        } catch (const Exception& e) {
+            TConversionFailure& failure = Input_.Failure;
+            failure = TConversionFailure{};
+            failure.Offset = offset;
+            failure.Message = e.Message();
+            const std::int64_t at = offset - HeldBase_;
+            if (at < Held_->Size()) failure.Byte = Held_->Data()[static_cast<std::size_t>(at)];
+            // A failure that consumed nothing would come back for ever.
+            if (Held_->Position() == at) ReaderStopped_ = true;
+            return false;
+        }
+    }
+
+    // False with the failure set when the writer cannot encode the unit.
+    bool WriteOne(std::int64_t offset, char32_t unit) {
+        standard::TStandardWriter* const points = StandardWriter_;
+        const bool encodable =
+            points != nullptr ? points->CanEncodePoint(unit) : Writer_->CanEncode(static_cast<char16_t>(unit));
+        if (!Writer_->UseCharRefs() && !encodable) {
+            Input_.Failure = EncodeFailure(offset, unit);
+            return false;
+        }
+        if (points != nullptr) {
+            points->WritePoint(unit);
+        } else {
+            Writer_->WriteChar(static_cast<char16_t>(unit));
+        }
+        return true;
+    }
+
+    // A pair of standard charsets with a loop of its own.
+    static TBulkStep RunStandard(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                 bool last) {
+        return self.Standard_.Run(self.Input_, self.Writer_->UseCharRefs(), input, output, last);
+    }
+
+    // The bytes a streaming reader has read are let go, so that memory stays
+    // the same whatever the size of the input.
+    void DropReadHeld() {
+        const std::int32_t position = Held_->Position();
+        auto rest = std::make_unique<TMemoryStream>();
+        rest->Write(Held_->Data().data() + position, Held_->Size() - position);
+        rest->SetPosition(0);
+        HeldBase_ += position;
+        Reader_->AttachStream(rest.get(), false);
+        Held_ = std::move(rest);
     }
 
     // What the spill holds, as far as `room` allows; the bytes moved.
@@ -294,6 +391,7 @@ private:
     TRun Run_ = nullptr;
     // The kernels' forms, as chosen when the converter was made.
     const bulk_dispatch::TKernels* Kernels_ = &bulk_dispatch::ActiveKernels();
+    std::uint64_t FailuresReturned_ = std::numeric_limits<std::uint64_t>::max();
     bool ZeroIsNoUnit_ = false;
 
     TInputState Input_;
@@ -313,19 +411,27 @@ private:
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;
+    standard::TStandardReader* StandardReader_ = nullptr;
+    standard::TStandardWriter* StandardWriter_ = nullptr;
     std::unique_ptr<TMemoryStream> Held_;
     bool HeldStarted_ = false;
+    std::int64_t HeldBase_ = 0;
     bool ReaderStopped_ = false;
     std::string SpillText_;
     std::size_t SpillNext_ = 0;
     TAppendStream Spill_{SpillText_};
+
+    // A pair of standard charsets with a loop of its own.
+    bulk_standard::TStandardRun Standard_;
+    bool StandardLoop_ = false;
 };
 
 std::string FailureText(const TConversionFailure& failure, std::string_view fromKey) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     if (failure.Kind == TConversionFailure::TKind::Unencodable) {
         std::string text = "cannot encode U+";
-        for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
+        const int top = failure.Unit > 0xFFFFF ? 20 : failure.Unit > 0xFFFF ? 16 : 12;
+        for (int shift = top; shift >= 0; shift -= 4) text += kDigits[(failure.Unit >> shift) & 0x0F];
         return text;
     }
     if (!failure.Message.empty()) return failure.Message;
@@ -340,10 +446,24 @@ std::string FailureText(const TConversionFailure& failure, std::string_view from
 TBulkConverter::TBulkConverter(std::unique_ptr<TImpl> impl) : Impl_(std::move(impl)) {}
 TBulkConverter::~TBulkConverter() = default;
 
-std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to) {
-    std::unique_ptr<TCharReader> reader = NewCharReader(from);
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(to);
-    if (reader == nullptr || writer == nullptr) return nullptr;
+std::unique_ptr<TBulkConverter> TBulkConverter::Create(std::string_view from, std::string_view to,
+                                                       TCharsetFamily family) {
+    // A null converter or an empty result would be too easy to take for a
+    // conversion of nothing.
+    if (CharReaders == nullptr || CharWriters == nullptr) {
+        throw Exception("wrenfold bulk conversion: the library is not initialized; call wrenfold::Initialize() first");
+    }
+    std::unique_ptr<TCharReader> reader = NewFamilyReader(family, from);
+    std::unique_ptr<TCharWriter> writer = NewFamilyWriter(family, to);
+    const bool standard = family == TCharsetFamily::Standard;
+    for (const auto& [name, known] : {std::pair{from, reader != nullptr}, std::pair{to, writer != nullptr}}) {
+        if (!known) {
+            throw Exception("wrenfold bulk conversion: '" + std::string(name) + "' is not a " +
+                            (standard ? "standard" : "registered") + " charset (the keys are in " +
+                            (standard ? "wrenfold::StandardCharsetKeys()" : "wrenfold::CharReaders") +
+                            "; wrenfold::ResolveCharsetName takes aliases)");
+        }
+    }
     return std::unique_ptr<TBulkConverter>(
         new TBulkConverter(std::make_unique<TImpl>(std::move(reader), std::move(writer))));
 }
@@ -357,6 +477,8 @@ TBulkStep TBulkConverter::Convert(std::span<const std::uint8_t> input, std::span
 }
 
 const TConversionFailure& TBulkConverter::Failure() const { return Impl_->Failure(); }
+void TBulkConverter::SetFailuresReturned(std::uint64_t returned) { Impl_->SetFailuresReturned(returned); }
+TFailureCounts TBulkConverter::FailureCounts() const { return Impl_->FailureCounts(); }
 std::int64_t TBulkConverter::InputOffset() const { return Impl_->InputOffset(); }
 std::size_t TBulkConverter::Flush(std::span<std::uint8_t> output) { return Impl_->Flush(output); }
 
@@ -393,8 +515,7 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
 
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options) {
-    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
-    if (converter == nullptr) return TBulkResult{};
+    const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, options.Family);
     converter->SetUseCharRefs(options.UseCharRefs);
     return ConvertBuffer(*converter, input, options.KeepGoing);
 }

@@ -7,8 +7,8 @@
 #include <span>
 
 #include "charset/bulk/ascii_runs.h"
-// The AVX2 and AVX-512 forms' declarations (kernels_wide.h) are included
-// here, beside the others.
+#include "charset/bulk/kernels_wide.h"
+#include "charset/bulk/standard_utf.h"
 
 namespace wrenfold::bulk_dispatch {
 
@@ -24,6 +24,7 @@ struct TProcessor {
     bool Avx2 = false;
     bool Avx512 = false;
     bool Avx512Vbmi = false;
+    bool Avx512Vbmi2 = false;
 };
 
 // The register state that the system saves on a switch (XCR0).
@@ -55,6 +56,7 @@ TProcessor Probe() {
     cpu.Avx512 = cpu.Avx2 && (saved & kZmmState) == kZmmState && (ebx & bit_AVX512F) != 0 &&
                  (ebx & bit_AVX512BW) != 0 && (ebx & bit_AVX512VL) != 0;
     cpu.Avx512Vbmi = cpu.Avx512 && (ecx & bit_AVX512VBMI) != 0;
+    cpu.Avx512Vbmi2 = cpu.Avx512Vbmi && (ecx & bit_AVX512VBMI2) != 0;
     return cpu;
 }
 
@@ -66,54 +68,73 @@ const TProcessor& Processor() {
 // --- The tables ------------------------------------------------------------------
 //
 // Each kernel's forms in rising order of instruction set, the scalar form
-// first. A form that needs AVX-512 VBMI says so.
+// first. A form that needs AVX-512 VBMI, or VBMI and VBMI2, says so.
 
 template <class F>
 struct TKernelForm {
     TSet Set;
     F* Function;
     bool NeedsVbmi = false;
+    bool NeedsVbmi2 = false;
 };
 
 constexpr TKernelForm<TKernels::TAsciiRun> kAsciiCopy[] = {
     {TSet::Scalar, ascii_runs::CopyScalar},
     {TSet::Sse2, ascii_runs::CopySse2},
+    {TSet::Avx2, ascii_runs::CopyAvx2},
+    {TSet::Avx512, ascii_runs::CopyAvx512},
 };
 constexpr TKernelForm<TKernels::TAsciiRun> kAsciiWiden[] = {
     {TSet::Scalar, ascii_runs::WidenScalar},
     {TSet::Sse2, ascii_runs::WidenSse2},
+    {TSet::Avx2, ascii_runs::WidenAvx2},
+    {TSet::Avx512, ascii_runs::WidenAvx512},
 };
 constexpr TKernelForm<TKernels::TAsciiRun> kAsciiNarrow[] = {
     {TSet::Scalar, ascii_runs::NarrowScalar},
     {TSet::Sse2, ascii_runs::NarrowSse2},
+    {TSet::Avx2, ascii_runs::NarrowAvx2},
+    {TSet::Avx512, ascii_runs::NarrowAvx512},
 };
 constexpr TKernelForm<TKernels::TSingleByteToUtf16> kSingleByteToUtf16[] = {
     {TSet::Scalar, bulk_kernels::SingleByteToUtf16Scalar},
     {TSet::Sse2, bulk_kernels::SingleByteToUtf16Sse2},
+    {TSet::Avx512, bulk_kernels::SingleByteToUtf16Avx512, true},
 };
 constexpr TKernelForm<TKernels::TUtf16ToSingleByte> kUtf16ToSingleByte[] = {
     {TSet::Scalar, bulk_kernels::Utf16ToSingleByteScalar},
     {TSet::Sse2, bulk_kernels::Utf16ToSingleByteSse2},
+    {TSet::Avx512, bulk_kernels::Utf16ToSingleByteAvx512, true},
 };
 constexpr TKernelForm<TKernels::TUtfToUtf> kUtf8ToUtf16[] = {
     {TSet::Scalar, bulk_kernels::Utf8ToUtf16Scalar},
     {TSet::Ssse3, bulk_kernels::Utf8ToUtf16Ssse3},
+    {TSet::Avx2, bulk_kernels::Utf8ToUtf16Avx2},
+    {TSet::Avx512, bulk_kernels::Utf8ToUtf16Avx512, true, true},
 };
 constexpr TKernelForm<TKernels::TUtfToUtf> kUtf16ToUtf8[] = {
     {TSet::Scalar, bulk_kernels::Utf16ToUtf8Scalar},
     {TSet::Ssse3, bulk_kernels::Utf16ToUtf8Ssse3},
+    {TSet::Avx2, bulk_kernels::Utf16ToUtf8Avx2},
+    {TSet::Avx512, bulk_kernels::Utf16ToUtf8Avx512, true, true},
 };
 constexpr TKernelForm<TKernels::TUtf7Classify> kUtf7Classify[] = {
     {TSet::Scalar, bulk_utf7::ClassifyScalar},
     {TSet::Sse2, bulk_utf7::ClassifySse2},
+    {TSet::Avx2, bulk_utf7::ClassifyAvx2},
+    {TSet::Avx512, bulk_utf7::ClassifyAvx512},
 };
 constexpr TKernelForm<TKernels::TUtf7Direct> kUtf7DirectBytes[] = {
     {TSet::Scalar, bulk_utf7::DirectBytesScalar},
     {TSet::Sse2, bulk_utf7::DirectBytesSse2},
+    {TSet::Avx2, bulk_utf7::DirectBytesAvx2},
+    {TSet::Avx512, bulk_utf7::DirectBytesAvx512},
 };
 constexpr TKernelForm<TKernels::TUtf7Direct> kUtf7DirectUnits[] = {
     {TSet::Scalar, bulk_utf7::DirectUnitsScalar},
     {TSet::Sse2, bulk_utf7::DirectUnitsSse2},
+    {TSet::Avx2, bulk_utf7::DirectUnitsAvx2},
+    {TSet::Avx512, bulk_utf7::DirectUnitsAvx512},
 };
 constexpr TKernelForm<TKernels::TUtf7DirectBlock> kUtf7DirectBlock[] = {
     {TSet::Scalar, bulk_utf7::DirectBlockScalar},
@@ -126,15 +147,27 @@ constexpr TKernelForm<TKernels::TUtf7Encode> kUtf7EncodeUtf16[] = {
     {TSet::Ssse3, bulk_utf7::EncodeUtf16Ssse3},
 };
 
+constexpr TKernelForm<TKernels::TWellFormed> kUtf8WellFormed[] = {
+    {TSet::Scalar, bulk_standard::Utf8WellFormedScalar},
+    {TSet::Ssse3, bulk_standard::Utf8WellFormedSsse3},
+};
+
+constexpr TKernelForm<TKernels::TUnitsBefore> kUnitsBeforeSurrogate[] = {
+    {TSet::Scalar, bulk_standard::UnitsBeforeSurrogateScalar},
+    {TSet::Sse2, bulk_standard::UnitsBeforeSurrogateSse2},
+};
+
 // --- The choice ------------------------------------------------------------------
 
-bool Runs(TSet set, bool needsVbmi) { return ProcessorHas(set) && (!needsVbmi || ProcessorHasAvx512Vbmi()); }
+bool Runs(TSet set, bool needsVbmi, bool needsVbmi2) {
+    return ProcessorHas(set) && (!needsVbmi || ProcessorHasAvx512Vbmi()) && (!needsVbmi2 || ProcessorHasAvx512Vbmi2());
+}
 
 template <class F, std::size_t N>
 F* Pick(const TKernelForm<F> (&forms)[N], TSet set) {
     F* picked = forms[0].Function;
     for (const TKernelForm<F>& form : forms) {
-        if (form.Set <= set && Runs(form.Set, form.NeedsVbmi)) picked = form.Function;
+        if (form.Set <= set && Runs(form.Set, form.NeedsVbmi, form.NeedsVbmi2)) picked = form.Function;
     }
     return picked;
 }
@@ -154,6 +187,8 @@ TKernels Choose(TSet set) {
     k.Utf7DirectUnits = Pick(kUtf7DirectUnits, set);
     k.Utf7DirectBlock = Pick(kUtf7DirectBlock, set);
     k.Utf7EncodeUtf16 = Pick(kUtf7EncodeUtf16, set);
+    k.Utf8WellFormed = Pick(kUtf8WellFormed, set);
+    k.UnitsBeforeSurrogate = Pick(kUnitsBeforeSurrogate, set);
     return k;
 }
 
@@ -222,6 +257,7 @@ bool ProcessorHas(TInstructionSet set) {
 }
 
 bool ProcessorHasAvx512Vbmi() { return Processor().Avx512Vbmi; }
+bool ProcessorHasAvx512Vbmi2() { return Processor().Avx512Vbmi2; }
 
 std::vector<TInstructionSet> SupportedInstructionSets() {
     std::vector<TSet> sets;

@@ -15,7 +15,8 @@
 // in ascii_runs.h, kernels.h and utf7_kernels.h (the UTF-7 writer over
 // units, whose form was a parameter of EncodeUtf16, is EncodeUtf16Scalar,
 // EncodeUtf16Sse2 and EncodeUtf16Ssse3, each with EncodeUtf16's other
-// parameters); a new form is one line in its kernel's table.
+// parameters), the AVX2 and AVX-512 forms in kernels_wide.h; a new form is
+// one line in its kernel's table.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,11 @@ TInstructionSet InstructionSetForVariable(const char* value);
 // What the processor and the system support: SSE2 and SSSE3 by CPUID;
 // AVX2 with BMI1, BMI2, LZCNT and POPCNT, where the system saves the YMM
 // state; AVX-512 F, BW and VL on top of that, where it saves the ZMM
-// state too. VBMI is reported apart, for the kernels that need it.
+// state too. VBMI, and VBMI2 with it, are reported apart, for the kernels
+// that need them.
 bool ProcessorHas(TInstructionSet set);
 bool ProcessorHasAvx512Vbmi();
+bool ProcessorHasAvx512Vbmi2();
 // Every set the processor has, in rising order (Scalar always first).
 std::vector<TInstructionSet> SupportedInstructionSets();
 
@@ -83,6 +86,13 @@ struct TKernels {
     TUtf7Direct* Utf7DirectUnits = nullptr;
     TUtf7DirectBlock* Utf7DirectBlock = nullptr;
     TUtf7Encode* Utf7EncodeUtf16 = nullptr;
+
+    // Whether bytes are well-formed by RFC 3629 (standard_utf.h).
+    using TWellFormed = bool(const std::uint8_t* in, std::size_t count);
+    TWellFormed* Utf8WellFormed = nullptr;
+    // UTF-16LE units before the first surrogate half (standard_utf.h).
+    using TUnitsBefore = std::size_t(const std::uint8_t* in, std::size_t units);
+    TUnitsBefore* UnitsBeforeSurrogate = nullptr;
 };
 
 // The kernels for `set` (capped at what the processor has).

@@ -2,7 +2,11 @@
 
 namespace wrenfold {
 
-TInverseTable::TInverseTable(const TReverseIndex& index) {
+TInverseTable::TInverseTable(const TReverseIndex& index) : TInverseTable(index, 0x10000 - 1, false) {}
+
+TInverseTable::TInverseTable(const TReverseIndex& index, std::uint16_t leftOut) : TInverseTable(index, leftOut, true) {}
+
+TInverseTable::TInverseTable(const TReverseIndex& index, std::uint16_t leftOut, bool leaveOut) {
     std::array<bool, 256> used{};
     std::uint32_t pages = 1;
     for (const TReverseIndexEntry& entry : index) {
@@ -14,6 +18,7 @@ TInverseTable::TInverseTable(const TReverseIndex& index) {
     Entries_.assign(256 * std::size_t{pages}, 0);
     for (const TReverseIndexEntry& entry : index) {
         std::uint8_t byte = 0;
+        if (leaveOut && entry.CodePoint == leftOut) continue;
         if (FindInReverseIndex(index, static_cast<char16_t>(entry.CodePoint), byte)) {
             Entries_[PageStart_[entry.CodePoint >> 8] + (entry.CodePoint & 0xFFu)] = kFound | byte;
         }

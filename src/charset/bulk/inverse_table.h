@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 
 namespace wrenfold {
 
 class TInverseTable {
 public:
     explicit TInverseTable(const TReverseIndex& index);
+    // The same, with the entries of code point `leftOut` left out: for a
+    // table whose undefined positions all carry that mark.
+    TInverseTable(const TReverseIndex& index, std::uint16_t leftOut);
 
     // As FindInReverseIndex: false when the unit is not in the index.
     bool Find(char16_t unit, std::uint8_t& byte) const {
@@ -30,11 +34,17 @@ public:
     std::uint16_t Entry(char16_t unit) const { return Entries_[PageStart_[unit >> 8] + (unit & 0xFFu)]; }
     static constexpr std::uint16_t kFound = 0x100;
 
+    // The entries of the 256 units whose high byte is `high`, for kernels
+    // that look a whole page up at once.
+    const std::uint16_t* Page(std::uint8_t high) const { return Entries_.data() + PageStart_[high]; }
+
     // The lowest of 0 and 1 from which every unit up to 0x7F is written as
     // the byte of its own value; 0x80 when that is not so.
     std::uint8_t AsciiFloor() const { return AsciiFloor_; }
 
 private:
+    TInverseTable(const TReverseIndex& index, std::uint16_t leftOut, bool leaveOut);
+
     std::array<std::uint32_t, 256> PageStart_{};  // page 0 is the empty one
     std::vector<std::uint16_t> Entries_;
     std::uint8_t AsciiFloor_ = 0x80;

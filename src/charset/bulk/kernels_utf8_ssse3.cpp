@@ -5,58 +5,9 @@
 
 #include "charset/bulk/kernel_support.h"
 #include "charset/bulk/kernels.h"
+#include "charset/bulk/shuffle_tables.h"
 
 namespace wrenfold::bulk_kernels {
-
-namespace {
-
-// PSHUFB controls that write eight units below U+0800 as UTF-8 from lanes
-// of (lead or ASCII byte, continuation byte): indexed by the units that take
-// two bytes, one bit each.
-struct TShuffle {
-    alignas(16) std::uint8_t Control[16];
-    std::uint8_t Length;
-};
-
-constexpr std::array<TShuffle, 256> kTwoByteShuffles = [] {
-    std::array<TShuffle, 256> shuffles{};
-    for (std::size_t mask = 0; mask < 256; ++mask) {
-        TShuffle& s = shuffles[mask];
-        std::size_t n = 0;
-        for (std::size_t k = 0; k < 8; ++k) {
-            s.Control[n++] = static_cast<std::uint8_t>(2 * k);
-            if ((mask >> k) & 1) s.Control[n++] = static_cast<std::uint8_t>(2 * k + 1);
-        }
-        s.Length = static_cast<std::uint8_t>(n);
-        while (n < 16) s.Control[n++] = 0x80;
-    }
-    return shuffles;
-}();
-
-// The same for four units of one to three bytes, from lanes of four bytes
-// (lead or ASCII, two continuations, 0): indexed by the units at or above
-// U+0080 (low four bits) and at or above U+0800 (high four bits).
-constexpr std::array<TShuffle, 256> kThreeByteShuffles = [] {
-    std::array<TShuffle, 256> shuffles{};
-    for (std::size_t index = 0; index < 256; ++index) {
-        TShuffle& s = shuffles[index];
-        std::size_t n = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t length = 1 + ((index >> k) & 1) + ((index >> (k + 4)) & 1);
-            for (std::size_t b = 0; b < length; ++b) s.Control[n++] = static_cast<std::uint8_t>(4 * k + b);
-        }
-        s.Length = static_cast<std::uint8_t>(n);
-        while (n < 16) s.Control[n++] = 0x80;
-    }
-    return shuffles;
-}();
-
-WRENFOLD_TARGET_SSSE3 inline std::uint8_t* WriteShuffled(std::uint8_t* out, __m128i bytes, const TShuffle& shuffle) {
-    Store128(out, _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.Control))));
-    return out + shuffle.Length;
-}
-
-}  // namespace
 
 WRENFOLD_TARGET_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                                                 std::uint8_t* outEnd) {
@@ -97,23 +48,6 @@ WRENFOLD_TARGET_SSSE3 TAdvance Utf16ToUtf8Ssse3(const std::uint8_t* in, const st
 }
 
 namespace {
-
-// PSHUFB controls that keep the 16-bit lanes of a mask's bits, in order.
-constexpr std::array<TShuffle, 256> kPickLanes = [] {
-    std::array<TShuffle, 256> shuffles{};
-    for (std::size_t mask = 0; mask < 256; ++mask) {
-        TShuffle& s = shuffles[mask];
-        std::size_t n = 0;
-        for (std::size_t k = 0; k < 8; ++k) {
-            if (((mask >> k) & 1) == 0) continue;
-            s.Control[n++] = static_cast<std::uint8_t>(2 * k);
-            s.Control[n++] = static_cast<std::uint8_t>(2 * k + 1);
-        }
-        s.Length = static_cast<std::uint8_t>(n);
-        while (n < 16) s.Control[n++] = 0x80;
-    }
-    return shuffles;
-}();
 
 // The units of 16 positions, each read as the lead of its sequence (ASCII,
 // two or three bytes), from the bytes at, one after and two after: their
@@ -188,8 +122,8 @@ WRENFOLD_TARGET_SSSE3 TAdvance Utf8ToUtf16Ssse3(const std::uint8_t* in, const st
         const __m128i b1 = Load128(in + 1);
         const std::uint32_t starts = ~cont & 0xFFFF;
         const TUnitBytes units = UnitsAt(b0, b1, b2);
-        out = WriteShuffled(out, _mm_unpacklo_epi8(units.Low, units.High), kPickLanes[starts & 0xFF]);
-        out = WriteShuffled(out, _mm_unpackhi_epi8(units.Low, units.High), kPickLanes[starts >> 8]);
+        out = WriteShuffled(out, _mm_unpacklo_epi8(units.Low, units.High), kPickUnits[starts & 0xFF]);
+        out = WriteShuffled(out, _mm_unpackhi_epi8(units.Low, units.High), kPickUnits[starts >> 8]);
         carried = expected >> 16;
         in += 16;
     }

@@ -106,7 +106,7 @@ public:
     }
 
 private:
-    enum class TOutcome { Written, Held, Failed };
+    enum class TOutcome { Written, Held, Failed, PassedOver };
 
     std::size_t Left() const { return static_cast<std::size_t>(End_ - P_); }
     std::size_t Room() const { return static_cast<std::size_t>(OutEnd_ - O_); }
@@ -122,11 +122,13 @@ private:
         step = Dec_.Step(at, available);
         if (step.Error == TDecodeError::Truncated && !Last_) return TOutcome::Held;
         if (step.Error != TDecodeError::None) {
+            if (State_.PassOver(TConversionFailure::TKind::Undecodable)) return TOutcome::PassedOver;
             State_.Failure = DecodeFailure(offset, step);
             return TOutcome::Failed;
         }
         const std::ptrdiff_t written = Enc_.TryPut(step.Unit, O_);
         if (written < 0) {
+            if (State_.PassOver(TConversionFailure::TKind::Unencodable)) return TOutcome::PassedOver;
             State_.Failure = EncodeFailure(offset, step.Unit);
             return TOutcome::Failed;
         }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "charset/bulk.h"
 #include "charset/bulk/kernels.h"
@@ -14,9 +15,13 @@
 #include "charset/decode_step.h"
 #include "charset/bulk/inverse_table.h"
 #include "charset/single_byte.h"
+#include "charset/single_byte_steps.h"
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 #include "charset/utf8.h"
+#include "charset/utf8_steps.h"
 #include "charset/widestring.h"
+#include "charset/widestring_steps.h"
 
 // The loops take the codecs' steps, and their own parts, in whole, so that
 // a step is not a call. On a loop's declaration as on its definition.
@@ -153,6 +158,17 @@ struct TInputState {
     std::uint8_t ReadLead = 0;  // the read's first byte, for its failure
     char16_t Pending = 0;
     std::int64_t PendingOffset = 0;
+    // Every failure of the input, and how many of them are returned; the
+    // loops go on after the later ones by themselves.
+    TFailureCounts Counts;
+    std::uint64_t FailuresReturned = std::numeric_limits<std::uint64_t>::max();
+
+    // Whether a failure of `kind` here is passed over, counted.
+    bool PassOver(TConversionFailure::TKind kind) {
+        if (static_cast<std::uint64_t>(Counts.Undecodable + Counts.Unencodable) < FailuresReturned) return false;
+        ++(kind == TConversionFailure::TKind::Undecodable ? Counts.Undecodable : Counts.Unencodable);
+        return true;
+    }
 };
 
 inline TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& step) {
@@ -164,7 +180,7 @@ inline TConversionFailure DecodeFailure(std::int64_t offset, const TDecodeStep& 
     return failure;
 }
 
-inline TConversionFailure EncodeFailure(std::int64_t offset, char16_t unit) {
+inline TConversionFailure EncodeFailure(std::int64_t offset, char32_t unit) {
     TConversionFailure failure;
     failure.Kind = TConversionFailure::TKind::Unencodable;
     failure.Offset = offset;

@@ -15,3 +15,6 @@
 // The same with VBMI (VPERMB, VPERMI2B), which ProcessorHasAvx512Vbmi
 // reports apart: a kernel that uses it is chosen only where that is true.
 #define WRENFOLD_TARGET_AVX512_VBMI [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi")]]
+// And VBMI2 (VPCOMPRESSB, VPCOMPRESSW), reported apart as well.
+#define WRENFOLD_TARGET_AVX512_VBMI2 \
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")]]

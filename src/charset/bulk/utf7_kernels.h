@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "charset/utf7.h"
+#include "charset/utf7_steps.h"
 
 namespace wrenfold::bulk_utf7 {
 

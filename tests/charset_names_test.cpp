@@ -1,4 +1,4 @@
-// The converter's charset names: the registry's own keys, names compared
+// Charset names as the tools take them: the registry's own keys, names compared
 // without case and without '-', '_' and spaces, the documented aliases, and
 // names that stand for nothing. The library's look-up stays as it was.
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "charset/names.h"
 #include "charset/registry.h"
-#include "charset_names.h"
 #include "test_support.h"
 
-namespace wrenfold::conv {
+namespace wrenfold {
 namespace {
 
 using testing_support::Hex;
@@ -82,21 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                                std::nullopt}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// The aliases are the tool's: the registry's look-up knows none of them,
+// The aliases are the names layer's: the registry's look-up knows none of them,
 // nor a name with its separators dropped.
-TEST(ConvCharsetNames, RegistryLookupIsUnchanged) {
+TEST(CharsetNames, RegistryLookupIsUnchanged) {
     for (const char* name : {"utf8", "latin1", "ascii", "utf-16le", "iso88592", "UTF_8"}) {
         EXPECT_EQ(NewCharReader(name), nullptr) << name;
         EXPECT_EQ(NewCharWriter(name), nullptr) << name;
     }
 }
 
-TEST(ConvCharsetNames, AliasesOfAKeyInTableOrder) {
-    EXPECT_EQ(AliasesOf("iso-8859-16"), std::vector<std::string>{"latin10"});
+TEST(CharsetNames, AliasesOfAKeyInTableOrder) {
+    EXPECT_EQ(AliasesOf("iso-8859-16"), (std::vector<std::string>{"latin10", "l10", "ISO_8859-16:2001", "iso-ir-226"}));
     EXPECT_EQ(AliasesOf("widestring"), std::vector<std::string>{"utf-16le"});
-    EXPECT_EQ(AliasesOf("iso-8859-5"), std::vector<std::string>{});
+    EXPECT_EQ(AliasesOf("iso-8859-11"), std::vector<std::string>{});
     EXPECT_EQ(AliasesOf(""), std::vector<std::string>{});
 }
 
 }  // namespace
-}  // namespace wrenfold::conv
+}  // namespace wrenfold

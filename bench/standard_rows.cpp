@@ -1,0 +1,104 @@
+#include "standard_rows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/stream.h"
+#include "bench_rows.h"
+#include "charset/bulk.h"
+#include "charset/standard.h"
+
+namespace wrenfold::bench {
+
+namespace {
+
+// The standard objects, one code unit at a time: what the bulk path must
+// give.
+bool ViaObjects(const TRow& row, const std::string& input, std::string& output) {
+    std::unique_ptr<TCharReader> reader = NewStandardReader(row.From);
+    std::unique_ptr<TCharWriter> writer = NewStandardWriter(row.To);
+    TMemoryStream in;
+    TMemoryStream out;
+    in.Write(input.data(), static_cast<std::int32_t>(input.size()));
+    in.SetPosition(0);
+    reader->AttachStream(&in, false);
+    writer->AttachStream(&out, false);
+    bool ok = true;
+    while (ok && !reader->AtEnd()) {
+        try {
+            const char16_t unit = reader->ReadChar();
+            ok = writer->CanEncode(unit);
+            if (ok) writer->WriteChar(unit);
+        } catch (const Exception&) {
+            ok = false;
+        }
+    }
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    output.assign(out.Data().begin(), out.Data().end());
+    return ok;
+}
+
+struct TStandardRun {
+    std::unique_ptr<TBulkConverter> Converter;
+    std::string Input;
+    std::vector<std::uint8_t> Out;
+    std::size_t Produced = 0;
+
+    bool Run() {
+        Converter->BeginInput();
+        const auto* in = reinterpret_cast<const std::uint8_t*>(Input.data());
+        const TBulkStep step = Converter->Convert({in, Input.size()}, Out, true);
+        if (step.Status != TBulkStatus::Done) return false;
+        Produced = step.Produced + Converter->Flush(std::span<std::uint8_t>(Out).subspan(step.Produced));
+        return true;
+    }
+};
+
+std::vector<std::unique_ptr<TStandardRun>>& Kept() {
+    static std::vector<std::unique_ptr<TStandardRun>> kept;
+    return kept;
+}
+
+}  // namespace
+
+void RegisterStandardRows(std::size_t inputSize) {
+    for (const TRow& row : Rows()) {
+        auto run = std::make_unique<TStandardRun>();
+        run->Input = InputFor(row, inputSize);
+        run->Converter = TBulkConverter::Create(row.From, row.To, TCharsetFamily::Standard);
+        run->Out.resize(8 * run->Input.size() + TBulkConverter::kMinOutput);
+        std::string problem;
+        std::string expected;
+        if (!ViaObjects(row, run->Input, expected)) {
+            problem = "the standard objects refuse the input";
+        } else if (!run->Run()) {
+            problem = "the conversion failed";
+        } else if (std::string(reinterpret_cast<const char*>(run->Out.data()), run->Produced) != expected) {
+            problem = "the bulk path differs from the standard objects";
+        }
+        TStandardRun* raw = run.get();
+        Kept().push_back(std::move(run));
+        const std::string title = "standard/" + row.Conversion + "/" + row.Text;
+        benchmark::RegisterBenchmark(title.c_str(), [raw, problem](benchmark::State& state) {
+            if (!problem.empty()) {
+                state.SkipWithError(problem.c_str());
+                return;
+            }
+            for (auto _ : state) {
+                if (!raw->Run()) {
+                    state.SkipWithError("the conversion failed");
+                    return;
+                }
+            }
+            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw->Input.size()));
+        })->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace wrenfold::bench

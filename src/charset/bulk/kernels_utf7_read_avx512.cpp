@@ -1,0 +1,80 @@
+// GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
+// for uninitialized values (its bug 105593, fixed in GCC 13). Clang, which
+// builds the fuzz targets, has no -Wmaybe-uninitialized and GCC no
+// -Wunknown-warning-option: each passes over the names it lacks.
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+#include <immintrin.h>
+
+#include "charset/bulk/kernels_wide.h"
+#include "charset/bulk/target.h"
+
+namespace wrenfold::bulk_utf7 {
+
+namespace {
+
+// The first `n` lanes.
+inline __mmask64 FirstBytes(std::size_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
+inline __mmask32 FirstUnits(std::size_t n) {
+    return n >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((std::uint32_t{1} << n) - 1);
+}
+
+WRENFOLD_TARGET_AVX512 inline __m512i Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
+
+// Bit i set where byte i is neither "+", 0 nor above 0x7F: as signed bytes,
+// [1, 0x7F] is "greater than 0".
+WRENFOLD_TARGET_AVX512 inline std::uint64_t DirectBytes(__m512i bytes) {
+    return _mm512_cmpgt_epi8_mask(bytes, _mm512_setzero_si512()) & ~_mm512_cmpeq_epi8_mask(bytes, Bytes('+'));
+}
+
+// The bytes taken before the first not in `ok`, of `n` at most.
+inline std::size_t Run(std::uint64_t ok, std::size_t n) {
+    const std::uint64_t stop = ~ok | (n >= 64 ? 0 : std::uint64_t{1} << n);
+    return stop == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(stop));
+}
+
+}  // namespace
+
+WRENFOLD_TARGET_AVX512 void ClassifyAvx512(const std::uint8_t* in, TWindow& window) {
+    const __m512i bytes = _mm512_loadu_si512(in);
+    _mm512_storeu_si512(window.Wide, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+    _mm512_storeu_si512(window.Wide + 64, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+    const std::uint64_t plus = _mm512_cmpeq_epi8_mask(bytes, Bytes('+'));
+    // Letters (either case), "/" and the digits (0x2F to 0x39), "+".
+    const std::uint64_t letters =
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(_mm512_or_si512(bytes, Bytes(0x20)), Bytes('a')), Bytes('z' - 'a'));
+    const std::uint64_t slashDigits = _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, Bytes('/')), Bytes('9' - '/'));
+    window.Stop = ~DirectBytes(bytes);
+    window.Base64 = letters | slashDigits | plus;
+    window.Dash = _mm512_cmpeq_epi8_mask(bytes, Bytes('-'));
+}
+
+WRENFOLD_TARGET_AVX512 std::size_t DirectBytesAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; i += 64) {
+        // The last block is loaded under a mask, which touches no byte past it.
+        const std::size_t left = count - i;
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBytes(left), in + i);
+        const std::size_t n = Run(DirectBytes(bytes), left);
+        _mm512_mask_storeu_epi8(out + i, FirstBytes(n), bytes);
+        if (n < 64) return i + n;
+    }
+    return count;
+}
+
+WRENFOLD_TARGET_AVX512 std::size_t DirectUnitsAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; i += 64) {
+        const std::size_t left = count - i;
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBytes(left), in + i);
+        const std::size_t n = Run(DirectBytes(bytes), left);
+        _mm512_mask_storeu_epi16(out + 2 * i, FirstUnits(n), _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+        _mm512_mask_storeu_epi16(out + 2 * i + 64, FirstUnits(n < 32 ? 0 : n - 32),
+                                 _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+        if (n < 64) return i + n;
+    }
+    return count;
+}
+
+}  // namespace wrenfold::bulk_utf7

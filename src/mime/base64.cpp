@@ -1,0 +1,244 @@
+#include "mime/base64.h"
+
+#include <cstdio>
+
+#include "encoding/encoding_tables.h"
+#include "mime/kernels.h"
+
+namespace wrenfold::mime {
+
+namespace {
+
+constexpr int kLineLength = 76;
+constexpr std::size_t kLineInput = kLineLength / 4 * 3;
+
+std::string ByteText(std::uint8_t c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(c));
+    return text;
+}
+
+bool IsLineBreak(std::uint8_t c) { return c == '\r' || c == '\n'; }
+bool IsWhiteSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+TBase64Encoder::TBase64Encoder(TBase64Lines lines) : Lines_(lines) { RequireEncodingTables(); }
+
+std::size_t TBase64Encoder::MaxOutput(std::size_t count) {
+    const std::size_t chars = (count / 3 + 2) * 4;
+    return chars + 2 * (chars / kLineLength + 1);
+}
+
+void TBase64Encoder::Put(std::uint8_t*& out, std::uint8_t c) {
+    if (Lines_ == TBase64Lines::Mime76 && Column_ == kLineLength) {
+        *out++ = '\r';
+        *out++ = '\n';
+        Column_ = 0;
+    }
+    *out++ = c;
+    ++Column_;
+}
+
+std::size_t TBase64Encoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+    const char* alphabet = Base64Alphabet.data();
+    const std::uint8_t* in = input.data();
+    const std::uint8_t* end = in + input.size();
+    std::uint8_t* out = output;
+    while (HeldCount_ > 0 && HeldCount_ < 3 && in < end) {
+        if (HeldCount_ == 2) {
+            const std::uint32_t v = std::uint32_t{Held_[0]} << 16 | std::uint32_t{Held_[1]} << 8 | *in++;
+            for (int shift = 18; shift >= 0; shift -= 6) Put(out, alphabet[(v >> shift) & 63]);
+            HeldCount_ = 0;
+        } else {
+            Held_[HeldCount_++] = *in++;
+        }
+    }
+    auto group = [&](const std::uint8_t* g, std::uint8_t* o) {
+        const std::uint32_t v = std::uint32_t{g[0]} << 16 | std::uint32_t{g[1]} << 8 | g[2];
+        o[0] = alphabet[v >> 18];
+        o[1] = alphabet[(v >> 12) & 63];
+        o[2] = alphabet[(v >> 6) & 63];
+        o[3] = alphabet[v & 63];
+    };
+    const bool lines = Lines_ == TBase64Lines::Mime76;
+    auto breakIfFull = [&] {
+        if (lines && Column_ == kLineLength) {
+            *out++ = '\r';
+            *out++ = '\n';
+            Column_ = 0;
+        }
+    };
+    // A line holds a whole number of groups, so a group never straddles
+    // two; whole lines go without a test per group.
+    while (end - in >= 3) {
+        breakIfFull();
+        if (lines && Column_ == 0 && static_cast<std::size_t>(end - in) >= kLineInput) {
+            for (std::size_t i = 0; i < kLineInput; i += 3, out += 4) group(in + i, out);
+            in += kLineInput;
+            Column_ = kLineLength;
+            continue;
+        }
+        group(in, out);
+        in += 3;
+        out += 4;
+        Column_ += 4;
+    }
+    while (in < end) Held_[HeldCount_++] = *in++;
+    return static_cast<std::size_t>(out - output);
+}
+
+std::size_t TBase64Encoder::Finish(std::uint8_t* output) {
+    const char* alphabet = Base64Alphabet.data();
+    std::uint8_t* out = output;
+    if (HeldCount_ > 0) {
+        const std::uint32_t v = std::uint32_t{Held_[0]} << 16 | (HeldCount_ == 2 ? std::uint32_t{Held_[1]} << 8 : 0);
+        Put(out, alphabet[v >> 18]);
+        Put(out, alphabet[(v >> 12) & 63]);
+        Put(out, HeldCount_ == 2 ? alphabet[(v >> 6) & 63] : '=');
+        Put(out, '=');
+    }
+    if (Lines_ == TBase64Lines::Mime76 && Column_ > 0) {
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    HeldCount_ = 0;
+    Column_ = 0;
+    return static_cast<std::size_t>(out - output);
+}
+
+TBase64Decoder::TBase64Decoder(TBase64Mode mode, TFaultHandler onFault)
+    : Mode_(mode), OnFault_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
+    RequireEncodingTables();
+}
+
+void TBase64Decoder::Fault(std::int64_t offset, std::string message) {
+    TMimeFault fault{offset, std::move(message)};
+    if (Mode_ == TBase64Mode::Lenient)
+        ++Skipped_;
+    else
+        Failed_ = true;
+    if (!HaveFirst_) {
+        First_ = fault;
+        HaveFirst_ = true;
+    }
+    if (OnFault_ && !OnFault_(fault)) Failed_ = true;
+}
+
+void TBase64Decoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
+    const std::uint8_t value = Base64DecodeTable[c];
+    const bool lenient = Mode_ == TBase64Mode::Lenient;
+    if (value < 64) {
+        if (Ended_) return Fault(offset, "base64 character after the padding");
+        if (Pads_ > 0) {
+            if (!lenient) return Fault(offset, "base64 character after \"=\" inside a quantum");
+            // The "=" was a stray one: it is what is skipped.
+            Pads_ = 0;
+            Fault(offset, "\"=\" inside a quantum, skipped");
+        }
+        if (Count_ == 0) QuantumAt_ = offset;
+        Bits_ = Bits_ << 6 | value;
+        if (++Count_ == 4) {
+            out[0] = static_cast<std::uint8_t>(Bits_ >> 16);
+            out[1] = static_cast<std::uint8_t>(Bits_ >> 8);
+            out[2] = static_cast<std::uint8_t>(Bits_);
+            out += 3;
+            Count_ = 0;
+            Bits_ = 0;
+        }
+        return;
+    }
+    if (value == Base64PadValue) {
+        if (Ended_) {
+            return Fault(offset, "\"=\" after the padding");
+        }
+        if (Count_ < 2) return Fault(offset, "\"=\" where a quantum's first or second character belongs");
+        ++Pads_;
+        if (Count_ + Pads_ == 4) {
+            // Two characters carry one byte, three carry two.
+            const std::uint32_t bits = Bits_ << (6 * (4 - Count_));
+            *out++ = static_cast<std::uint8_t>(bits >> 16);
+            if (Count_ == 3) *out++ = static_cast<std::uint8_t>(bits >> 8);
+            Count_ = 0;
+            Pads_ = 0;
+            Bits_ = 0;
+            Ended_ = true;
+        }
+        return;
+    }
+    if (IsLineBreak(c) && Mode_ != TBase64Mode::Strict) return;
+    if (IsWhiteSpace(c) && lenient) return;
+    Fault(offset, "byte " + ByteText(c) + " is not a base64 character");
+}
+
+std::size_t TBase64Decoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+    const std::uint8_t* start = input.data();
+    const std::uint8_t* in = start;
+    const std::uint8_t* end = in + input.size();
+    std::uint8_t* out = output;
+    while (in < end && !Failed_) {
+        if (Count_ == 0 && !Ended_) {
+            const kernels::TAdvance advance = Form_->DecodeBase64(in, end, out, Mode_ != TBase64Mode::Strict);
+            in = advance.In;
+            out = advance.Out;
+            if (in == end) break;
+        }
+        Step(*in, Offset_ + (in - start), out);
+        ++in;
+    }
+    Offset_ += static_cast<std::int64_t>(input.size());
+    return static_cast<std::size_t>(out - output);
+}
+
+std::size_t TBase64Decoder::Finish(std::uint8_t* output) {
+    std::uint8_t* out = output;
+    if (!Failed_ && (Count_ > 0 || Pads_ > 0)) {
+        if (Mode_ != TBase64Mode::Lenient) {
+            Fault(QuantumAt_, Pads_ > 0 ? "the padding is not complete at the end" : "the input ends inside a quantum");
+        } else if (Count_ == 1) {
+            Fault(QuantumAt_, "a lone base64 character at the end");
+        } else {
+            const std::uint32_t bits = Bits_ << (6 * (4 - Count_));
+            *out++ = static_cast<std::uint8_t>(bits >> 16);
+            if (Count_ == 3) *out++ = static_cast<std::uint8_t>(bits >> 8);
+        }
+    }
+    Reset();
+    return static_cast<std::size_t>(out - output);
+}
+
+void TBase64Decoder::Reset() {
+    Bits_ = 0;
+    Count_ = 0;
+    Pads_ = 0;
+    Ended_ = false;
+    Offset_ = 0;
+    QuantumAt_ = 0;
+}
+
+std::string Base64Encode(std::string_view data, TBase64Lines lines) {
+    TBase64Encoder encoder(lines);
+    std::string out(TBase64Encoder::MaxOutput(data.size()) + TBase64Encoder::kFinishRoom, '\0');
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    std::size_t n = encoder.Update({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, o);
+    n += encoder.Finish(o + n);
+    out.resize(n);
+    return out;
+}
+
+TDecodeResult Base64Decode(std::string_view text, TBase64Mode mode) {
+    TBase64Decoder decoder(mode);
+    TDecodeResult result;
+    result.Data.resize(TBase64Decoder::MaxOutput(text.size()) + TBase64Decoder::kFinishRoom);
+    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
+    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
+    n += decoder.Finish(o + n);
+    result.Data.resize(n);
+    result.Ok = !decoder.Failed();
+    result.HaveFault = decoder.Failed() || decoder.Skipped() > 0;
+    if (result.HaveFault) result.Fault = decoder.FirstFault();
+    result.FaultCount = decoder.Failed() ? 1 : decoder.Skipped();
+    return result;
+}
+
+}  // namespace wrenfold::mime

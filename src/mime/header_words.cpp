@@ -1,0 +1,307 @@
+#include "mime/header_words.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "base/exception.h"
+#include "encoding/encoding_tables.h"
+#include "mime/base64.h"
+#include "mime/charset_text.h"
+#include "mime/q_encoding.h"
+#include "text/utf.h"
+
+namespace wrenfold::mime {
+
+namespace {
+
+constexpr std::size_t kMaxWord = 75;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsWordChar(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; }
+bool IsAllSpace(std::string_view s) {
+    for (const char c : s) {
+        if (!IsSpace(c)) return false;
+    }
+    return true;
+}
+
+struct TUnfolded {
+    std::string Text;
+    std::vector<std::int64_t> At;  // the offset in the value of each byte
+};
+
+TUnfolded Unfold(std::string_view value) {
+    TUnfolded out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\n') continue;
+        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') continue;
+        out.Text += value[i];
+        out.At.push_back(static_cast<std::int64_t>(i));
+    }
+    return out;
+}
+
+struct TWord {
+    std::size_t Begin = 0;
+    std::size_t End = 0;  // past "?="
+    std::string_view Charset;
+    char Encoding = 0;
+    std::string_view Encoded;
+};
+
+// The word at `begin` (an "=?"), if the text there is one.
+std::optional<TWord> ParseWord(std::string_view text, std::size_t begin) {
+    TWord word;
+    word.Begin = begin;
+    std::size_t i = begin + 2;
+    const std::size_t charsetAt = i;
+    while (i < text.size() && IsWordChar(text[i]) && text[i] != '?') ++i;
+    if (i == charsetAt || i + 2 >= text.size() || text[i] != '?') return std::nullopt;
+    word.Charset = text.substr(charsetAt, i - charsetAt);
+    const char encoding = text[i + 1];
+    if (encoding != 'B' && encoding != 'b' && encoding != 'Q' && encoding != 'q') return std::nullopt;
+    if (text[i + 2] != '?') return std::nullopt;
+    word.Encoding = encoding == 'b' || encoding == 'B' ? 'B' : 'Q';
+    i += 3;
+    const std::size_t encodedAt = i;
+    while (i < text.size() && IsWordChar(text[i]) && text[i] != '?') ++i;
+    if (i + 1 >= text.size() || text[i] != '?' || text[i + 1] != '=') return std::nullopt;
+    word.Encoded = text.substr(encodedAt, i - encodedAt);
+    word.End = i + 2;
+    return word;
+}
+
+// A UTF-7 word ends its base64 run with "-", which the end of a text may
+// leave out: a reader that joins two words' bytes, as adjacent words in one
+// charset are read, would take the next word's "+" for base64.
+void CloseUtf7Run(std::string& bytes) {
+    bool inRun = false;
+    for (const char c : bytes) {
+        if (!inRun) {
+            inRun = c == '+';
+        } else if (Base64DecodeTable[static_cast<unsigned char>(c)] >= 64) {
+            inRun = false;
+        }
+    }
+    if (inRun) bytes += '-';
+}
+
+enum class TKind : std::uint8_t { Text, Decoded, Kept };
+
+struct TPiece {
+    TKind Kind = TKind::Text;
+    std::string Text;
+    // Decoded words before they are read in their charset.
+    std::string Key;
+    std::string Bytes;
+    std::int64_t Offset = 0;
+};
+
+// The word's bytes, or the reason it stays as it stands.
+std::optional<std::string> WordBytes(const TWord& word, std::string& why) {
+    if (word.Encoding == 'Q') {
+        TDecodeResult q = QDecode(word.Encoded);
+        if (q.HaveFault) {
+            why = "bad Q encoding: " + q.Fault.Message;
+            return std::nullopt;
+        }
+        return std::move(q.Data);
+    }
+    // Writers leave the padding out often enough, as readers allow.
+    std::string encoded(word.Encoded);
+    if (encoded.size() % 4 >= 2) encoded.append(4 - encoded.size() % 4, '=');
+    TDecodeResult b = Base64Decode(encoded, TBase64Mode::Strict);
+    if (!b.Ok) {
+        why = "bad base64: " + b.Fault.Message;
+        return std::nullopt;
+    }
+    return std::move(b.Data);
+}
+
+void Keep(TPiece& piece, std::string why, std::vector<TMimeFault>& faults) {
+    piece.Kind = TKind::Kept;
+    faults.push_back({piece.Offset, "encoded word kept as it stands: " + why});
+}
+
+// Reads the decoded words [first, last) of one charset, which only white
+// space parts, as one run of bytes; failing that, word by word.
+void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, TCharsetFamily family,
+             std::vector<TMimeFault>& faults) {
+    std::string run;
+    for (std::size_t i = first; i < last; ++i) {
+        if (pieces[i].Kind == TKind::Decoded) run += pieces[i].Bytes;
+    }
+    std::string why;
+    if (std::optional<std::string> text = CharsetToUtf8(pieces[first].Key, run, family, why)) {
+        pieces[first].Bytes = std::move(*text);
+        for (std::size_t i = first + 1; i < last; ++i) {
+            if (pieces[i].Kind == TKind::Decoded) pieces[i].Bytes.clear();
+        }
+        return;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        if (pieces[i].Kind != TKind::Decoded) continue;
+        if (std::optional<std::string> text = CharsetToUtf8(pieces[i].Key, pieces[i].Bytes, family, why)) {
+            pieces[i].Bytes = std::move(*text);
+        } else {
+            Keep(pieces[i], why, faults);
+        }
+    }
+}
+
+}  // namespace
+
+TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family) {
+    RequireEncodingTables();
+    const TUnfolded unfolded = Unfold(value);
+    const std::string_view text = unfolded.Text;
+    TDecodedHeader result;
+
+    std::vector<TPiece> pieces;
+    std::size_t plainAt = 0;
+    auto addText = [&](std::size_t end) {
+        if (end > plainAt) pieces.push_back({TKind::Text, std::string(text.substr(plainAt, end - plainAt)), {}, {}, 0});
+    };
+    for (std::size_t i = text.find("=?"); i != std::string_view::npos; i = text.find("=?", i)) {
+        const std::optional<TWord> word = ParseWord(text, i);
+        if (!word) {
+            ++i;
+            continue;
+        }
+        addText(i);
+        TPiece piece;
+        piece.Kind = TKind::Decoded;
+        piece.Text = std::string(text.substr(word->Begin, word->End - word->Begin));
+        piece.Offset = unfolded.At[word->Begin];
+        // RFC 2231's language follows the charset after "*".
+        const std::string_view charset = word->Charset.substr(0, word->Charset.find('*'));
+        std::string why;
+        if (std::optional<std::string> key = CharsetFor(charset, family)) {
+            piece.Key = *key;
+            if (std::optional<std::string> bytes = WordBytes(*word, why)) {
+                piece.Bytes = std::move(*bytes);
+            } else {
+                Keep(piece, why, result.Faults);
+            }
+        } else {
+            Keep(piece, "unknown charset '" + std::string(charset) + "'", result.Faults);
+        }
+        pieces.push_back(std::move(piece));
+        i = plainAt = word->End;
+    }
+    addText(text.size());
+
+    // Runs of decoded words in one charset with only white space between.
+    for (std::size_t i = 0; i < pieces.size();) {
+        if (pieces[i].Kind != TKind::Decoded) {
+            ++i;
+            continue;
+        }
+        std::size_t last = i + 1;
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            if (pieces[j].Kind == TKind::Text && IsAllSpace(pieces[j].Text)) continue;
+            if (pieces[j].Kind != TKind::Decoded || pieces[j].Key != pieces[i].Key) break;
+            last = j + 1;
+        }
+        ReadRun(pieces, i, last, family, result.Faults);
+        i = last;
+    }
+
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const TPiece& piece = pieces[i];
+        if (piece.Kind == TKind::Decoded) {
+            result.Text += piece.Bytes;
+        } else if (piece.Kind == TKind::Kept) {
+            result.Text += piece.Text;
+        } else {
+            const bool between = i > 0 && i + 1 < pieces.size() && pieces[i - 1].Kind == TKind::Decoded &&
+                                 pieces[i + 1].Kind == TKind::Decoded;
+            if (!(between && IsAllSpace(piece.Text))) result.Text += piece.Text;
+        }
+    }
+    // In the order of the input, whatever order the runs were read in.
+    std::stable_sort(result.Faults.begin(), result.Faults.end(),
+                     [](const TMimeFault& a, const TMimeFault& b) { return a.Offset < b.Offset; });
+    return result;
+}
+
+std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,
+                         TCharsetFamily family) {
+    RequireEncodingTables();
+    const std::optional<std::string> key = CharsetFor(charset, family);
+    if (!key) throw Exception("unknown charset '" + std::string(charset) + "'");
+
+    // Each character's place in the text, checked one by one, so that a
+    // refusal names the character.
+    std::vector<std::size_t> starts;
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const text::Utf8Step step = text::DecodeUtf8CodePoint(utf8.substr(i));
+        if (step.Error != text::UtfError::None) {
+            throw Exception("the text is not UTF-8 at byte " + std::to_string(i) + ": " +
+                            text::UtfErrorName(step.Error));
+        }
+        std::optional<std::string> bytes = Utf8ToCharset(*key, utf8.substr(i, step.Length), family);
+        if (!bytes) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.CodePoint));
+            throw Exception(std::string(code) + " cannot be written in " + std::string(charset));
+        }
+        starts.push_back(i);
+        characters.push_back(std::move(*bytes));
+        i += step.Length;
+    }
+    starts.push_back(utf8.size());
+    // In a charset with a state (UTF-7, UTF-16 with its byte order mark)
+    // the characters' bytes one by one do not join into the text's: there a
+    // word's bytes come from its whole text.
+    auto joined = [&](std::size_t first, std::size_t last) {
+        std::string bytes;
+        for (std::size_t c = first; c < last; ++c) bytes += characters[c];
+        return bytes;
+    };
+    const std::size_t count = starts.size() - 1;
+    const std::string all = count > 0 ? *Utf8ToCharset(*key, utf8, family) : std::string();
+    const bool stateless = all == joined(0, count);
+    auto bytesOf = [&](std::size_t first, std::size_t last) {
+        if (stateless) return joined(first, last);
+        std::string bytes = *Utf8ToCharset(*key, utf8.substr(starts[first], starts[last] - starts[first]), family);
+        if (*key == "utf-7") CloseUtf7Run(bytes);
+        return bytes;
+    };
+    auto qLength = [](const std::string& bytes) {
+        std::size_t n = 0;
+        for (const char c : bytes) n += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
+        return n;
+    };
+
+    // Ties go to Q, which a person can still read.
+    const bool useB = (all.size() + 2) / 3 * 4 < qLength(all);
+    const std::string prefix = "=?" + std::string(charset) + (useB ? "?B?" : "?Q?");
+    const std::size_t room = kMaxWord - prefix.size() - 2;
+    auto encodedLength = [&](const std::string& bytes) { return useB ? (bytes.size() + 2) / 3 * 4 : qLength(bytes); };
+
+    std::string out;
+    for (std::size_t first = 0; first < count;) {
+        std::string word = bytesOf(first, first + 1);
+        if (encodedLength(word) > room) {
+            throw Exception("the charset's name leaves no room for a character in a word of " +
+                            std::to_string(kMaxWord) + " characters");
+        }
+        std::size_t last = first + 1;
+        for (; last < count; ++last) {
+            std::string longer = bytesOf(first, last + 1);
+            if (encodedLength(longer) > room) break;
+            word = std::move(longer);
+        }
+        if (!out.empty()) out += fold;
+        out += prefix;
+        out += useB ? Base64Encode(word, TBase64Lines::None) : QEncode(word);
+        out += "?=";
+        first = last;
+    }
+    return out;
+}
+
+}  // namespace wrenfold::mime

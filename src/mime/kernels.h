@@ -1,0 +1,143 @@
+#pragma once
+
+// The mail decoders' inner loops, in their forms: a plain scalar one that
+// defines the result, and ones for SSSE3 and AVX2, chosen as the bulk path
+// chooses its own (charset/bulk/dispatch.h).
+//
+// The base64 decoder's inner loop: whole quanta of four alphabet
+// characters, taken from the front of the input up to the first quantum
+// that holds anything else, which the decoder's step then reads, so that
+// every fault and its offset comes from the step. With `lineBreaks`, CR and
+// LF between quanta are passed over, as the step of a mode that takes line
+// breaks passes them over. A form may read no byte past `end` and write no
+// byte past out + (end - in) / 4 * 3.
+
+#include <cstdint>
+
+#include "charset/bulk/dispatch.h"
+#include "encoding/encoding_tables.h"
+
+namespace wrenfold::mime::kernels {
+
+struct TAdvance {
+    const std::uint8_t* In;
+    std::uint8_t* Out;
+};
+
+// Each form, and the table that tests loop over.
+TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
+// Only for a processor with SSSE3, with AVX2.
+TAdvance DecodeBase64QuantaSsse3(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
+TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
+
+// The quoted-printable decoder's inner loop, for the decoder in its plain
+// state with no white space held: the bytes that stand for themselves,
+// complete escapes, soft line breaks "=" CRLF and line breaks CRLF, from the
+// front of the input up to the first byte that the decoder's step must
+// read: any other "=", CR or LF, or a space or TAB that another one or a
+// line break follows, or that ends the input (it may end a line). A form
+// may write no byte past out + (end - in).
+TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+// One of the bytes that end a run of plain ones, where the run's rules take
+// it (an escape, a soft or hard line break, a space that text follows);
+// `in` and `out` as they were where they do not. Inline: every form calls
+// it once an escape or so.
+// The bytes that end a run of plain ones: one look-up, where five
+// comparisons would cost a branch each.
+struct TRunEnds {
+    bool Ends[256] = {};
+    constexpr TRunEnds() {
+        for (const char c : {'=', '\r', '\n', ' ', '\t'}) Ends[static_cast<unsigned char>(c)] = true;
+    }
+};
+inline constexpr TRunEnds kRunEnds;
+
+inline bool IsBreakOrSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline TAdvance DecodeQuotedPrintableSpecial(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
+    const std::ptrdiff_t left = end - in;
+    const std::uint8_t c = *in;
+    if (c == '=' && left >= 3) {
+        const std::uint8_t high = HexHighNibbleTable[in[1]], low = HexValueTable[in[2]];
+        if (high != NoTableValue && low != NoTableValue) {
+            *out = static_cast<std::uint8_t>(high | low);
+            return {in + 3, out + 1};
+        }
+        if (in[1] == '\r' && in[2] == '\n') return {in + 3, out};
+    } else if (c == '\r' && left >= 2 && in[1] == '\n') {
+        out[0] = '\r';
+        out[1] = '\n';
+        return {in + 2, out + 2};
+    } else if ((c == ' ' || c == '\t') && left >= 2 && !IsBreakOrSpace(in[1])) {
+        *out = c;
+        return {in + 1, out + 1};
+    }
+    return {in, out};
+}
+
+using TDecodeBase64Form = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, bool);
+using TQuotedPrintableForm = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
+struct TKernelForm {
+    const char* Name;
+    // What the processor must have.
+    bulk_dispatch::TInstructionSet Set;
+    TDecodeBase64Form DecodeBase64;
+    TQuotedPrintableForm DecodeQuotedPrintableRun;
+};
+extern const TKernelForm KernelForms[];
+extern const int KernelFormCount;
+
+// The best form at or below `set` that the processor has; and the one for
+// the bulk path's choice (dispatch.h: WRENFOLD_BULK_FORM caps it, and so
+// does a TScopedInstructionSet), which a decoder takes as it is made.
+const TKernelForm& KernelFormFor(bulk_dispatch::TInstructionSet set);
+const TKernelForm& ActiveKernelForm();
+
+// The scalar run up to `stop` (an escape may read on to `end`): what the
+// scalar form does, and what the AVX2 form does in a block with a byte
+// that ends a run, where blocks are dense with escapes.
+inline TAdvance DecodeQuotedPrintableUpTo(const std::uint8_t* in, const std::uint8_t* stop, const std::uint8_t* end,
+                                          std::uint8_t* out) {
+    const std::uint8_t* high = HexHighNibbleTable.data();
+    const std::uint8_t* low = HexValueTable.data();
+    while (in < stop) {
+        const std::uint8_t c = *in;
+        if (!kRunEnds.Ends[c]) {
+            *out++ = c;
+            ++in;
+            continue;
+        }
+        if (end - in < 3) {
+            const TAdvance after = DecodeQuotedPrintableSpecial(in, end, out);
+            if (after.In == in) break;
+            in = after.In;
+            out = after.Out;
+            continue;
+        }
+        if (c == '=') {
+            const std::uint8_t h = high[in[1]], l = low[in[2]];
+            if ((h != NoTableValue) & (l != NoTableValue)) {
+                *out++ = static_cast<std::uint8_t>(h | l);
+                in += 3;
+                continue;
+            }
+            if (in[1] != '\r' || in[2] != '\n') break;
+            in += 3;
+        } else if (c == ' ' || c == '\t') {
+            // Most often a space between words.
+            if (IsBreakOrSpace(in[1])) break;
+            *out++ = c;
+            ++in;
+        } else if (c == '\r' && in[1] == '\n') {
+            out[0] = '\r';
+            out[1] = '\n';
+            out += 2;
+            in += 2;
+        } else {
+            break;
+        }
+    }
+    return {in, out};
+}
+
+}  // namespace wrenfold::mime::kernels

@@ -1,0 +1,269 @@
+#include "mime/quoted_printable.h"
+
+#include "encoding/encoding_tables.h"
+#include "mime/kernels.h"
+
+namespace wrenfold::mime {
+
+namespace {
+
+constexpr int kMaxLineContent = 75;  // and the soft break's "="
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// The table writes DEL as itself, which RFC 2045 does not allow in
+// quoted-printable text.
+constexpr std::uint8_t kDel = 0x7F;
+
+bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+TQPEncoder::TQPEncoder(TQPMode mode) : Mode_(mode) { RequireEncodingTables(); }
+
+void TQPEncoder::Token(std::uint8_t*& out, const char* text, int length) {
+    if (Column_ + length > kMaxLineContent) {
+        *out++ = '=';
+        *out++ = '\r';
+        *out++ = '\n';
+        Column_ = 0;
+    }
+    for (int i = 0; i < length; ++i) *out++ = static_cast<std::uint8_t>(text[i]);
+    Column_ += length;
+}
+
+void TQPEncoder::Escaped(std::uint8_t*& out, std::uint8_t byte) {
+    const char text[3] = {'=', kUpperHex[byte >> 4], kUpperHex[byte & 15]};
+    Token(out, text, 3);
+}
+
+void TQPEncoder::HardBreak(std::uint8_t*& out, bool crlf) {
+    if (HeldSpace_ != 0) Escaped(out, HeldSpace_);
+    HeldSpace_ = 0;
+    if (crlf) *out++ = '\r';
+    *out++ = '\n';
+    Column_ = 0;
+}
+
+std::size_t TQPEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+    std::uint8_t* out = output;
+    const bool text = Mode_ == TQPMode::Text;
+    for (const std::uint8_t c : input) {
+        if (HeldCr_) {
+            HeldCr_ = false;
+            if (c == '\n') {
+                HardBreak(out, true);
+                continue;
+            }
+            if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+            HeldSpace_ = 0;
+            Escaped(out, '\r');
+        }
+        const TEncodedByte& entry = QPEncodeTable[c];
+        if (entry.IsLineBreak) {
+            if (!text) {
+                if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+                HeldSpace_ = 0;
+                Escaped(out, c);
+            } else if (c == '\r') {
+                HeldCr_ = true;
+            } else {
+                HardBreak(out, false);
+            }
+            continue;
+        }
+        if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+        HeldSpace_ = 0;
+        if (IsSpace(c)) {
+            HeldSpace_ = c;
+        } else if (c == kDel) {
+            Escaped(out, c);
+        } else {
+            Token(out, entry.Text, entry.Len);
+        }
+    }
+    return static_cast<std::size_t>(out - output);
+}
+
+std::size_t TQPEncoder::Finish(std::uint8_t* output) {
+    std::uint8_t* out = output;
+    if (HeldCr_) {
+        if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+        HeldSpace_ = 0;
+        Escaped(out, '\r');
+    }
+    // The end of the data ends a line as a break does.
+    if (HeldSpace_ != 0) Escaped(out, HeldSpace_);
+    HeldSpace_ = 0;
+    HeldCr_ = false;
+    Column_ = 0;
+    return static_cast<std::size_t>(out - output);
+}
+
+TQPDecoder::TQPDecoder(TFaultHandler onFault) : OnFault_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
+    RequireEncodingTables();
+}
+
+void TQPDecoder::GiveSpace(std::uint8_t*& out) {
+    for (std::size_t i = 0; i < SpaceCount_; ++i) *out++ = Space_[i];
+    SpaceCount_ = 0;
+}
+
+// The "=" and what was held after it stand as they are.
+void TQPDecoder::BadEscape(std::uint8_t*& out) {
+    TMimeFault fault{EqAt_, "\"=\" begins neither an escape of two hexadecimal digits nor a soft line break"};
+    if (Faults_++ == 0) First_ = fault;
+    if (OnFault_ && !OnFault_(fault)) Stopped_ = true;
+    *out++ = '=';
+    if (State_ == TState::EqHex) *out++ = Digit_;
+    if (State_ == TState::EqCr) {
+        GiveSpace(out);
+        *out++ = '\r';
+    } else {
+        GiveSpace(out);
+    }
+    State_ = TState::Normal;
+}
+
+void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
+    switch (State_) {
+    case TState::Normal:
+        if (IsSpace(c)) {
+            if (SpaceCount_ == kMaxHeldSpace) GiveSpace(out);
+            Space_[SpaceCount_++] = c;
+        } else if (c == '\r') {
+            State_ = TState::Cr;
+        } else if (c == '\n') {
+            SpaceCount_ = 0;
+            *out++ = '\n';
+        } else if (c == '=') {
+            GiveSpace(out);
+            EqAt_ = offset;
+            State_ = TState::Eq;
+        } else {
+            GiveSpace(out);
+            *out++ = c;
+        }
+        return;
+    case TState::Cr:
+        State_ = TState::Normal;
+        if (c == '\n') {
+            SpaceCount_ = 0;
+            *out++ = '\r';
+            *out++ = '\n';
+            return;
+        }
+        // A lone CR is data, and the white space before it no line's end.
+        GiveSpace(out);
+        *out++ = '\r';
+        return Step(c, offset, out);
+    case TState::Eq:
+        if (HexValueTable[c] != NoTableValue) {
+            Digit_ = c;
+            State_ = TState::EqHex;
+            return;
+        }
+        [[fallthrough]];
+    case TState::EqSpace:
+        if (IsSpace(c) && SpaceCount_ < kMaxHeldSpace) {
+            Space_[SpaceCount_++] = c;
+            State_ = TState::EqSpace;
+        } else if (c == '\r') {
+            State_ = TState::EqCr;
+        } else if (c == '\n') {
+            SpaceCount_ = 0;
+            State_ = TState::Normal;
+        } else {
+            BadEscape(out);
+            if (!Stopped_) Step(c, offset, out);
+        }
+        return;
+    case TState::EqHex:
+        if (HexValueTable[c] != NoTableValue) {
+            *out++ = static_cast<std::uint8_t>(HexHighNibbleTable[Digit_] | HexValueTable[c]);
+            State_ = TState::Normal;
+            return;
+        }
+        BadEscape(out);
+        if (!Stopped_) Step(c, offset, out);
+        return;
+    case TState::EqCr:
+        if (c == '\n') {
+            SpaceCount_ = 0;
+            State_ = TState::Normal;
+            return;
+        }
+        BadEscape(out);
+        if (!Stopped_) Step(c, offset, out);
+        return;
+    }
+}
+
+std::size_t TQPDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+    const std::uint8_t* start = input.data();
+    const std::uint8_t* in = start;
+    const std::uint8_t* end = in + input.size();
+    std::uint8_t* out = output;
+    while (in < end && !Stopped_) {
+        if (State_ == TState::Normal && SpaceCount_ == 0) {
+            const kernels::TAdvance run = Form_->DecodeQuotedPrintableRun(in, end, out);
+            in = run.In;
+            out = run.Out;
+            if (in == end) break;
+        }
+        Step(*in, Offset_ + (in - start), out);
+        ++in;
+    }
+    Offset_ += static_cast<std::int64_t>(input.size());
+    return static_cast<std::size_t>(out - output);
+}
+
+std::size_t TQPDecoder::Finish(std::uint8_t* output) {
+    std::uint8_t* out = output;
+    if (Stopped_) State_ = TState::Normal;
+    switch (State_) {
+    case TState::Normal:
+        // White space at the end of the input ends its last line.
+        break;
+    case TState::Cr:
+        GiveSpace(out);
+        *out++ = '\r';
+        break;
+    case TState::Eq:
+    case TState::EqSpace:
+    case TState::EqCr:
+        // A soft break that the end cut short of its line break.
+        break;
+    case TState::EqHex: BadEscape(out); break;
+    }
+    State_ = TState::Normal;
+    SpaceCount_ = 0;
+    Offset_ = 0;
+    Stopped_ = false;
+    return static_cast<std::size_t>(out - output);
+}
+
+std::string QPEncode(std::string_view data, TQPMode mode) {
+    TQPEncoder encoder(mode);
+    std::string out(TQPEncoder::MaxOutput(data.size()), '\0');
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    std::size_t n = encoder.Update({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, o);
+    n += encoder.Finish(o + n);
+    out.resize(n);
+    return out;
+}
+
+TDecodeResult QPDecode(std::string_view text) {
+    TQPDecoder decoder;
+    TDecodeResult result;
+    result.Data.resize(TQPDecoder::MaxOutput(text.size()));
+    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
+    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
+    n += decoder.Finish(o + n);
+    result.Data.resize(n);
+    result.FaultCount = decoder.Faults();
+    result.HaveFault = decoder.Faults() > 0;
+    if (result.HaveFault) result.Fault = decoder.FirstFault();
+    return result;
+}
+
+}  // namespace wrenfold::mime

@@ -1,0 +1,113 @@
+#pragma once
+
+// Quoted-printable (RFC 2045) on the load-time QPEncodeTable and the
+// hexadecimal tables. Each direction is a streaming object over blocks, as
+// in base64.h: input in pieces of any size, output into room the caller
+// provides, memory constant whatever the length.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "mime/fault.h"
+
+namespace wrenfold::mime {
+
+namespace kernels {
+struct TKernelForm;
+}  // namespace kernels
+
+enum class TQPMode : std::uint8_t {
+    // Line breaks (CRLF, or a lone LF) are the text's own and stay as they
+    // are; a lone CR is data.
+    Text,
+    // Every byte is data: CR and LF are written =0D and =0A, and the only
+    // line breaks are soft ones.
+    Binary,
+};
+
+// Lines of at most 76 characters, a soft break ("=" CRLF) ending every
+// line that the text's own breaks do not; an escape is never split; a
+// space or TAB before a line break or at the end is escaped, so that no
+// line ends in white space that a transport might take away.
+class TQPEncoder {
+public:
+    explicit TQPEncoder(TQPMode mode = TQPMode::Text);
+
+    static std::size_t MaxOutput(std::size_t count) { return (count + 2) * 4 + kFinishRoom; }
+    static constexpr std::size_t kFinishRoom = 16;
+
+    std::size_t Update(std::span<const std::uint8_t> input, std::uint8_t* output);
+    // What is held (a space, a CR) with the end's escapes; the encoder
+    // starts afresh afterwards. The output ends where the input does: no
+    // line break is added.
+    std::size_t Finish(std::uint8_t* output);
+
+private:
+    void Token(std::uint8_t*& out, const char* text, int length);
+    void Escaped(std::uint8_t*& out, std::uint8_t byte);
+    void Literal(std::uint8_t*& out, std::uint8_t byte) { Token(out, reinterpret_cast<const char*>(&byte), 1); }
+    void HardBreak(std::uint8_t*& out, bool crlf);
+
+    TQPMode Mode_;
+    int Column_ = 0;
+    std::uint8_t HeldSpace_ = 0;  // a space or TAB that may end a line; 0 for none
+    bool HeldCr_ = false;         // a CR that may begin CRLF
+};
+
+// Soft breaks ("=", any white space, then CRLF or LF) are joined; "=XX" in
+// either case gives its byte; white space at the end of a line (or of the
+// input) is taken away, as a transport may have added it; every other byte
+// stands for itself. An "=" that begins neither is kept as it stands,
+// with what follows it, and reported; an "=" at the very end is a soft
+// break.
+class TQPDecoder {
+public:
+    explicit TQPDecoder(TFaultHandler onFault = {});
+
+    // A run of white space longer than this cannot be the end of a line of
+    // 76 characters: it is given out as it stands.
+    static constexpr std::size_t kMaxHeldSpace = 128;
+
+    static std::size_t MaxOutput(std::size_t count) { return count + kFinishRoom; }
+    static constexpr std::size_t kFinishRoom = kMaxHeldSpace + 4;
+
+    std::size_t Update(std::span<const std::uint8_t> input, std::uint8_t* output);
+    // The end of the input; the decoder starts afresh afterwards (offsets
+    // from 0 again).
+    std::size_t Finish(std::uint8_t* output);
+
+    std::int64_t Faults() const { return Faults_; }
+    // Stopped by the handler: the rest of that call's input is not read.
+    bool Stopped() const { return Stopped_; }
+    // The first fault; meaningful when Faults() > 0.
+    const TMimeFault& FirstFault() const { return First_; }
+
+private:
+    enum class TState : std::uint8_t { Normal, Cr, Eq, EqHex, EqSpace, EqCr };
+
+    void Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out);
+    void BadEscape(std::uint8_t*& out);
+    void GiveSpace(std::uint8_t*& out);
+
+    TFaultHandler OnFault_;
+    const kernels::TKernelForm* Form_;
+    TState State_ = TState::Normal;
+    std::array<std::uint8_t, kMaxHeldSpace> Space_{};
+    std::size_t SpaceCount_ = 0;
+    std::uint8_t Digit_ = 0;   // the first digit of an escape
+    std::int64_t EqAt_ = 0;    // where the escape's "=" is
+    std::int64_t Offset_ = 0;  // input bytes taken before this call
+    std::int64_t Faults_ = 0;
+    bool Stopped_ = false;
+    TMimeFault First_;
+};
+
+std::string QPEncode(std::string_view data, TQPMode mode = TQPMode::Text);
+// Ok stays true: the faults are reported, the escapes kept.
+TDecodeResult QPDecode(std::string_view text);
+
+}  // namespace wrenfold::mime

@@ -1,0 +1,339 @@
+// The bulk path's own loops for the standard UTF-8 and UTF-16LE against the
+// standard objects, which define the result: the same bytes, failures and
+// offsets on generated text with malformed sequences in it, fed in pieces
+// of several sizes into little and much room, in every instruction set the
+// processor has.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charset/bulk.h"
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/standard_utf.h"
+#include "charset/standard.h"
+#include "charset/standard/codec.h"
+#include "charset_test_support.h"
+#include "test_support.h"
+#include "text/utf.h"
+
+namespace wrenfold {
+namespace {
+
+using testing_support::Hex;
+
+// The objects, a code point at a time as the bulk path's loop of objects
+// drives them (ReadPoint, CanEncodePoint, WritePoint), every failure as
+// "[OFFSET:TEXT]" in the output where it happened.
+std::string ViaObjects(const std::string& from, const std::string& to, const std::string& input, bool charRefs) {
+    std::unique_ptr<TCharReader> readerObject = NewStandardReader(from);
+    std::unique_ptr<TCharWriter> writerObject = NewStandardWriter(to);
+    auto& reader = static_cast<standard::TStandardReader&>(*readerObject);
+    auto& writer = static_cast<standard::TStandardWriter&>(*writerObject);
+    writer.SetUseCharRefs(charRefs);
+    auto* in = testing_support::NewStreamOf(input);
+    reader.AttachStream(in, true);
+    TMemoryStream out;
+    writer.AttachStream(&out, false);
+    std::string result;
+    auto drain = [&]() {
+        result.append(out.Data().begin(), out.Data().end());
+        out.SetSize(0);
+    };
+    while (!reader.AtEnd()) {
+        const std::int32_t before = in->Position();
+        try {
+            const char32_t cp = reader.ReadPoint();
+            if (!charRefs && !writer.CanEncodePoint(cp)) {
+                TConversionFailure failure;
+                failure.Kind = TConversionFailure::TKind::Unencodable;
+                failure.Unit = cp;
+                drain();
+                result += "[" + std::to_string(before) + ":" + FailureText(failure, from) + "]";
+                continue;
+            }
+            writer.WritePoint(cp);
+        } catch (const EMalformed& e) {
+            drain();
+            result += "[" + std::to_string(before) + ":" +
+                      FailureText(
+                          [&] {
+                              TConversionFailure f;
+                              f.Message = e.Message();
+                              f.Byte = static_cast<std::uint8_t>(input[static_cast<std::size_t>(before)]);
+                              return f;
+                          }(),
+                          from) +
+                      "]";
+        }
+    }
+    writer.Flush();
+    drain();
+    writer.AttachStream(nullptr, false);
+    return result;
+}
+
+std::string ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs,
+                    std::size_t piece, std::size_t room) {
+    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, TCharsetFamily::Standard);
+    converter->SetUseCharRefs(charRefs);
+    std::string out;
+    std::vector<std::uint8_t> buffer(room);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
+    std::size_t at = 0;
+    bool last = false;
+    while (!last) {
+        const std::size_t n = std::min(piece, input.size() - at);
+        last = at + n == input.size();
+        std::span<const std::uint8_t> rest(bytes + at, n);
+        at += n;
+        for (int guard = 0; guard < 100000; ++guard) {
+            const TBulkStep step = converter->Convert(rest, buffer, last);
+            out.append(reinterpret_cast<const char*>(buffer.data()), step.Produced);
+            rest = rest.subspan(step.Consumed);
+            if (step.Status == TBulkStatus::Failed) {
+                out += "[" + std::to_string(converter->Failure().Offset) + ":" +
+                       FailureText(converter->Failure(), from) + "]";
+                continue;
+            }
+            if (step.Status == TBulkStatus::Done) break;
+        }
+    }
+    out.append(reinterpret_cast<const char*>(buffer.data()), converter->Flush(buffer));
+    return out;
+}
+
+std::string GeneratedUtf8(std::uint32_t seed) {
+    const std::string pieces[] = {"plain ascii text, ",
+                                  "\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x8A",
+                                  "\xE6\x97\xA5",
+                                  "\xC3",
+                                  "\xE2\x82",
+                                  "\xF0\x9F\x98",
+                                  "\xC0\xAF",
+                                  "\xED\xA0\x80",
+                                  "\xF4\x90\x80\x80",
+                                  "\xFF",
+                                  "\x80",
+                                  std::string(1, '\0'),
+                                  "z",
+                                  "\xF4\x8F\xBF\xBF",
+                                  "\xEF\xBF\xBF"};
+    std::string out;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    return out;
+}
+
+std::string GeneratedUtf16(std::uint32_t seed, bool oddEnd) {
+    const char16_t units[] = {u'a', u' ', 0x00E9, 0x20AC, 0xD83D, 0xDE0A, 0xD83D, 0xDE0A, 0xDBFF, 0xDFFF, 0xFFFF, 0};
+    std::string out;
+    for (int i = 0; i < 6000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const char16_t u = units[(seed >> 16) % std::size(units)];
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    if (oddEnd) out.push_back('\x3D');
+    return out;
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Long well-formed stretches beyond ASCII (which the vector check passes
+// whole), four-byte sequences among them, and a failure now and then.
+std::string SparselyMalformedUtf8() {
+    const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xD0\x96\xC3\xA9 \xCE\xA9\xE2\x82\xAC";
+    std::string out;
+    for (int i = 0; i < 400; ++i) {
+        out += text;
+        if (i % 7 == 3) out += "\xF0\x9F\x98\x8A";
+        if (i % 53 == 11) out += "\xED\xA0\x80";
+        if (i % 61 == 17) out += "\xE6\x97";
+        if (i % 67 == 5) out += "\xC3z";
+    }
+    return out;
+}
+
+// Long stretches without surrogate halves, pairs among them, and a lone
+// half now and then.
+std::string SparselyMalformedUtf16() {
+    const std::u16string text = u"\u65E5\u672C\u0416\u00E9 \u03A9\u20AC abc\uFFFF\u0000";
+    std::u16string units;
+    for (int i = 0; i < 400; ++i) {
+        units += text;
+        if (i % 7 == 3) units += u"\U0001F60A";
+        if (i % 53 == 11) units += std::u16string(1, 0xDC00);
+        if (i % 61 == 17) units += std::u16string(1, 0xD800);
+    }
+    std::string bytes;
+    for (const char16_t u : units) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+struct Direction {
+    const char* From;
+    const char* To;
+    bool CharRefs = false;
+};
+
+std::string RandomBytes(std::uint32_t seed, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly ASCII, so that the kernels take whole blocks now and then.
+        const std::uint32_t r = seed >> 16;
+        out.push_back(static_cast<char>(r % 4 == 0 ? (r >> 4) % 256 : 0x20 + (r >> 4) % 0x5F));
+    }
+    return out;
+}
+
+TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
+    const std::vector<std::pair<Direction, std::string>> cases = {
+        {{"utf-8", "utf-16le"}, GeneratedUtf8(1)},
+        {{"utf-8", "widestring"}, GeneratedUtf8(2) + "\xF0\x9F"},
+        {{"utf-8", "utf-16le"}, SparselyMalformedUtf8()},
+        {{"utf-16le", "utf-8"}, GeneratedUtf16(3, false)},
+        {{"utf-16le", "utf-8"}, SparselyMalformedUtf16()},
+        {{"widestring", "utf-8"}, GeneratedUtf16(4, true)},
+        {{"us-ascii", "utf-16le"}, RandomBytes(6, 5000)},
+        {{"windows-1250", "utf-16le"}, RandomBytes(7, 5000)},
+        {{"iso-8859-7", "widestring"}, RandomBytes(8, 5000)},
+        {{"iso-8859-8", "utf-16le"}, RandomBytes(9, 5000)},
+        {{"utf-16le", "iso-8859-2"}, SparselyMalformedUtf16()},
+        {{"utf-16le", "us-ascii", true}, SparselyMalformedUtf16()},
+        {{"utf-16le", "iso-8859-1"}, GeneratedUtf16(10, true)},
+        {{"iso-8859-2", "utf-8"}, RandomBytes(11, 5000)},
+        {{"utf-8", "iso-8859-7"}, SparselyMalformedUtf8() + GeneratedUtf8(12)},
+        {{"utf-8", "us-ascii", true}, SparselyMalformedUtf8()},
+        {{"windows-1250", "iso-8859-2"}, RandomBytes(13, 5000)},
+        {{"utf-16le", "widestring"}, GeneratedUtf16(14, true)},
+        {{"utf-8", "utf-8"}, GeneratedUtf8(15) + "\xE2"},
+        {{"utf-16le", "utf-7"}, SparselyMalformedUtf16()},
+        {{"utf-8", "utf-7"}, GeneratedUtf8(16)},
+        {{"iso-8859-7", "utf-7"}, RandomBytes(17, 5000)},
+        {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
+    };
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        const bulk_dispatch::TScopedInstructionSet scope(set);
+        for (const auto& [direction, input] : cases) {
+            const std::string expected = ViaObjects(direction.From, direction.To, input, direction.CharRefs);
+            ASSERT_NE(expected.find('['), std::string::npos);
+            for (const std::size_t piece :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{4093}, input.size()}) {
+                for (const std::size_t room : {TBulkConverter::kMinOutput, std::size_t{1} << 16}) {
+                    const std::string got =
+                        ViaBulk(direction.From, direction.To, input, direction.CharRefs, piece, room);
+                    ASSERT_TRUE(got == expected)
+                        << direction.From << " -> " << direction.To << " in " << bulk_dispatch::InstructionSetName(set)
+                        << ", pieces of " << piece << ", room " << room << "; input starts " << Hex(input.substr(0, 48))
+                        << "\n got " << Hex(got.substr(0, 96)) << "\n expected " << Hex(expected.substr(0, 96));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// Every form of the well-formedness check against the strict transcoder of
+// text/utf.h: every pair of bytes, and generated sequences of up to four
+// bytes at every place of two blocks, among ASCII and among well-formed
+// text.
+TEST(StandardUtf8Check, EveryFormAgreesWithTheStrictTranscoder) {
+    auto reference = [](const std::string& bytes) {
+        std::u16string units;
+        return text::Utf8ToUtf16(bytes, units).Error == text::UtfError::None;
+    };
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    std::uint32_t seed = 99;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const std::string fillers[] = {std::string(40, 'a'), Repeat("\xC3\xA9", 20), Repeat("\xE6\x97\xA5", 14)};
+    for (int i = 0; i < 60000; ++i) {
+        std::string seq;
+        const int length = 1 + static_cast<int>(next() % 4);
+        // Leads and continuations are most of the bytes, so that most
+        // sequences are near misses.
+        for (int k = 0; k < length; ++k) {
+            const std::uint32_t r = next() % 8;
+            seq.push_back(static_cast<char>(r < 3   ? 0x80 + next() % 0x40
+                                            : r < 6 ? 0xC0 + next() % 0x40
+                                                    : next() % 256));
+        }
+        const std::string& filler = fillers[next() % std::size(fillers)];
+        const std::size_t at = next() % 33;
+        std::string input = filler.substr(0, at);
+        // Keep the filler whole before the sequence.
+        while (!input.empty() && (static_cast<std::uint8_t>(input.back()) & 0xC0) != 0x00 &&
+               (static_cast<std::uint8_t>(input.back()) & 0xC0) != 0x40 && !reference(input)) {
+            input.pop_back();
+        }
+        inputs.push_back(input + seq + filler.substr(0, next() % 20));
+    }
+    std::size_t wellFormed = 0;
+    for (const std::string& in : inputs) {
+        const bool expected = reference(in);
+        wellFormed += expected ? 1 : 0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in.data());
+        ASSERT_EQ(bulk_standard::Utf8WellFormedScalar(bytes, in.size()), expected) << Hex(in);
+        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+            ASSERT_EQ(bulk_dispatch::KernelsFor(set).Utf8WellFormed(bytes, in.size()), expected)
+                << bulk_dispatch::InstructionSetName(set) << " " << Hex(in);
+        }
+    }
+    // Both answers are common among the inputs.
+    EXPECT_GT(wellFormed, inputs.size() / 10);
+    EXPECT_LT(wellFormed, inputs.size() * 9 / 10);
+}
+
+}  // namespace
+}  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+TEST(StandardUtf16Check, UnitsBeforeSurrogateInEveryForm) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const char16_t half : {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
+                std::string bytes;
+                for (std::size_t i = 0; i < length; ++i) {
+                    // The neighbours of the surrogate range around it.
+                    const char16_t u = i == at ? half : (i % 3 == 0 ? 0xD7FF : i % 3 == 1 ? 0xE000 : 0x0041);
+                    bytes.push_back(static_cast<char>(u & 0xFF));
+                    bytes.push_back(static_cast<char>(u >> 8));
+                }
+                const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+                for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                    ASSERT_EQ(bulk_dispatch::KernelsFor(set).UnitsBeforeSurrogate(in, length), at)
+                        << bulk_dispatch::InstructionSetName(set) << " " << Hex(bytes);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wrenfold

@@ -1,0 +1,46 @@
+#pragma once
+
+// The converter's command line.
+
+#include <string>
+#include <vector>
+
+namespace wrenfold::conv {
+
+struct TOptions {
+    std::string From;
+    std::string To;
+    std::string Output;
+    bool HaveFrom = false;
+    bool HaveTo = false;
+    bool HaveOutput = false;
+    bool CharRefs = false;
+    bool KeepGoing = false;
+    // Every failure reported, not only the first ones of each input.
+    bool AllErrors = false;
+    // No failure reported; the count of what was lost still comes.
+    bool Silent = false;
+    // --standard: the standard charsets instead of the system's.
+    bool Standard = false;
+    // --differences: where the system's reading of FROM differs from the
+    // standard's, instead of a conversion.
+    bool Differences = false;
+    bool List = false;
+    bool Help = false;
+    bool Version = false;
+    // Standard streams that were closed when the tool started (`>&-`).
+    bool InputClosed = false;
+    bool OutputClosed = false;
+    // The first of -h, --help, -l and --version, which stand alone.
+    std::string Alone;
+    std::vector<std::string> Files;
+};
+
+// What -h prints.
+extern const char* const kHelp;
+
+// 0 when the options are usable; otherwise the exit status, after the
+// message.
+int ParseOptions(int argc, char** argv, TOptions& options);
+
+}  // namespace wrenfold::conv
