@@ -6,15 +6,23 @@
 // any size and the output has little room, the last one marked or followed
 // by a call without input (as ConvertStream ends). Bytes: FROM, TO, flags
 // (bit 0 char refs, bit 1 go on after failures, bit 2 end with a call
-// without input), a seed for the piece sizes; the rest is the input.
+// without input, bits 3 to 7 the instruction set of the bulk kernels, among
+// those the processor has), a seed for the piece sizes; the rest is the
+// input. Each pair's converter is made once per instruction set and serves
+// every input after that, as one converter serves a run's inputs in
+// wrenfold-conv: that makes a new input from a used converter part of what
+// is checked.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "charset/bulk.h"
+#include "charset/bulk/dispatch.h"
 #include "charset/registry.h"
 #include "classes_loop.h"
 #include "fuzz_support.h"
@@ -28,12 +36,25 @@ struct Outcome {
     std::vector<TConversionFailure> Failures;
 };
 
-Outcome InPieces(const std::string& from, const std::string& to, std::string_view input, bool charRefs, bool keepGoing,
-                 bool emptyLast, std::uint32_t seed) {
+using bulk_dispatch::TInstructionSet;
+
+// The converter of a pair whose kernels are those of `set`, made on first
+// use and kept for the process.
+TBulkConverter& ConverterFor(const std::string& from, const std::string& to, TInstructionSet set) {
+    static std::map<std::tuple<std::string, std::string, TInstructionSet>, std::unique_ptr<TBulkConverter>> made;
+    std::unique_ptr<TBulkConverter>& converter = made[{from, to, set}];
+    if (converter == nullptr) {
+        const bulk_dispatch::TScopedInstructionSet scoped(set);
+        converter = TBulkConverter::Create(from, to);
+        FUZZ_CHECK(converter != nullptr, "[" + from + "] -> [" + to + "]");
+    }
+    return *converter;
+}
+
+Outcome InPieces(TBulkConverter& converter, std::string_view input, bool keepGoing, bool emptyLast,
+                 std::uint32_t seed) {
     Outcome outcome;
-    std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to);
-    converter->SetUseCharRefs(charRefs);
-    converter->BeginInput();
+    converter.BeginInput();
     auto next = [&seed](std::uint32_t range) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % range;
@@ -50,11 +71,11 @@ Outcome InPieces(const std::string& from, const std::string& to, std::string_vie
         std::span<const std::uint8_t> rest(data + position, count);
         for (;;) {
             const std::span<std::uint8_t> out(room.data(), TBulkConverter::kMinOutput + next(64));
-            const TBulkStep step = converter->Convert(rest, out, last);
+            const TBulkStep step = converter.Convert(rest, out, last);
             outcome.Output.append(reinterpret_cast<const char*>(room.data()), step.Produced);
             rest = rest.subspan(step.Consumed);
             if (step.Status == TBulkStatus::Failed) {
-                outcome.Failures.push_back(converter->Failure());
+                outcome.Failures.push_back(converter.Failure());
                 if (!keepGoing) {
                     stopped = true;
                     break;
@@ -67,16 +88,16 @@ Outcome InPieces(const std::string& from, const std::string& to, std::string_vie
     }
     while (!stopped && emptyLast) {
         const std::span<std::uint8_t> out(room.data(), TBulkConverter::kMinOutput + next(64));
-        const TBulkStep step = converter->Convert({}, out, true);
+        const TBulkStep step = converter.Convert({}, out, true);
         outcome.Output.append(reinterpret_cast<const char*>(room.data()), step.Produced);
         if (step.Status == TBulkStatus::Failed) {
-            outcome.Failures.push_back(converter->Failure());
+            outcome.Failures.push_back(converter.Failure());
             if (!keepGoing) break;
             continue;
         }
         if (step.Status == TBulkStatus::Done) break;
     }
-    const std::size_t flushed = converter->Flush(std::span<std::uint8_t>(room.data(), TBulkConverter::kMinOutput));
+    const std::size_t flushed = converter.Flush(std::span<std::uint8_t>(room.data(), TBulkConverter::kMinOutput));
     outcome.Output.append(reinterpret_cast<const char*>(room.data()), flushed);
     return outcome;
 }
@@ -111,31 +132,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<TInstructionSet> sets = bulk_dispatch::SupportedInstructionSets();
     fuzz::FuzzInput input(data, size);
-    const std::string from = fuzz::CharsetKeyAt(input.Byte());
-    const std::string to = fuzz::CharsetKeyAt(input.Byte());
+    const std::string& from = fuzz::CharsetKeyAt(input.Byte());
+    const std::string& to = fuzz::CharsetKeyAt(input.Byte());
     const std::uint8_t flags = input.Byte();
     const bool charRefs = (flags & 1) != 0;
     const bool keepGoing = (flags & 2) != 0;
     const bool emptyLast = (flags & 4) != 0;
+    const TInstructionSet set = sets[(flags >> 3) % sets.size()];
     const std::uint32_t seed = input.Byte();
     const std::string_view bytes = input.Rest();
+    const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 
     const reference::TClassesOutcome classes = reference::ConvertThroughClasses(from, to, bytes, charRefs, keepGoing);
     const Outcome expected{classes.Output, classes.Failures};
-    const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") +
-                               (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " + fuzz::Hex(bytes) +
-                               "\nclasses: " + Describe(expected, from);
+    // Made only for a failed check.
+    auto detail = [&] {
+        return "[" + from + "] -> [" + to + "] " + std::string(bulk_dispatch::InstructionSetName(set)) +
+               (charRefs ? " char refs" : "") + (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " +
+               fuzz::Hex(bytes) + "\nclasses: " + Describe(expected, from);
+    };
 
-    TBulkOptions options;
-    options.UseCharRefs = charRefs;
-    options.KeepGoing = keepGoing;
-    const TBulkResult whole = ConvertBuffer(from, to, bytes, options);
-    FUZZ_CHECK(whole.Known, detail);
+    TBulkConverter& converter = ConverterFor(from, to, set);
+    converter.SetUseCharRefs(charRefs);
+    const TBulkResult whole = ConvertBuffer(converter, span, keepGoing);
+    FUZZ_CHECK(classes.Known && whole.Known, detail());
     const Outcome bulk{whole.Output, whole.Failures};
-    FUZZ_CHECK(Same(bulk, expected), detail + "bulk:    " + Describe(bulk, from));
+    FUZZ_CHECK(Same(bulk, expected), detail() + "bulk:    " + Describe(bulk, from));
 
-    const Outcome pieces = InPieces(from, to, bytes, charRefs, keepGoing, emptyLast, seed);
-    FUZZ_CHECK(Same(pieces, expected), detail + "pieces:  " + Describe(pieces, from));
+    const Outcome pieces = InPieces(converter, bytes, keepGoing, emptyLast, seed);
+    FUZZ_CHECK(Same(pieces, expected), detail() + "pieces:  " + Describe(pieces, from));
     return 0;
 }

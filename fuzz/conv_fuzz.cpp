@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/bulk.h"
@@ -40,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (bytes.empty()) in = std::fopen("/dev/null", "rb");
+    // fmemopen takes no empty buffer. Opened only where it is used: a FILE
+    // left open stays on the C library's list of streams, reachable, so no
+    // leak check sees it and libFuzzer only sees memory grow.
+    std::FILE* in =
+        bytes.empty() ? std::fopen("/dev/null", "rb") : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
     char* outText = nullptr;
     std::size_t outSize = 0;
     char* errText = nullptr;
@@ -67,18 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::free(outText);
     std::free(errText);
 
-    wrenfold::TBulkOptions options;
-    options.UseCharRefs = charRefs;
-    options.KeepGoing = true;
-    const wrenfold::TBulkResult expected = wrenfold::ConvertBuffer(from, to, bytes, options);
-    const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") + " on " +
-                               wrenfold::fuzz::Hex(bytes) + ": status " + std::to_string(status) + ", output " +
-                               wrenfold::fuzz::Hex(output) + "\n" + errors;
-    FUZZ_CHECK(status == 0 || status == 1, detail);
-    FUZZ_CHECK(output == expected.Output, detail + "bulk path: " + wrenfold::fuzz::Hex(expected.Output));
+    // The pair's converter, made on first use and kept for the process.
+    static std::map<std::pair<std::string, std::string>, std::unique_ptr<wrenfold::TBulkConverter>> made;
+    std::unique_ptr<wrenfold::TBulkConverter>& converter = made[{from, to}];
+    if (converter == nullptr) converter = wrenfold::TBulkConverter::Create(from, to);
+    converter->SetUseCharRefs(charRefs);
+    const wrenfold::TBulkResult expected = wrenfold::ConvertBuffer(
+        *converter, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        true);
+    // Made only for a failed check.
+    auto detail = [&] {
+        return "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") + " on " + wrenfold::fuzz::Hex(bytes) +
+               ": status " + std::to_string(status) + ", output " + wrenfold::fuzz::Hex(output) + "\n" + errors;
+    };
+    FUZZ_CHECK(status == 0 || status == 1, detail());
+    FUZZ_CHECK(output == expected.Output, detail() + "bulk path: " + wrenfold::fuzz::Hex(expected.Output));
     // Nothing lost, nothing said.
     if (expected.Failures.empty()) {
-        FUZZ_CHECK(status == 0 && errors.empty(), detail);
+        FUZZ_CHECK(status == 0 && errors.empty(), detail());
         return 0;
     }
     // One line per report, then the count.
@@ -89,28 +102,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string last;
     while (start < errors.size()) {
         const std::size_t end = errors.find('\n', start);
-        FUZZ_CHECK(end != std::string::npos, detail);
+        FUZZ_CHECK(end != std::string::npos, detail());
         if (lines > 0) {
             // The line before this one was a report.
             const std::size_t report = lines - 1;
-            FUZZ_CHECK(report < expected.Failures.size(), detail);
+            FUZZ_CHECK(report < expected.Failures.size(), detail());
             const wrenfold::TConversionFailure& failure = expected.Failures[report];
             const std::string text = "wrenfold-conv: -: byte " + std::to_string(failure.Offset) + ": " +
                                      wrenfold::FailureText(failure, from.empty() ? "''" : from);
-            FUZZ_CHECK(last == text, detail + "expected: " + text);
+            FUZZ_CHECK(last == text, detail() + "expected: " + text);
         }
         last = errors.substr(start, end - start);
         ++lines;
         if (last.find(": cannot encode U+") != std::string::npos) ++unencodable;
         start = end + 1;
     }
-    FUZZ_CHECK(lines >= 1, detail);
-    FUZZ_CHECK(lines - 1 == expected.Failures.size(), detail);
+    FUZZ_CHECK(lines >= 1, detail());
+    FUZZ_CHECK(lines - 1 == expected.Failures.size(), detail());
     undecodable = static_cast<long long>(lines) - 1 - unencodable;
     const std::string summary = "wrenfold-conv: skipped " + std::to_string(undecodable) +
                                 " undecodable sequences, dropped " + std::to_string(unencodable) +
                                 " unencodable characters";
-    FUZZ_CHECK(last == summary, detail);
-    FUZZ_CHECK(status == 1, detail);
+    FUZZ_CHECK(last == summary, detail());
+    FUZZ_CHECK(status == 1, detail());
     return 0;
 }

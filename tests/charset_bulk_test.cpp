@@ -398,6 +398,54 @@ TEST(BulkConverter, CountsOffsetsOfEachInputFromZero) {
     EXPECT_EQ(converter->Failure().Message, "Illegar UTF-8 character beginning with #xA9");
 }
 
+// One converter over several buffers: each a new input (offsets from 0, no
+// read held over) and flushed at its end, so each gives what it gives alone.
+TEST(BulkConverter, ConvertsEachBufferAsANewInput) {
+    struct Buffer {
+        std::string Input;
+        std::string Output;
+        std::vector<std::int64_t> Offsets;
+    };
+    struct Case {
+        const char* From;
+        const char* To;
+        bool KeepGoing;
+        std::vector<Buffer> Buffers;
+    };
+    const std::vector<Case> cases = {
+        {"widestring",
+         "utf-7",
+         false,
+         {{std::string("\xE9\x00", 2), "+AOkA-", {}}, {std::string("a\x00", 2), "a", {}}}},
+        {"utf-8",
+         "utf-8",
+         true,
+         {{"x\xC3", "x", {1}},
+          {"\xA9"
+           "b\xFF",
+           "b",
+           {0, 2}},
+          {"ok", "ok", {}}}},
+        {"utf-8", "iso-8859-1", false, {{"\xE2\x82\xAC!", "", {0}}, {"\xC3\xA9", "\xE9", {}}}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(c.From, c.To);
+        ASSERT_NE(converter, nullptr) << c.From << " -> " << c.To;
+        for (const Buffer& b : c.Buffers) {
+            const TBulkResult result = ConvertBuffer(
+                *converter,
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.Input.data()), b.Input.size()),
+                c.KeepGoing);
+            SCOPED_TRACE(std::string(c.From) + " -> " + c.To + " on " + Hex(b.Input));
+            EXPECT_TRUE(result.Known);
+            EXPECT_EQ(Hex(result.Output), Hex(b.Output));
+            std::vector<std::int64_t> offsets;
+            for (const TConversionFailure& f : result.Failures) offsets.push_back(f.Offset);
+            EXPECT_EQ(offsets, b.Offsets);
+        }
+    }
+}
+
 // A stream that fills every read with all the bytes asked for, for a few
 // reads, and reports more than that: one byte more, or the most a count
 // can say.

@@ -155,5 +155,10 @@ TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<
                           const TBulkOptions& options = {});
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::string_view input,
                           const TBulkOptions& options = {});
+// The whole buffer as one new input through `converter`, with its
+// UseCharRefs as set, and Flush at the end: what a converter made afresh
+// gives, as the registry's writers hold nothing after a Flush. For callers
+// that convert many buffers of one pair, whose tables are then made once.
+TBulkResult ConvertBuffer(TBulkConverter& converter, std::span<const std::uint8_t> input, bool keepGoing);
 
 }  // namespace wrenfold

@@ -17,9 +17,9 @@ void TBlockInputStream::ReadBlock() {
     Next_ = 0;
     Filled_ = 0;
     if (Ended_) return;
-    Filled_ = std::fread(Block_.data(), 1, Block_.size(), File_);
+    Filled_ = std::fread(Block_.Data(), 1, Block_.Size(), File_);
     // fread delivers less than asked only at the end or on an error.
-    if (Filled_ < Block_.size()) {
+    if (Filled_ < Block_.Size()) {
         Ended_ = true;
         Failed_ = std::ferror(File_) != 0;
         if (Failed_) Error_ = errno;
@@ -38,7 +38,7 @@ std::int32_t TBlockInputStream::Read(void* buffer, std::int32_t count) {
             if (Filled_ == 0) break;
         }
         const std::size_t n = std::min(wanted, Filled_ - Next_);
-        std::memcpy(out + delivered, Block_.data() + Next_, n);
+        std::memcpy(out + delivered, Block_.Data() + Next_, n);
         Next_ += n;
         delivered += n;
         wanted -= n;
@@ -80,9 +80,9 @@ std::int32_t TBlockOutputStream::Write(const void* buffer, std::int32_t count) {
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
-        if (Filled_ == Block_.size() && !Flush()) break;
-        const std::size_t n = std::min(left, Block_.size() - Filled_);
-        std::memcpy(Block_.data() + Filled_, in, n);
+        if (Filled_ == Block_.Size() && !Flush()) break;
+        const std::size_t n = std::min(left, Block_.Size() - Filled_);
+        std::memcpy(Block_.Data() + Filled_, in, n);
         Filled_ += n;
         in += n;
         left -= n;
@@ -98,7 +98,7 @@ std::int32_t TBlockOutputStream::Seek(std::int32_t /*offset*/, TSeekOrigin /*ori
 
 bool TBlockOutputStream::Flush() {
     if (Filled_ > 0 && !Failed_) {
-        if (std::fwrite(Block_.data(), 1, Filled_, File_) != Filled_) Refused();
+        if (std::fwrite(Block_.Data(), 1, Filled_, File_) != Filled_) Refused();
     }
     Filled_ = 0;
     if (std::fflush(File_) != 0) Refused();

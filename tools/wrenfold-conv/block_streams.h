@@ -7,13 +7,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include "base/stream.h"
 
 namespace wrenfold::conv {
 
 inline constexpr std::size_t kBlockSize = 64 * 1024;
+
+// A block's bytes, not cleared when made: only bytes read or written into
+// it are used, and clearing 64 KB per input is much of a short run.
+class TByteBlock {
+public:
+    explicit TByteBlock(std::size_t size) : Bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size)), Size_(size) {}
+    std::uint8_t* Data() const { return Bytes_.get(); }
+    std::size_t Size() const { return Size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> Bytes_;
+    std::size_t Size_;
+};
 
 // Reads `file` (not owned) a block at a time. Size is the end of what has
 // been read so far, and reading the next block happens when Size is asked
@@ -43,7 +56,7 @@ private:
     void ReadBlock();
 
     std::FILE* File_;
-    std::vector<std::uint8_t> Block_;
+    TByteBlock Block_;
     std::size_t Next_ = 0;          // the next unread byte in Block_
     std::size_t Filled_ = 0;        // valid bytes in Block_
     std::int64_t BlockOffset_ = 0;  // input offset of Block_[0]
@@ -79,7 +92,7 @@ private:
     void Refused();
 
     std::FILE* File_;
-    std::vector<std::uint8_t> Block_;
+    TByteBlock Block_;
     std::size_t Filled_ = 0;
     std::int64_t Written_ = 0;
     bool Failed_ = false;

@@ -85,6 +85,30 @@ std::uint8_t AsciiFloorOf(const TCodeTable& table) {
 
 }  // namespace
 
+namespace {
+
+// The UTF-7 tables depend on nothing but the alphabet: made once for the
+// process (20 KB that every converter would otherwise fill again).
+const bulk_utf7::TBase64Values& SharedUtf7Values() {
+    static const bulk_utf7::TBase64Values values = [] {
+        bulk_utf7::TBase64Values made;
+        made.Fill();
+        return made;
+    }();
+    return values;
+}
+
+const bulk_utf7::TBase64Pairs& SharedUtf7Pairs() {
+    static const bulk_utf7::TBase64Pairs pairs = [] {
+        bulk_utf7::TBase64Pairs made;
+        made.Fill();
+        return made;
+    }();
+    return pairs;
+}
+
+}  // namespace
+
 // --- The converter ---------------------------------------------------------------
 
 class TBulkConverter::TImpl {
@@ -124,10 +148,8 @@ public:
             SingleByteEncoder_.Inverse = Inverse_.get();
             SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
         }
-        if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_.Fill();
-        if (ReaderKind_ == TCodecKind::Utf7) {
-            Utf7Values_.Fill();
-        }
+        if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_ = &SharedUtf7Pairs();
+        if (ReaderKind_ == TCodecKind::Utf7) Utf7Values_ = &SharedUtf7Values();
         // The standard UTF-7 reader keeps U+0000 and always gives a unit.
         ZeroIsNoUnit_ = dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr &&
                         ReaderZeroIsNoUnit(ReaderPrototype_->Name());
@@ -214,9 +236,10 @@ private:
     static TBulkStep RunPair(TImpl& self, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                              bool last) {
         if constexpr (From == TCodecKind::Utf7) {
-            return RunUtf7Reads(self.Input_, *self.Kernels_, self.Utf7Values_, self.Encoder<To>(), input, output, last);
+            return RunUtf7Reads(self.Input_, *self.Kernels_, *self.Utf7Values_, self.Encoder<To>(), input, output,
+                                last);
         } else if constexpr (From == TCodecKind::Widestring && To == TCodecKind::Utf7) {
-            return RunUtf7Writes(self.Input_, *self.Kernels_, self.Utf7Encoder_, self.Utf7Pairs_, input, output, last);
+            return RunUtf7Writes(self.Input_, *self.Kernels_, self.Utf7Encoder_, *self.Utf7Pairs_, input, output, last);
         } else {
             return RunReads(self.Input_, *self.Kernels_, self.Decoder<From>(), self.Encoder<To>(), input, output, last);
         }
@@ -382,9 +405,9 @@ private:
     TSingleByteEncoder SingleByteEncoder_;
     TUtf8Encoder Utf8Encoder_;
     TWidestringEncoder WidestringEncoder_;
-    bulk_utf7::TBase64Values Utf7Values_{};
+    const bulk_utf7::TBase64Values* Utf7Values_ = nullptr;
     TUtf7Encoder Utf7Encoder_;
-    bulk_utf7::TBase64Pairs Utf7Pairs_;
+    const bulk_utf7::TBase64Pairs* Utf7Pairs_ = nullptr;
 
     // The classes' path.
     std::unique_ptr<TCharReader> Reader_;
@@ -461,23 +484,24 @@ std::size_t TBulkConverter::Flush(std::span<std::uint8_t> output) { return Impl_
 
 bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailureHandler& onFailure) {
     constexpr std::size_t kBlock = 64 * 1024;
-    std::vector<std::uint8_t> in(kBlock);
-    std::vector<std::uint8_t> out(2 * kBlock);
+    // Not cleared first: only what a read or a conversion wrote is used.
+    const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kBlock);
     BeginInput();
     bool last = false;
     while (!last) {
         // A stream that reports more than it was asked for has still given
         // only what was asked for.
         const std::int32_t got =
-            std::min(input.Read(in.data(), static_cast<std::int32_t>(kBlock)), static_cast<std::int32_t>(kBlock));
+            std::min(input.Read(in.get(), static_cast<std::int32_t>(kBlock)), static_cast<std::int32_t>(kBlock));
         last = got <= 0;
-        std::span<const std::uint8_t> rest(in.data(), last ? 0 : static_cast<std::size_t>(got));
+        std::span<const std::uint8_t> rest(in.get(), last ? 0 : static_cast<std::size_t>(got));
         for (;;) {
-            const TBulkStep step = Convert(rest, out, last);
+            const TBulkStep step = Convert(rest, std::span<std::uint8_t>(out.get(), 2 * kBlock), last);
             // An output that takes less than it is given has failed, and
             // converting on would only lose more.
             const auto produced = static_cast<std::int32_t>(step.Produced);
-            if (produced > 0 && output.Write(out.data(), produced) < produced) return false;
+            if (produced > 0 && output.Write(out.get(), produced) < produced) return false;
             rest = rest.subspan(step.Consumed);
             if (step.Status == TBulkStatus::Failed) {
                 if (!onFailure(Failure())) return false;
@@ -491,10 +515,15 @@ bool TBulkConverter::ConvertStream(TStream& input, TStream& output, const TFailu
 
 TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<const std::uint8_t> input,
                           const TBulkOptions& options) {
-    TBulkResult result;
     const std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, options.Family);
-    result.Known = true;
     converter->SetUseCharRefs(options.UseCharRefs);
+    return ConvertBuffer(*converter, input, options.KeepGoing);
+}
+
+TBulkResult ConvertBuffer(TBulkConverter& converter, std::span<const std::uint8_t> input, bool keepGoing) {
+    TBulkResult result;
+    result.Known = true;
+    converter.BeginInput();
     // Room for the usual growth of the pair's widest case, grown when short.
     std::string& out = result.Output;
     out.resize(2 * input.size() + TBulkConverter::kMinOutput);
@@ -505,17 +534,17 @@ TBulkResult ConvertBuffer(std::string_view from, std::string_view to, std::span<
     };
     std::span<const std::uint8_t> rest = input;
     for (;;) {
-        const TBulkStep step = converter->Convert(rest, room(), true);
+        const TBulkStep step = converter.Convert(rest, room(), true);
         produced += step.Produced;
         rest = rest.subspan(step.Consumed);
         if (step.Status == TBulkStatus::Failed) {
-            result.Failures.push_back(converter->Failure());
-            if (!options.KeepGoing) break;
+            result.Failures.push_back(converter.Failure());
+            if (!keepGoing) break;
             continue;
         }
         if (step.Status == TBulkStatus::Done) break;
     }
-    produced += converter->Flush(room());
+    produced += converter.Flush(room());
     out.resize(produced);
     return result;
 }
