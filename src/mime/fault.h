@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace wrenfold::mime {
 
@@ -29,6 +30,22 @@ struct TDecodeResult {
 };
 
 using TFaultHandler = std::function<bool(const TMimeFault&)>;
+
+// The whole buffer through a decoder whose faults are reported and passed
+// over (quoted-printable, "Q"): one Update, then Finish.
+template <class Decoder>
+TDecodeResult DecodeWhole(Decoder& decoder, std::string_view text) {
+    TDecodeResult result;
+    result.Data.resize(Decoder::MaxOutput(text.size()));
+    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
+    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
+    n += decoder.Finish(o + n);
+    result.Data.resize(n);
+    result.FaultCount = decoder.Faults();
+    result.HaveFault = decoder.Faults() > 0;
+    if (result.HaveFault) result.Fault = decoder.FirstFault();
+    return result;
+}
 
 // The encoders and decoders read the encoding tables that the library's
 // load fills; before it, every table is zero and would decode garbage.

@@ -97,16 +97,7 @@ std::size_t TQDecoder::Finish(std::uint8_t* output) {
 
 TDecodeResult QDecode(std::string_view text) {
     TQDecoder decoder;
-    TDecodeResult result;
-    result.Data.resize(TQDecoder::MaxOutput(text.size()));
-    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
-    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
-    n += decoder.Finish(o + n);
-    result.Data.resize(n);
-    result.FaultCount = decoder.Faults();
-    result.HaveFault = decoder.Faults() > 0;
-    if (result.HaveFault) result.Fault = decoder.FirstFault();
-    return result;
+    return DecodeWhole(decoder, text);
 }
 
 }  // namespace wrenfold::mime

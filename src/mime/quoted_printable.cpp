@@ -254,16 +254,7 @@ std::string QPEncode(std::string_view data, TQPMode mode) {
 
 TDecodeResult QPDecode(std::string_view text) {
     TQPDecoder decoder;
-    TDecodeResult result;
-    result.Data.resize(TQPDecoder::MaxOutput(text.size()));
-    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
-    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
-    n += decoder.Finish(o + n);
-    result.Data.resize(n);
-    result.FaultCount = decoder.Faults();
-    result.HaveFault = decoder.Faults() > 0;
-    if (result.HaveFault) result.Fault = decoder.FirstFault();
-    return result;
+    return DecodeWhole(decoder, text);
 }
 
 }  // namespace wrenfold::mime
