@@ -308,6 +308,68 @@ TEST(StandardUtf8Check, EveryFormAgreesWithTheStrictTranscoder) {
     EXPECT_LT(wellFormed, inputs.size() * 9 / 10);
 }
 
+// Each sequence, well-formed or not, at every place of three blocks of the
+// widest form (64 bytes), among ASCII and among two-byte sequences, so that
+// every block boundary falls inside it once; and well-formed text cut at
+// every length, so that every form's last block ends inside a sequence.
+TEST(StandardUtf8Check, EveryFormAtEveryPlaceOfABlock) {
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        bool WellFormed;
+    };
+    const TCase cases[] = {
+        {"two bytes", "\xC3\xA9", true},
+        {"three bytes", "\xE6\x97\xA5", true},
+        {"U+FFFF", "\xEF\xBF\xBF", true},
+        {"U+D7FF", "\xED\x9F\xBF", true},
+        {"four bytes", "\xF0\x9F\x98\x8A", true},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"lone continuation", "\x80", false},
+        {"lead then ASCII", "\xC3\x41", false},
+        {"overlong two", "\xC1\xBF", false},
+        {"overlong three", "\xE0\x9F\xBF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"overlong four", "\xF0\x8F\xBF\xBF", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"F5", "\xF5\x80\x80\x80", false},
+        {"FF", "\xFF", false},
+        {"three cut", "\xE6\x97", false},
+        {"four cut", "\xF0\x9F\x98", false},
+        {"three continuations after two", "\xC3\xA9\xA9", false},
+        {"five bytes", "\xF0\x9F\x98\x8A\x8A", false},
+    };
+    const auto check = [](const std::string& in, bool expected, const std::string& what) {
+        std::u16string units;
+        ASSERT_EQ(text::Utf8ToUtf16(in, units).Error == text::UtfError::None, expected) << what << " " << Hex(in);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in.data());
+        ASSERT_EQ(bulk_standard::Utf8WellFormedScalar(bytes, in.size()), expected) << what << " " << Hex(in);
+        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+            ASSERT_EQ(bulk_dispatch::KernelsFor(set).Utf8WellFormed(bytes, in.size()), expected)
+                << bulk_dispatch::InstructionSetName(set) << ": " << what << " " << Hex(in);
+        }
+    };
+    for (const TCase& c : cases) {
+        for (std::size_t at = 0; at <= 192; ++at) {
+            // Text after the sequence too, so that the end cuts nothing.
+            check(std::string(at, 'a') + c.Bytes + std::string(200 - at, 'b'), c.WellFormed,
+                  std::string(c.Name) + " after ASCII at " + std::to_string(at));
+            check(Repeat("\xC3\xA9", static_cast<int>(at / 2)) + std::string(at % 2, 'a') + c.Bytes +
+                      Repeat("\xD0\x96", 100),
+                  c.WellFormed, std::string(c.Name) + " after two-byte text at " + std::to_string(at));
+        }
+    }
+    const std::string text = Repeat(
+        "\xE6\x97\xA5"
+        "a\xF0\x9F\x98\x8A\xC3\xA9\xEF\xBF\xBF",
+        20);
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        // Where the cut falls between sequences, what is left is well-formed.
+        const bool between = length == text.size() || (static_cast<std::uint8_t>(text[length]) & 0xC0) != 0x80;
+        check(text.substr(0, length), between, "cut at " + std::to_string(length));
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold
 

@@ -155,11 +155,14 @@ constexpr TKernelForm<TKernels::TUtf7Encode> kUtf7EncodeUtf16[] = {
 constexpr TKernelForm<TKernels::TWellFormed> kUtf8WellFormed[] = {
     {TSet::Scalar, bulk_standard::Utf8WellFormedScalar},
     {TSet::Ssse3, bulk_standard::Utf8WellFormedSsse3},
+    {TSet::Avx2, bulk_standard::Utf8WellFormedAvx2},
+    {TSet::Avx512, bulk_standard::Utf8WellFormedAvx512},
 };
 
 constexpr TKernelForm<TKernels::TUnitsBefore> kUnitsBeforeSurrogate[] = {
     {TSet::Scalar, bulk_standard::UnitsBeforeSurrogateScalar},
     {TSet::Sse2, bulk_standard::UnitsBeforeSurrogateSse2},
+    {TSet::Avx2, bulk_standard::UnitsBeforeSurrogateAvx2},
 };
 
 // --- The choice ------------------------------------------------------------------

@@ -68,10 +68,13 @@ inline constexpr std::size_t kRoomForOne = 4;
 // end; the forms for dispatch.h.
 bool Utf8WellFormedScalar(const std::uint8_t* in, std::size_t count);
 bool Utf8WellFormedSsse3(const std::uint8_t* in, std::size_t count);
+bool Utf8WellFormedAvx2(const std::uint8_t* in, std::size_t count);
+bool Utf8WellFormedAvx512(const std::uint8_t* in, std::size_t count);
 
 // The UTF-16LE units from the front that are not surrogate halves.
 std::size_t UnitsBeforeSurrogateScalar(const std::uint8_t* in, std::size_t units);
 std::size_t UnitsBeforeSurrogateSse2(const std::uint8_t* in, std::size_t units);
+std::size_t UnitsBeforeSurrogateAvx2(const std::uint8_t* in, std::size_t units);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.
