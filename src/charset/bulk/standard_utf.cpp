@@ -24,6 +24,28 @@ inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
     return out + 2;
 }
 
+// One code point read: its value and length, or where the loop stops.
+struct TPointRead {
+    TStop Stop = TStop::Done;
+    char32_t CodePoint = 0;
+    std::uint8_t Used = 0;
+    TMalformedKind Kind = TMalformedKind::Truncated;
+};
+
+inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    if (inEnd - p < 2)
+        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
+    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
+    if (IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    if (!IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
+    if (inEnd - p < 4) {
+        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
+    }
+    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
+    if (!IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
+}
+
 }  // namespace
 
 TUtfAdvance Utf8ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
@@ -126,25 +148,14 @@ TUtfAdvance Utf16ToUtf8(const TLoopContext& context, const std::uint8_t* in, con
                 }
             }
         }
-        char32_t cp = unit;
-        std::uint8_t used = 2;
-        if (IsLowSurrogate(unit)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
-        if (IsHighSurrogate(unit)) {
-            if (inEnd - p < 4) {
-                // A lone last byte after the half is not its partner either.
-                if (!last) return {p, o, TStop::NeedMore};
-                return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
-            }
-            const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
-            if (!IsLowSurrogate(low)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
-            cp = standard::JoinSurrogates(unit, low);
-            used = 4;
-        }
+        // A lone last byte after a high half is not its partner either.
+        const TPointRead read = ReadUtf16Le(p, inEnd, last);
+        if (read.Stop != TStop::Done) return {p, o, read.Stop, read.Kind, read.Used};
         std::uint8_t bytes[standard::kUtf8MaxLength];
-        const std::size_t n = standard::EncodeUtf8Point(cp, bytes);
+        const std::size_t n = standard::EncodeUtf8Point(read.CodePoint, bytes);
         std::copy_n(bytes, n, o);
         o += n;
-        p += used;
+        p += read.Used;
     }
     return {p, o, TStop::Done};
 }
@@ -193,24 +204,10 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
         o = fast.Out;
         // The block the kernel stopped before, unit by unit.
         for (int k = 0; k < 8 && p < inEnd && outEnd - o >= static_cast<std::ptrdiff_t>(kRoomForReference); ++k) {
-            if (inEnd - p < 2) {
-                if (!last) return {p, o, TStop::NeedMore};
-                return {p, o, TStop::Failed, TMalformedKind::Truncated, 1};
-            }
-            const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
-            char32_t cp = unit;
-            std::uint8_t used = 2;
-            if (IsLowSurrogate(unit)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
-            if (IsHighSurrogate(unit)) {
-                if (inEnd - p < 4) {
-                    if (!last) return {p, o, TStop::NeedMore};
-                    return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
-                }
-                const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
-                if (!IsLowSurrogate(low)) return {p, o, TStop::Failed, TMalformedKind::UnpairedSurrogate, 2};
-                cp = standard::JoinSurrogates(unit, low);
-                used = 4;
-            }
+            const TPointRead read = ReadUtf16Le(p, inEnd, last);
+            if (read.Stop != TStop::Done) return {p, o, read.Stop, read.Kind, read.Used};
+            const char32_t cp = read.CodePoint;
+            const std::uint8_t used = read.Used;
             std::uint8_t byte = 0;
             if (cp < 0x10000 && context.Inverse->Find(static_cast<char16_t>(cp), byte)) {
                 *o++ = byte;
@@ -227,28 +224,6 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
 }
 
 namespace {
-
-// One code point read: its value and length, or where the loop stops.
-struct TPointRead {
-    TStop Stop = TStop::Done;
-    char32_t CodePoint = 0;
-    std::uint8_t Used = 0;
-    TMalformedKind Kind = TMalformedKind::Truncated;
-};
-
-inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
-    if (inEnd - p < 2)
-        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
-    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
-    if (IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
-    if (!IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
-    if (inEnd - p < 4) {
-        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
-    }
-    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
-    if (!IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
-    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
-}
 
 inline TPointRead ReadPoint(const TLoopContext& c, const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
     switch (c.From) {
