@@ -352,3 +352,36 @@ TEST(WhatwgUtf32, AgreesWithPythonAndReadsUnmarkedAsIcu) {
 
 }  // namespace
 }  // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// scripts/data/whatwg-labels.tsv names for each label the encoding that
+// node's TextDecoder takes it for (node lacks two encodings, replacement
+// and x-user-defined, and says so naming them), and glibc knows each name
+// of its third column.
+TEST(WhatwgLabels, AreTheEncodingsNodeTakesThemFor) {
+    if (!HaveNode()) GTEST_SKIP() << "node is not installed: its TextDecoder knows the labels";
+    const std::string tsv = testing_support::FixturesDir() + "/../../scripts/data/whatwg-labels.tsv";
+    const std::string program =
+        "const rows = require('fs').readFileSync(process.argv[1], 'utf8').split('\\n')"
+        ".filter(l => l && !l.startsWith('#')).slice(1).map(l => l.split('\\t'));"
+        "let bad = 0; for (const [label, name] of rows) { let got;"
+        " try { got = new TextDecoder(label).encoding; }"
+        " catch (e) { got = e.message.includes('\"' + name + '\"') ? name : 'unknown'; }"
+        " if (got !== name) { bad++; console.log(label + ': ' + got); } }"
+        "console.log(rows.length + ' labels, ' + bad + ' otherwise');";
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir.Join("check.js"), program);
+    const std::string command = "node '" + dir.Join("check.js") + "' '" + tsv + "' > '" + dir.Join("out") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(testing_support::ReadFile(dir.Join("out")), "228 labels, 0 otherwise\n");
+    for (const char* glibc : {"IBM866", "ISO-8859-2", "ISO-8859-16", "KOI8-R", "CP1256", "UTF-16BE", "UTF-16LE"}) {
+        const iconv_t cd = iconv_open("UTF-8", glibc);
+        EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << glibc;
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+}
+
+}  // namespace
+}  // namespace wrenfold
