@@ -364,7 +364,7 @@ TEST(WhatwgLabels, AreTheEncodingsNodeTakesThemFor) {
     if (!HaveNode()) GTEST_SKIP() << "node is not installed: its TextDecoder knows the labels";
     const std::string tsv = testing_support::FixturesDir() + "/../../scripts/data/whatwg-labels.tsv";
     const std::string program =
-        "const rows = require('fs').readFileSync(process.argv[1], 'utf8').split('\\n')"
+        "const rows = require('fs').readFileSync(process.argv[2], 'utf8').split('\\n')"
         ".filter(l => l && !l.startsWith('#')).slice(1).map(l => l.split('\\t'));"
         "let bad = 0; for (const [label, name] of rows) { let got;"
         " try { got = new TextDecoder(label).encoding; }"
