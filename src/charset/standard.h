@@ -36,6 +36,10 @@ enum class TMalformedKind : std::uint8_t {
     EightBitByte,       // UTF-7: a byte above 0x7F
     EmptyRun,           // UTF-7: "+" followed by a byte that is neither base64 nor "-"
     BitsLeftOver,       // UTF-7: a run that ends with six or more, or non-zero, bits
+    BadTrail,           // a lead byte followed by a byte that cannot end its code
+    Unmapped,           // a multi-byte code that the charset leaves undefined
+    BadEscape,          // ISO-2022-JP: an escape sequence that selects no character set
+    EscapeAfterEscape,  // ISO-2022-JP: an escape sequence right after another one
 };
 
 // The message text of each kind; empty for NoCharacter.

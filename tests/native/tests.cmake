@@ -12,7 +12,11 @@ target_sources(wrenfold-tests PRIVATE
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
-  native/utf7_iconv_test.cpp)
+  native/utf7_iconv_test.cpp
+  native/whatwg_peers_test.cpp)
+
+# The npm package that scripts/setup installs as a peer of the web's encodings.
+target_compile_definitions(wrenfold-tests PRIVATE WRENFOLD_PEERS_DIR="${PROJECT_SOURCE_DIR}/build/peers")
 
 # The benchmark's implementations and their output check.
 target_link_libraries(wrenfold-tests PRIVATE wrenfold-bench-rows)

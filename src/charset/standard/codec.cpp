@@ -16,6 +16,10 @@ const char* MalformedMessage(TMalformedKind kind) {
     case TMalformedKind::EightBitByte: return "8-bit byte";
     case TMalformedKind::EmptyRun: return "'+' followed by neither base64 nor '-'";
     case TMalformedKind::BitsLeftOver: return "base64 run ends with bits left over";
+    case TMalformedKind::BadTrail: return "lead byte without a byte that can end its code";
+    case TMalformedKind::Unmapped: return "multi-byte code with no character";
+    case TMalformedKind::BadEscape: return "escape sequence that selects no character set";
+    case TMalformedKind::EscapeAfterEscape: return "escape sequence right after another one";
     }
     return "";
 }
@@ -80,10 +84,12 @@ void TStandardWriter::WriteChar(char16_t unit) {
 }
 
 bool TStandardWriter::CanEncode(char16_t unit) const {
-    if (IsLowSurrogate(unit)) return HeldHigh_ != 0 && CanEncodePoint(0x10000);
-    if (IsHighSurrogate(unit)) return CanEncodePoint(0x10000);
+    if (IsLowSurrogate(unit)) return HeldHigh_ != 0 && CanEncodePoint(JoinSurrogates(HeldHigh_, unit));
+    if (IsHighSurrogate(unit)) return CanEncodeHighHalf(unit);
     return CanEncodePoint(unit);
 }
+
+bool TStandardWriter::CanEncodeHighHalf(char16_t) const { return CanEncodePoint(0x10000); }
 
 void TStandardWriter::Flush() {
     if (HeldHigh_ == 0) return;
@@ -95,9 +101,13 @@ void TStandardWriter::WritePoint(char32_t codePoint) {
     if (CanEncodePoint(codePoint)) {
         EncodePoint(codePoint);
     } else if (UseCharRefs()) {
-        const std::string ref = CharRef(codePoint);
-        WriteBytes(ref.data(), static_cast<std::int32_t>(ref.size()));
+        WriteReference(codePoint);
     }
+}
+
+void TStandardWriter::WriteReference(char32_t codePoint) {
+    const std::string ref = CharRef(codePoint);
+    WriteBytes(ref.data(), static_cast<std::int32_t>(ref.size()));
 }
 
 void TStandardWriter::WriteLone(char16_t half) {

@@ -60,14 +60,18 @@ class TStandardWriter : public TCharWriter {
 public:
     // A high half is held until its low half comes.
     void WriteChar(char16_t unit) final;
-    // A low half without a high half before it cannot be encoded; a high
-    // half can when the charset has code points above U+FFFF.
+    // A low half without a high half before it cannot be encoded, and with
+    // one it can when their code point can; a high half can when
+    // CanEncodeHighHalf says so.
     bool CanEncode(char16_t unit) const final;
     // A high half still held is lone: written as a reference with
     // UseCharRefs, otherwise as U+FFFD where the charset has it.
     void Flush() override;
 
     virtual bool CanEncodePoint(char32_t codePoint) const = 0;
+    // Whether some code point that begins with this high half can be
+    // encoded: by default, whether the charset has any above U+FFFF.
+    virtual bool CanEncodeHighHalf(char16_t high) const;
     // A code point that CanEncodePoint refuses is written as a reference
     // with UseCharRefs and dropped without it (the caller asks first).
     void WritePoint(char32_t codePoint);
@@ -76,6 +80,10 @@ protected:
     TStandardWriter() { BaseCreate(); }
     // Only called for a code point that CanEncodePoint accepts.
     virtual void EncodePoint(char32_t codePoint) = 0;
+    // The reference's ASCII bytes as they stand; a charset in which they
+    // would read otherwise (a shifted state, wide units) writes them its
+    // own way.
+    virtual void WriteReference(char32_t codePoint);
 
 private:
     void WriteLone(char16_t half);
