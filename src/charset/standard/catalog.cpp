@@ -27,7 +27,8 @@ const TCharsetRow* RowOf(std::string_view charset) {
 std::unique_ptr<TCharReader> NewStandardReader(std::string_view charset) {
     const TCharsetRow* row = RowOf(charset);
     if (row == nullptr) return nullptr;
-    if (row->Kind == TRowKind::Table) return std::make_unique<standard::TStandardSingleByteReader>(row->Key, *row->Table);
+    if (row->Kind == TRowKind::Table)
+        return std::make_unique<standard::TStandardSingleByteReader>(row->Key, *row->Table);
     return row->Factory->Reader(row->Key);
 }
 

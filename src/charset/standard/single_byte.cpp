@@ -2,8 +2,7 @@
 
 namespace wrenfold::standard {
 
-TStandardSingleByteReader::TStandardSingleByteReader(std::string_view name, const TCodeTable& table)
-    : Table_(&table) {
+TStandardSingleByteReader::TStandardSingleByteReader(std::string_view name, const TCodeTable& table) : Table_(&table) {
     BaseCreate();
     SetName(name);
 }
