@@ -12,7 +12,8 @@ target_sources(wrenfold-tests PRIVATE
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
-  native/utf7_iconv_test.cpp)
+  native/utf7_iconv_test.cpp
+  native/web_labels_node_test.cpp)
 
 # The benchmark's implementations and their output check.
 target_link_libraries(wrenfold-tests PRIVATE wrenfold-bench-rows)
@@ -63,6 +64,11 @@ wrenfold_so_hook_test(UnmatchedFinalizeKeepsTheLibrarysOwnLoad "attach|main: lib
 
 # Every fuzz target's seed corpus, and the findings kept in it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
+
+# The rows, tables and declarations in the tree are what the registration
+# lists (charsets.toml) and glibc's charmaps give.
+add_test(NAME native.CharsetLists.GeneratedFilesAreCurrent
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/gen-code-tables --check)
 
 # wrenfold-conv's charset aliases against the names that Python, glibc and
 # ICU give each charset on this machine.
