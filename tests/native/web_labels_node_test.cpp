@@ -18,6 +18,7 @@
 #include "charset/names.h"
 #include "charset/standard.h"
 #include "charset_test_support.h"
+#include "shell_output.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -47,17 +48,6 @@ const std::map<std::string, std::string> kSamples = {
     {"utf-16be", "004100E920ACD83DDE0A"},
 };
 
-std::string OutputOf(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 // What the row's reader makes of the bytes, as node prints it.
 std::string OursReading(std::string_view key, const std::string& bytes) {
     std::unique_ptr<TCharReader> reader = NewStandardReader(key);
@@ -83,7 +73,7 @@ std::string FromHex(const std::string& hex) {
 }
 
 TEST(StandardWebLabels, NodeReadsEachLabelAsTheRowsCodec) {
-    if (OutputOf("command -v node").empty())
+    if (testing_support::ShellOutput("command -v node").empty())
         GTEST_SKIP() << "node is not installed: the labels are not checked against it";
     std::string command = "node -e '" + std::string(kNodeProgram) + "' ";
     std::vector<std::string> sampleOrder;
@@ -99,7 +89,7 @@ TEST(StandardWebLabels, NodeReadsEachLabelAsTheRowsCodec) {
         }
     }
     ASSERT_FALSE(rowOf.empty());
-    std::istringstream lines(OutputOf(command));
+    std::istringstream lines(testing_support::ShellOutput(command));
     std::map<const TCharsetRow*, std::set<std::string>> encodings;
     std::size_t seen = 0;
     for (std::string line; std::getline(lines, line); ++seen) {
