@@ -31,6 +31,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   charset/registry.h
   charset/single_byte.h
   charset/standard.h
+  charset/tables/code_table.h
   charset/tables/code_tables.h
   charset/utf7.h
   charset/utf8.h

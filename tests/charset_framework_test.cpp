@@ -12,6 +12,7 @@
 #include "charset/charrw.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
+#include "charset/standard.h"
 #include "charset/single_byte_steps.h"
 #include "charset/utf7.h"
 #include "charset/utf7_steps.h"
@@ -219,6 +220,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderAtEnd,
 TEST(ReaderAtEndWithoutStream, IsTrue) {
     T8bitReader reader;
     EXPECT_TRUE(reader.AtEnd());
+}
+
+// --- Kind -------------------------------------------------------------------
+
+// What each codec says it is, by key: the registry's prototypes and their
+// clones, and the standard objects.
+struct KindCase {
+    const char* Key;
+    TCharRWKind System;    // Other: not a key of the registry
+    TCharRWKind Standard;  // Other: not a standard key
+};
+
+constexpr TCharRWKind kSingle = TCharRWKind::SingleByte;
+constexpr TCharRWKind kStdSingle = TCharRWKind::StandardSingleByte;
+constexpr TCharRWKind kStdUtf16 = TCharRWKind::StandardUtf16;
+
+const KindCase kKinds[] = {
+    {"", kSingle, kStdSingle},
+    {"us-ascii", kSingle, kStdSingle},
+    {"iso-8859-1", kSingle, kStdSingle},
+    {"iso-8859-2", kSingle, kStdSingle},
+    {"iso-8859-11", kSingle, kStdSingle},
+    {"iso-8859-16", kSingle, kStdSingle},
+    {"cp-1250", kSingle, kStdSingle},
+    {"windows-1250", kSingle, kStdSingle},
+    {"utf-8", TCharRWKind::Utf8, TCharRWKind::StandardUtf8},
+    {"utf-7", TCharRWKind::Utf7, TCharRWKind::StandardUtf7},
+    {"widestring", TCharRWKind::Widestring, kStdUtf16},
+    {"utf-16", TCharRWKind::Other, kStdUtf16},
+    {"utf-16le", TCharRWKind::Other, kStdUtf16},
+    {"utf-16be", TCharRWKind::Other, kStdUtf16},
+};
+
+void ExpectKind(const TCharRWBase* codec, TCharRWKind expected, const std::string& what) {
+    if (expected == TCharRWKind::Other) {
+        EXPECT_EQ(codec, nullptr) << what;
+        return;
+    }
+    ASSERT_NE(codec, nullptr) << what;
+    EXPECT_EQ(static_cast<int>(codec->Kind()), static_cast<int>(expected)) << what;
+    EXPECT_EQ(static_cast<int>(codec->Clone()->Kind()), static_cast<int>(expected)) << what << ", cloned";
+}
+
+TEST(CharRWKind, EachCodecSaysWhatItIs) {
+    for (const KindCase& c : kKinds) {
+        const std::string key = std::string("[") + c.Key + "]";
+        ExpectKind(NewCharReader(c.Key).get(), c.System, "system reader " + key);
+        ExpectKind(NewCharWriter(c.Key).get(), c.System, "system writer " + key);
+        ExpectKind(NewStandardReader(c.Key).get(), c.Standard, "standard reader " + key);
+        ExpectKind(NewStandardWriter(c.Key).get(), c.Standard, "standard writer " + key);
+    }
 }
 
 // --- CanEncode --------------------------------------------------------------

@@ -98,5 +98,100 @@ TEST(CharsetNames, AliasesOfAKeyInTableOrder) {
     EXPECT_EQ(AliasesOf(""), std::vector<std::string>{});
 }
 
+// --- The standard family, in either meaning of a name ------------------------
+
+struct MeaningCase {
+    const char* Name;  // the test's name
+    std::string Given;
+    TCharsetFamily Family;
+    std::optional<std::string> Iana;
+    std::optional<std::string> Web;
+};
+
+void PrintTo(const MeaningCase& c, std::ostream* os) { *os << c.Name << ": [" << Hex(c.Given) << "]"; }
+
+class NameMeaningTest : public ::testing::TestWithParam<MeaningCase> {};
+
+TEST_P(NameMeaningTest, GivesTheKeyOrNothing) {
+    const MeaningCase& c = GetParam();
+    EXPECT_EQ(ResolveCharsetName(c.Given, c.Family).value_or("(nothing)"), c.Iana.value_or("(nothing)"));
+    EXPECT_EQ(ResolveCharsetName(c.Given, c.Family, TNameMeaning::Iana).value_or("(nothing)"),
+              c.Iana.value_or("(nothing)"));
+    EXPECT_EQ(ResolveCharsetName(c.Given, c.Family, TNameMeaning::Web).value_or("(nothing)"),
+              c.Web.value_or("(nothing)"));
+}
+
+constexpr TCharsetFamily kStd = TCharsetFamily::Standard;
+
+INSTANTIATE_TEST_SUITE_P(
+    Standard, NameMeaningTest,
+    ::testing::Values(
+        // UTF-16 with its mark by key, UTF-16LE to the Standard.
+        MeaningCase{"Utf16", "utf-16", kStd, "utf-16", "utf-16le"},
+        MeaningCase{"Utf16Capitals", "UTF-16", kStd, "utf-16", "utf-16le"},
+        MeaningCase{"Unicode", "unicode", kStd, std::nullopt, "utf-16le"},
+        MeaningCase{"UnicodeFffe", "unicodeFFFE", kStd, std::nullopt, "utf-16be"},
+        MeaningCase{"Utf16le", "utf-16le", kStd, "utf-16le", "utf-16le"},
+        MeaningCase{"Unicode11Utf8", "unicode11utf8", kStd, std::nullopt, "utf-8"},
+        MeaningCase{"SunEuGreek", "sun_eu_greek", kStd, std::nullopt, "iso-8859-7"},
+        MeaningCase{"Visual", "visual", kStd, std::nullopt, "iso-8859-8"},
+        MeaningCase{"Iso8859_6I", "iso-8859-6-i", kStd, std::nullopt, "iso-8859-6"},
+        MeaningCase{"Latin2", "latin2", kStd, "iso-8859-2", "iso-8859-2"},
+        // The Standard drops white space around a label, and nothing else.
+        MeaningCase{"LabelInWhiteSpace", "\t ISO8859-2\r\n", kStd, std::nullopt, "iso-8859-2"},
+        MeaningCase{"LabelFolded", "iso_8859_15", kStd, "iso-8859-15", "iso-8859-15"},
+        MeaningCase{"Csisolatin9", "csisolatin9", kStd, std::nullopt, "iso-8859-15"},
+        // Not a label: as by key and alias.
+        MeaningCase{"Utf7", "UTF-7", kStd, "utf-7", "utf-7"},
+        MeaningCase{"Cp1250", "cp1250", kStd, "cp-1250", "cp-1250"},
+        MeaningCase{"Widestring", "widestring", kStd, "widestring", "widestring"},
+        MeaningCase{"Unknown", "x-cp1250", kStd, std::nullopt, std::nullopt}, MeaningCase{"Empty", "", kStd, "", ""},
+        // The registry's names hold no labels of the Standard.
+        MeaningCase{"SystemUnicode", "unicode", TCharsetFamily::System, std::nullopt, std::nullopt},
+        MeaningCase{"SystemUtf16", "utf-16", TCharsetFamily::System, std::nullopt, std::nullopt},
+        MeaningCase{"SystemUtf16le", "utf-16le", TCharsetFamily::System, "widestring", "widestring"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CharsetNames, EachFamilysAliasesAndLabels) {
+    EXPECT_EQ(AliasesOf("iso-8859-16", kStd),
+              (std::vector<std::string>{"latin10", "l10", "ISO_8859-16:2001", "iso-ir-226"}));
+    EXPECT_EQ(AliasesOf("us-ascii", kStd), AliasesOf("us-ascii"));
+    // utf-16le is a key of the standard family, not an alias of widestring.
+    EXPECT_EQ(AliasesOf("widestring", kStd), std::vector<std::string>{});
+    EXPECT_EQ(AliasesOf("utf-16", kStd), std::vector<std::string>{});
+    EXPECT_EQ(WebLabelsOf("utf-16be"), (std::vector<std::string>{"unicodefffe", "utf-16be"}));
+    EXPECT_EQ(WebLabelsOf("iso-8859-13"), (std::vector<std::string>{"iso-8859-13", "iso8859-13", "iso885913"}));
+    // The Standard's windows-1250 and ISO-8859-1 are other charsets.
+    EXPECT_EQ(WebLabelsOf("windows-1250"), std::vector<std::string>{});
+    EXPECT_EQ(WebLabelsOf("iso-8859-1"), std::vector<std::string>{});
+}
+
+struct MimeCase {
+    const char* Key;
+    std::optional<std::string> System;
+    std::optional<std::string> Standard;
+};
+
+TEST(CharsetNames, MimeNameOfEachFamilysKeys) {
+    const MimeCase cases[] = {
+        // The registry's us-ascii writes U+0080 to U+00FF as single bytes.
+        {"us-ascii", "ISO-8859-1", "US-ASCII"},
+        {"", "ISO-8859-1", "ISO-8859-1"},
+        {"iso-8859-2", "ISO-8859-2", "ISO-8859-2"},
+        {"cp-1250", "windows-1250", "windows-1250"},
+        {"windows-1250", "windows-1250", "windows-1250"},
+        {"utf-8", "UTF-8", "UTF-8"},
+        {"utf-7", "UTF-7", "UTF-7"},
+        {"widestring", "UTF-16LE", "UTF-16LE"},
+        {"utf-16", std::nullopt, "UTF-16"},
+        {"utf-16be", std::nullopt, "UTF-16BE"},
+        {"latin2", std::nullopt, std::nullopt},
+    };
+    for (const MimeCase& c : cases) {
+        EXPECT_EQ(MimeNameOf(c.Key, TCharsetFamily::System).value_or("(none)"), c.System.value_or("(none)")) << c.Key;
+        EXPECT_EQ(MimeNameOf(c.Key, kStd).value_or("(none)"), c.Standard.value_or("(none)")) << c.Key;
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold

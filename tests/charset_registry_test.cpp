@@ -7,9 +7,11 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "charset/charrw_testing.h"
+#include "charset/charsets.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset/single_byte_steps.h"
@@ -101,6 +103,83 @@ void ExpectRegistryContents(const TStringList* readers, const TStringList* write
             EXPECT_EQ(static_cast<const T8bitWriter*>(writer)->Table(), *e.Table);
         }
     }
+}
+
+// The registration sequence as its list holds it, row by row in its order:
+// the key, and the table or the classes whose pair it registers. The second
+// "windows-1250" row is the one that stays.
+struct SequenceRow {
+    const char* Key;
+    const TCodeTable* Table;
+    const std::type_info* ReaderType;
+    const std::type_info* WriterType;
+};
+
+const SequenceRow kSequence[] = {
+    {"", &Iso8859_1Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"us-ascii", &Iso8859_1Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-2", &Iso8859_2Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-1", &Iso8859_1Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-3", &Iso8859_3Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-4", &Iso8859_4Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-5", &Iso8859_5Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-6", &Iso8859_6Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-7", &Iso8859_7Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-8", &Iso8859_8Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-9", &Iso8859_9Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-10", &Iso8859_10Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-11", &Iso8859_11Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-13", &Iso8859_13Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-14", &Iso8859_14Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-15", &Iso8859_15Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"iso-8859-16", &Iso8859_16Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"cp-1250", &Cp1250Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"windows-1250", &Cp1250Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"windows-1250", &Cp1250Table, &typeid(T8bitReader), &typeid(T8bitWriter)},
+    {"utf-8", nullptr, &typeid(TUTF8Reader), &typeid(TUTF8Writer)},
+    {"utf-7", nullptr, &typeid(TUTF7Reader), &typeid(TUTF7Writer)},
+    {"widestring", nullptr, &typeid(TWidestringReader), &typeid(TWidestringWriter)},
+};
+
+// Every byte once, each with its table value, in ascending order of (code
+// point, byte).
+void ExpectIndexOf(const TCodeTable& table, const TReverseIndex& index) {
+    std::set<int> bytes;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        bytes.insert(index[i].Byte);
+        EXPECT_EQ(index[i].CodePoint, table[index[i].Byte]) << "entry " << i;
+        if (i == 0) continue;
+        const auto before = std::pair(index[i - 1].CodePoint, index[i - 1].Byte);
+        EXPECT_LT(before, std::pair(index[i].CodePoint, index[i].Byte)) << "entry " << i;
+    }
+    EXPECT_EQ(bytes.size(), 256u);
+}
+
+TEST(CharRegistrySequence, EveryRowInItsOrder) {
+    const std::span<const TCharsetRow> rows = SystemCharsets();
+    ASSERT_EQ(rows.size(), std::size(kSequence));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SequenceRow& e = kSequence[i];
+        const TCharsetRow& row = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i + 1) + " [" + e.Key + "]");
+        EXPECT_EQ(row.Key, e.Key);
+        if (e.Table != nullptr) {
+            ASSERT_EQ(row.Kind, TRowKind::Table);
+            EXPECT_EQ(row.Table, e.Table);
+            ASSERT_NE(row.Reverse, nullptr);
+            ExpectIndexOf(*e.Table, *row.Reverse);
+            EXPECT_EQ(PrebuiltReverseIndex(*e.Table), row.Reverse);
+            continue;
+        }
+        ASSERT_EQ(row.Kind, TRowKind::Classes);
+        const std::unique_ptr<TCharReader> reader = row.ReaderClass();
+        const std::unique_ptr<TCharWriter> writer = row.WriterClass();
+        EXPECT_EQ(typeid(*reader), *e.ReaderType);
+        EXPECT_EQ(typeid(*writer), *e.WriterType);
+    }
+    // A table no row names has no index built in.
+    const TCodeTable other{};
+    EXPECT_EQ(PrebuiltReverseIndex(other), nullptr);
 }
 
 // main() has loaded the module.

@@ -246,7 +246,7 @@ TEST(StandardLookup, KeysBesideTheRegistry) {
     EXPECT_NE(NewStandardReader("UTF-16LE"), nullptr);
     EXPECT_NE(NewStandardWriter("Utf-16"), nullptr);
     EXPECT_EQ(NewStandardReader("utf16"), nullptr);
-    EXPECT_EQ(NewStandardWriter("koi8-r"), nullptr);
+    EXPECT_EQ(NewStandardWriter("no-such-charset"), nullptr);
     EXPECT_EQ(NewStandardReader("UTF-8")->Name(), "utf-8");
     // A clone is a working object of the same charset.
     std::unique_ptr<TCharWriter> clone = NewStandardWriter("iso-8859-7")->CloneWriter();

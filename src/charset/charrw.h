@@ -20,6 +20,21 @@ public:
     using Exception::Exception;
 };
 
+// What a codec is, for the bulk path: the codecs it knows run through their
+// own steps and loops, any other through its objects. A class derived from
+// one of these that reads or writes otherwise says Other.
+enum class TCharRWKind : std::uint8_t {
+    Other,
+    SingleByte,  // T8bitReader, T8bitWriter
+    Utf8,        // TUTF8Reader, TUTF8Writer
+    Widestring,  // TWidestringReader, TWidestringWriter
+    Utf7,        // TUTF7Reader, TUTF7Writer
+    StandardSingleByte,
+    StandardUtf8,
+    StandardUtf16,  // every byte order, with a mark or without
+    StandardUtf7,
+};
+
 class TCharRWBase : public TObject {
 public:
     // Destroys Stream while OwnsStream is set.
@@ -34,6 +49,10 @@ public:
     virtual std::unique_ptr<TCharRWBase> Create() const = 0;
     // Pushes out output that is still held back.
     virtual void Flush();
+
+    // Not one of the framework's operations: what the bulk path asks
+    // instead of the class.
+    virtual TCharRWKind Kind() const { return TCharRWKind::Other; }
 
     const std::string& Name() const { return Name_; }
     void SetName(std::string_view name) { Name_.assign(name); }

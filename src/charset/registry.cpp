@@ -1,13 +1,7 @@
 #include "charset/registry.h"
 
+#include "charset/charsets.h"
 #include "charset/single_byte.h"
-#include "charset/single_byte_steps.h"
-#include "charset/tables/code_tables.h"
-#include "charset/utf7.h"
-#include "charset/utf8.h"
-#include "charset/utf8_steps.h"
-#include "charset/widestring.h"
-#include "charset/widestring_steps.h"
 #include "text/ascii.h"
 
 namespace wrenfold {
@@ -17,52 +11,17 @@ constinit TStringList* CharWriters = nullptr;
 
 namespace {
 
-// A row is either a single-byte pair built from its table, or a pair of
-// classes.
-struct TCharsetRow {
-    const char* Name;
-    const TCodeTable* Table;
-    TCharReaderClass ReaderClass;
-    TCharWriterClass WriterClass;
-};
-
-// The registration sequence, run in this order. A later row under the same
-// key replaces the earlier one and destroys its pair.
-constexpr TCharsetRow kCharsetRows[] = {
-    {"", &Iso8859_1Table, nullptr, nullptr},
-    {"us-ascii", &Iso8859_1Table, nullptr, nullptr},
-    {"iso-8859-2", &Iso8859_2Table, nullptr, nullptr},
-    {"iso-8859-1", &Iso8859_1Table, nullptr, nullptr},
-    {"iso-8859-3", &Iso8859_3Table, nullptr, nullptr},
-    {"iso-8859-4", &Iso8859_4Table, nullptr, nullptr},
-    {"iso-8859-5", &Iso8859_5Table, nullptr, nullptr},
-    {"iso-8859-6", &Iso8859_6Table, nullptr, nullptr},
-    {"iso-8859-7", &Iso8859_7Table, nullptr, nullptr},
-    {"iso-8859-8", &Iso8859_8Table, nullptr, nullptr},
-    {"iso-8859-9", &Iso8859_9Table, nullptr, nullptr},
-    {"iso-8859-10", &Iso8859_10Table, nullptr, nullptr},
-    {"iso-8859-11", &Iso8859_11Table, nullptr, nullptr},
-    {"iso-8859-13", &Iso8859_13Table, nullptr, nullptr},
-    {"iso-8859-14", &Iso8859_14Table, nullptr, nullptr},
-    {"iso-8859-15", &Iso8859_15Table, nullptr, nullptr},
-    {"iso-8859-16", &Iso8859_16Table, nullptr, nullptr},
-    {"cp-1250", &Cp1250Table, nullptr, nullptr},
-    {"windows-1250", &Cp1250Table, nullptr, nullptr},
-    {"windows-1250", &Cp1250Table, nullptr, nullptr},
-    {"utf-8", nullptr, &CharReaderClass<TUTF8Reader>, &CharWriterClass<TUTF8Writer>},
-    {"utf-7", nullptr, &CharReaderClass<TUTF7Reader>, &CharWriterClass<TUTF7Writer>},
-    {"widestring", nullptr, &CharReaderClass<TWidestringReader>, &CharWriterClass<TWidestringWriter>},
-};
-
+// The rows of charsets.toml, in their order. A later row under the same key
+// replaces the earlier one and destroys its pair.
 void RunRegistrationSequence() {
-    for (const TCharsetRow& row : kCharsetRows) {
-        if (row.Table != nullptr) {
+    for (const TCharsetRow& row : SystemCharsets()) {
+        if (row.Kind == TRowKind::Table) {
             // The writer is built first.
-            std::unique_ptr<TCharWriter> writer = T8bitWriter::CreateWithTable(row.Name, *row.Table);
-            std::unique_ptr<TCharReader> reader = T8bitReader::CreateWithTable(row.Name, *row.Table);
+            std::unique_ptr<TCharWriter> writer = T8bitWriter::CreateWithTable(row.Key, *row.Table);
+            std::unique_ptr<TCharReader> reader = T8bitReader::CreateWithTable(row.Key, *row.Table);
             RegisterCharPair(std::move(reader), std::move(writer));
         } else {
-            RegisterCharClasses(row.Name, row.ReaderClass, row.WriterClass);
+            RegisterCharClasses(row.Key, row.ReaderClass, row.WriterClass);
         }
     }
 }

@@ -25,6 +25,7 @@ public:
 
     std::unique_ptr<TCharRWBase> Clone() const override;
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::SingleByte; }
     // Raises EIllegalChar with an empty message for a byte without a
     // character; the byte stays consumed.
     char16_t ReadChar() override;
@@ -46,6 +47,7 @@ public:
     // Copies the tables; the index is not rebuilt.
     std::unique_ptr<TCharRWBase> Clone() const override;
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::SingleByte; }
     // A unit outside the table is written as a character reference while
     // UseCharRefs is set, otherwise dropped without notice.
     void WriteChar(char16_t unit) override;

@@ -56,6 +56,7 @@ public:
     TUTF7Reader();
 
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::Utf7; }
     // One byte per stream call, until a unit is complete or the run state
     // says the read is over; 0 when the bytes consumed gave no unit. Raises
     // the base Exception with kInvalidUtf7Message; what was consumed stays
@@ -88,6 +89,7 @@ public:
     ~TUTF7Writer() override;
 
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::Utf7; }
     // Closes an open run with "-".
     void Flush() override;
     // One byte per stream call.

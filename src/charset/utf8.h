@@ -26,6 +26,7 @@ public:
     TUTF8Reader();
 
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::Utf8; }
     // Raises EIllegalChar; the bytes read before the error stay consumed.
     char16_t ReadChar() override;
 };
@@ -35,6 +36,7 @@ public:
     TUTF8Writer();
 
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::Utf8; }
     void WriteChar(char16_t unit) override;
 };
 

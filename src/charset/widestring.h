@@ -18,6 +18,7 @@ public:
     TWidestringReader();
 
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::Widestring; }
     char16_t ReadChar() override;
 };
 
@@ -26,6 +27,7 @@ public:
     TWidestringWriter();
 
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::Widestring; }
     void WriteChar(char16_t unit) override;
 };
 

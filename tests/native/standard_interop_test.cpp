@@ -21,6 +21,7 @@
 
 #include "charset/standard.h"
 #include "charset_test_support.h"
+#include "shell_output.h"
 #include "test_support.h"
 
 namespace wrenfold {
@@ -295,16 +296,7 @@ std::string IconvByteReadings(const std::string& charset) {
     return out;
 }
 
-std::string Python(const std::string& program) {
-    FILE* pipe = popen(("python3 -c '" + program + "'").c_str(), "r");
-    if (pipe == nullptr) return "popen failed";
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+std::string Python(const std::string& program) { return testing_support::ShellOutput("python3 -c '" + program + "'"); }
 
 std::string PythonByteReadings(const std::string& codec) {
     return Python(

@@ -13,7 +13,8 @@ target_sources(wrenfold-tests PRIVATE
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
   native/utf7_iconv_test.cpp
-  native/whatwg_peers_test.cpp)
+  native/whatwg_peers_test.cpp
+  native/web_labels_node_test.cpp)
 
 # The npm package that scripts/setup installs as a peer of the web's encodings.
 target_compile_definitions(wrenfold-tests PRIVATE WRENFOLD_PEERS_DIR="${PROJECT_SOURCE_DIR}/build/peers")
@@ -67,6 +68,11 @@ wrenfold_so_hook_test(UnmatchedFinalizeKeepsTheLibrarysOwnLoad "attach|main: lib
 
 # Every fuzz target's seed corpus, and the findings kept in it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
+
+# The rows, tables and declarations in the tree are what the registration
+# lists (charsets.toml) and glibc's charmaps give.
+add_test(NAME native.CharsetLists.GeneratedFilesAreCurrent
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/gen-code-tables --check)
 
 # wrenfold-conv's charset aliases against the names that Python, glibc and
 # ICU give each charset on this machine.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 #include "base/exception.h"
@@ -66,12 +65,13 @@ private:
 };
 
 TCodecKind KindOf(const TCharRWBase& codec) {
-    const std::type_info& type = typeid(codec);
-    if (type == typeid(T8bitReader) || type == typeid(T8bitWriter)) return TCodecKind::SingleByte;
-    if (type == typeid(TUTF8Reader) || type == typeid(TUTF8Writer)) return TCodecKind::Utf8;
-    if (type == typeid(TWidestringReader) || type == typeid(TWidestringWriter)) return TCodecKind::Widestring;
-    if (type == typeid(TUTF7Reader) || type == typeid(TUTF7Writer)) return TCodecKind::Utf7;
-    return TCodecKind::OtherClass;
+    switch (codec.Kind()) {
+    case TCharRWKind::SingleByte: return TCodecKind::SingleByte;
+    case TCharRWKind::Utf8: return TCodecKind::Utf8;
+    case TCharRWKind::Widestring: return TCodecKind::Widestring;
+    case TCharRWKind::Utf7: return TCodecKind::Utf7;
+    default: return TCodecKind::OtherClass;
+    }
 }
 
 // The lowest of 0 and 1 from which the table reads every byte up to 0x7F

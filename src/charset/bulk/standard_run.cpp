@@ -1,7 +1,6 @@
 #include "charset/bulk/standard_run.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "charset/charrw.h"
 #include "charset/single_byte.h"
@@ -42,15 +41,19 @@ void Take(TInputState& state, std::size_t count, TBulkStep& result) {
 // Standard UTF-8 and single-byte charsets to and from UTF-16LE run in loops
 // of their own.
 bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
-    const auto* utf16Writer = dynamic_cast<const standard::TStandardUtf16Writer*>(&writer);
-    const auto* utf16Reader = dynamic_cast<const standard::TStandardUtf16Reader*>(&reader);
-    const bool toUtf16 = utf16Writer != nullptr && utf16Writer->IsPlainLittleEndian();
-    const bool fromUtf16 = utf16Reader != nullptr && utf16Reader->IsPlainLittleEndian();
-    const auto* singleReader = dynamic_cast<const standard::TStandardSingleByteReader*>(&reader);
-    const auto* singleWriter = dynamic_cast<const standard::TStandardSingleByteWriter*>(&writer);
-    if (typeid(reader) == typeid(standard::TStandardUtf8Reader) && toUtf16) {
+    const bool toUtf16 = writer.Kind() == TCharRWKind::StandardUtf16 &&
+                         static_cast<const standard::TStandardUtf16Writer&>(writer).IsPlainLittleEndian();
+    const bool fromUtf16 = reader.Kind() == TCharRWKind::StandardUtf16 &&
+                           static_cast<const standard::TStandardUtf16Reader&>(reader).IsPlainLittleEndian();
+    const auto* singleReader = reader.Kind() == TCharRWKind::StandardSingleByte
+                                   ? static_cast<const standard::TStandardSingleByteReader*>(&reader)
+                                   : nullptr;
+    const auto* singleWriter = writer.Kind() == TCharRWKind::StandardSingleByte
+                                   ? static_cast<const standard::TStandardSingleByteWriter*>(&writer)
+                                   : nullptr;
+    if (reader.Kind() == TCharRWKind::StandardUtf8 && toUtf16) {
         Loop_ = &Utf8ToUtf16;
-    } else if (fromUtf16 && typeid(writer) == typeid(standard::TStandardUtf8Writer)) {
+    } else if (fromUtf16 && writer.Kind() == TCharRWKind::StandardUtf8) {
         Loop_ = &Utf16ToUtf8;
     } else if (singleReader != nullptr && toUtf16) {
         Table_ = &singleReader->Table();
@@ -74,9 +77,9 @@ void TStandardRun::PickPointByPoint(const TCharReader& reader, TCharWriter& writ
                                     const standard::TStandardSingleByteReader* singleReader,
                                     const standard::TStandardSingleByteWriter* singleWriter, bool fromUtf16,
                                     bool toUtf16) {
-    const bool fromUtf8 = typeid(reader) == typeid(standard::TStandardUtf8Reader);
-    const bool toUtf8 = typeid(writer) == typeid(standard::TStandardUtf8Writer);
-    const bool toUtf7 = typeid(writer) == typeid(standard::TStandardUtf7Writer);
+    const bool fromUtf8 = reader.Kind() == TCharRWKind::StandardUtf8;
+    const bool toUtf8 = writer.Kind() == TCharRWKind::StandardUtf8;
+    const bool toUtf7 = writer.Kind() == TCharRWKind::StandardUtf7;
     if (!(fromUtf8 || fromUtf16 || singleReader != nullptr) ||
         !(toUtf8 || toUtf16 || toUtf7 || singleWriter != nullptr)) {
         return;

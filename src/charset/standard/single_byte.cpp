@@ -2,8 +2,7 @@
 
 namespace wrenfold::standard {
 
-TStandardSingleByteReader::TStandardSingleByteReader(std::string_view name, const TStandardTable& table)
-    : Table_(&table) {
+TStandardSingleByteReader::TStandardSingleByteReader(std::string_view name, const TCodeTable& table) : Table_(&table) {
     BaseCreate();
     SetName(name);
 }
@@ -20,8 +19,8 @@ char32_t TStandardSingleByteReader::DecodePoint() {
     return codePoint;
 }
 
-TStandardSingleByteWriter::TStandardSingleByteWriter(std::string_view name, const TStandardTable& table,
-                                                     const TStandardReverse& reverse)
+TStandardSingleByteWriter::TStandardSingleByteWriter(std::string_view name, const TCodeTable& table,
+                                                     const TReverseIndex& reverse)
     : Table_(&table), Reverse_(&reverse) {
     SetName(name);
 }

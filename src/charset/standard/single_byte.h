@@ -14,7 +14,7 @@
 namespace wrenfold::standard {
 
 // False where the standard leaves the code point without a byte.
-[[gnu::always_inline]] inline bool FindStandardByte(const TStandardReverse& index, char32_t codePoint,
+[[gnu::always_inline]] inline bool FindStandardByte(const TReverseIndex& index, char32_t codePoint,
                                                     std::uint8_t& byte) {
     if (codePoint >= kUndefined) return false;
     std::size_t lo = 0;
@@ -34,31 +34,33 @@ namespace wrenfold::standard {
 
 class TStandardSingleByteReader : public TStandardReader {
 public:
-    TStandardSingleByteReader(std::string_view name, const TStandardTable& table);
+    TStandardSingleByteReader(std::string_view name, const TCodeTable& table);
     std::unique_ptr<TCharRWBase> Create() const override;
-    const TStandardTable& Table() const { return *Table_; }
+    TCharRWKind Kind() const override { return TCharRWKind::StandardSingleByte; }
+    const TCodeTable& Table() const { return *Table_; }
 
 protected:
     char32_t DecodePoint() override;
 
 private:
-    const TStandardTable* Table_;
+    const TCodeTable* Table_;
 };
 
 class TStandardSingleByteWriter : public TStandardWriter {
 public:
-    TStandardSingleByteWriter(std::string_view name, const TStandardTable& table, const TStandardReverse& reverse);
+    TStandardSingleByteWriter(std::string_view name, const TCodeTable& table, const TReverseIndex& reverse);
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::StandardSingleByte; }
     bool CanEncodePoint(char32_t codePoint) const override;
-    const TStandardReverse& Reverse() const { return *Reverse_; }
-    const TStandardTable& Table() const { return *Table_; }
+    const TReverseIndex& Reverse() const { return *Reverse_; }
+    const TCodeTable& Table() const { return *Table_; }
 
 protected:
     void EncodePoint(char32_t codePoint) override;
 
 private:
-    const TStandardTable* Table_;
-    const TStandardReverse* Reverse_;
+    const TCodeTable* Table_;
+    const TReverseIndex* Reverse_;
 };
 
 }  // namespace wrenfold::standard

@@ -81,4 +81,24 @@ void TStandardUtf16Writer::EncodePoint(char32_t codePoint) {
     PutUnit(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
 }
 
+namespace {
+
+template <TByteOrder Order, bool Mark>
+constexpr TCodecFactory Utf16Factory() {
+    return {
+        [](std::string_view key) -> std::unique_ptr<TCharReader> {
+            return std::make_unique<TStandardUtf16Reader>(key, Order, Mark);
+        },
+        [](std::string_view key) -> std::unique_ptr<TCharWriter> {
+            return std::make_unique<TStandardUtf16Writer>(key, Order, Mark);
+        },
+    };
+}
+
+}  // namespace
+
+constexpr TCodecFactory Utf16LeCodec = Utf16Factory<TByteOrder::Little, false>();
+constexpr TCodecFactory Utf16BeCodec = Utf16Factory<TByteOrder::Big, false>();
+constexpr TCodecFactory Utf16Codec = Utf16Factory<TByteOrder::Big, true>();
+
 }  // namespace wrenfold::standard

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "charset/standard.h"
+#include "charset/codec_factory.h"
 #include "charset/standard/codec.h"
 
 namespace wrenfold::standard {
@@ -29,6 +30,7 @@ public:
     // order and is dropped; `order` is the order without one.
     TStandardUtf16Reader(std::string_view name, TByteOrder order, bool markDecides);
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::StandardUtf16; }
     // Little-endian without a mark: the bulk path's own loop can take it.
     bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !MarkDecides_; }
 
@@ -52,6 +54,7 @@ class TStandardUtf16Writer : public TStandardWriter {
 public:
     TStandardUtf16Writer(std::string_view name, TByteOrder order, bool writesMark);
     std::unique_ptr<TCharRWBase> Create() const override;
+    TCharRWKind Kind() const override { return TCharRWKind::StandardUtf16; }
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
     bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !WritesMark_; }
 
@@ -65,5 +68,11 @@ private:
     bool WritesMark_;
     bool Started_ = false;
 };
+
+// The codecs of the registration list's UTF-16 rows: little-endian and
+// big-endian without a mark, and "utf-16", whose mark decides.
+extern const TCodecFactory Utf16LeCodec;
+extern const TCodecFactory Utf16BeCodec;
+extern const TCodecFactory Utf16Codec;
 
 }  // namespace wrenfold::standard

@@ -152,4 +152,9 @@ void TStandardUtf7Writer::Flush() {
     WriteBytes(bytes, static_cast<std::int32_t>(CloseInto(bytes)));
 }
 
+constexpr TCodecFactory Utf7Codec = {
+    [](std::string_view) -> std::unique_ptr<TCharReader> { return std::make_unique<TStandardUtf7Reader>(); },
+    [](std::string_view) -> std::unique_ptr<TCharWriter> { return std::make_unique<TStandardUtf7Writer>(); },
+};
+
 }  // namespace wrenfold::standard

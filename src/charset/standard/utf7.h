@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "charset/standard.h"
+#include "charset/codec_factory.h"
 #include "charset/standard/codec.h"
 
 namespace wrenfold::standard {
@@ -52,6 +53,7 @@ class TStandardUtf7Reader : public TStandardReader {
 public:
     TStandardUtf7Reader();
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TStandardUtf7Reader>(); }
+    TCharRWKind Kind() const override { return TCharRWKind::StandardUtf7; }
 
 protected:
     char32_t DecodePoint() override;
@@ -80,6 +82,7 @@ public:
     // Ends an open run as Flush does.
     ~TStandardUtf7Writer() override;
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TStandardUtf7Writer>(); }
+    TCharRWKind Kind() const override { return TCharRWKind::StandardUtf7; }
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
     // Ends an open run without "-": the next character written adds one
     // where it needs it.
@@ -108,5 +111,8 @@ private:
     std::uint32_t Bits_ = 0;
     int BitCount_ = 0;
 };
+
+// The codec of the registration list's UTF-7 row.
+extern const TCodecFactory Utf7Codec;
 
 }  // namespace wrenfold::standard

@@ -24,4 +24,9 @@ void TStandardUtf8Writer::EncodePoint(char32_t codePoint) {
     WriteBytes(bytes, static_cast<std::int32_t>(EncodeUtf8Point(codePoint, bytes)));
 }
 
+constexpr TCodecFactory Utf8Codec = {
+    [](std::string_view) -> std::unique_ptr<TCharReader> { return std::make_unique<TStandardUtf8Reader>(); },
+    [](std::string_view) -> std::unique_ptr<TCharWriter> { return std::make_unique<TStandardUtf8Writer>(); },
+};
+
 }  // namespace wrenfold::standard

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "charset/standard.h"
+#include "charset/codec_factory.h"
 #include "charset/standard/codec.h"
 
 namespace wrenfold::standard {
@@ -90,6 +91,7 @@ class TStandardUtf8Reader : public TStandardReader {
 public:
     TStandardUtf8Reader() { SetName("utf-8"); }
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TStandardUtf8Reader>(); }
+    TCharRWKind Kind() const override { return TCharRWKind::StandardUtf8; }
 
 protected:
     char32_t DecodePoint() override;
@@ -101,10 +103,14 @@ class TStandardUtf8Writer : public TStandardWriter {
 public:
     TStandardUtf8Writer() { SetName("utf-8"); }
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TStandardUtf8Writer>(); }
+    TCharRWKind Kind() const override { return TCharRWKind::StandardUtf8; }
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
 
 protected:
     void EncodePoint(char32_t codePoint) override;
 };
+
+// The codec of the registration list's UTF-8 row.
+extern const TCodecFactory Utf8Codec;
 
 }  // namespace wrenfold::standard

@@ -4,7 +4,7 @@
 
 namespace wrenfold::standard {
 
-constexpr TStandardTable StdIso8859_5Table = {{
+constexpr TCodeTable StdIso8859_5Table = {{
     /* 0x00 */ 0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007,
     /* 0x08 */ 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F,
     /* 0x10 */ 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016, 0x0017,
@@ -39,6 +39,7 @@ constexpr TStandardTable StdIso8859_5Table = {{
     /* 0xF8 */ 0x0458, 0x0459, 0x045A, 0x045B, 0x045C, 0x00A7, 0x045E, 0x045F,
 }};
 
-constinit const TStandardReverse StdIso8859_5Reverse = SortedStandardReverse(StdIso8859_5Table);
+// Sorted as the module is built, so that loading copies it.
+constinit const TReverseIndex StdIso8859_5Reverse = SortedReverseIndex(StdIso8859_5Table);
 
 }  // namespace wrenfold::standard
