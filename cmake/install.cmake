@@ -41,6 +41,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   mime/q_encoding.h
   mime/quoted_printable.h
   oid/oid_names.h
+  oid/standard.h
   plugin/library.h)
 
 # The shared library exports the public API alone: everything is hidden
