@@ -42,6 +42,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   mime/quoted_printable.h
   oid/oid_names.h
   oid/standard.h
+  asn1/reader.h
   plugin/library.h)
 
 # The shared library exports the public API alone: everything is hidden
@@ -69,7 +70,7 @@ endforeach()
 string(JOIN "|" headers_arg ${WRENFOLD_PUBLIC_HEADERS})
 add_custom_command(OUTPUT ${staged_headers}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src -DOUTPUT_DIR=${staged_dir}
-    "-DHEADERS=${headers_arg}" "-DLAYERS=text|platform|base|util|encoding|charset|mime|oid|plugin"
+    "-DHEADERS=${headers_arg}" "-DLAYERS=text|platform|base|util|encoding|charset|mime|oid|asn1|plugin"
     -P ${PROJECT_SOURCE_DIR}/cmake/stage-headers.cmake
   DEPENDS ${source_headers} ${PROJECT_SOURCE_DIR}/cmake/stage-headers.cmake
   COMMENT "Staging the public headers"
