@@ -83,8 +83,10 @@ void DecodeInteger(std::span<const std::uint8_t> in, std::uint64_t offset, TDeco
     std::size_t lead = 0;
     while (lead + 1 < magnitude.size() && magnitude[lead] == 0) ++lead;
     out.Text += negative ? "-0x" : "0x";
+    const std::size_t digitsAt = out.Text.size();
     AppendHex(out.Text,
               std::span(reinterpret_cast<const std::uint8_t*>(magnitude.data()) + lead, magnitude.size() - lead));
+    if (out.Text[digitsAt] == '0') out.Text.erase(digitsAt, 1);
 }
 
 // Subidentifiers in base 128; for an OBJECT IDENTIFIER the first one holds

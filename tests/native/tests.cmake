@@ -1,5 +1,6 @@
 # Tests of the native build only.
 target_sources(wrenfold-tests PRIVATE
+  native/asn1_openssl_test.cpp
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
   native/conv_in_place_native_test.cpp
