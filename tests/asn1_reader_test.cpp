@@ -15,27 +15,10 @@
 namespace wrenfold {
 namespace {
 
+using testing_support::FromHex;
 using testing_support::Hex;
 using testing_support::ReadLines;
 using testing_support::ReadLinesInPieces;
-
-// "30 03 02 01 05" as bytes; text in single quotes as its bytes.
-std::string FromHex(const std::string& spec) {
-    std::string out;
-    for (std::size_t i = 0; i < spec.size();) {
-        if (spec[i] == ' ') {
-            ++i;
-        } else if (spec[i] == '\'') {
-            const std::size_t end = spec.find('\'', i + 1);
-            out += spec.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            out += static_cast<char>(std::stoi(spec.substr(i, 2), nullptr, 16));
-            i += 2;
-        }
-    }
-    return out;
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;

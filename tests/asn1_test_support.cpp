@@ -9,6 +9,23 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+std::string FromHex(const std::string& spec) {
+    std::string out;
+    for (std::size_t i = 0; i < spec.size();) {
+        if (spec[i] == ' ') {
+            ++i;
+        } else if (spec[i] == '\'') {
+            const std::size_t end = spec.find('\'', i + 1);
+            out += spec.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            out += static_cast<char>(std::stoi(spec.substr(i, 2), nullptr, 16));
+            i += 2;
+        }
+    }
+    return out;
+}
+
 std::string Describe(const TAsn1Element& e) {
     static const char kClass[] = {'u', 'a', 'c', 'p'};
     std::string out = std::to_string(e.Offset) + " d" + std::to_string(e.Depth) + " hl" +

@@ -104,10 +104,11 @@ int ParseOptions(int argc, char** argv, TOptions& options) {
 bool ReadOne(const std::string& name, const TOptions& options, TOutput& output) {
     const bool standardInput = name == "-";
     std::FILE* file = standardInput ? stdin : std::fopen(name.c_str(), "rb");
+    const int openError = errno;
     const std::string shown = standardInput ? std::string("-") : wrenfold::tools::ShownName(name);
     if (file == nullptr) {
         output.Flush();
-        Complain(shown + ": cannot open: " + std::strerror(errno));
+        Complain(shown + ": cannot open: " + std::strerror(openError));
         return false;
     }
     if (options.Files.size() > 1 && !options.Input.Json) output.Write("==> " + shown + " <==\n");

@@ -13,8 +13,10 @@ constexpr std::string_view kBegin = "-----BEGIN ";
 constexpr std::string_view kEnd = "-----END ";
 constexpr std::string_view kDashes = "-----";
 
+// White space around a boundary is no part of it.
 std::string_view Trimmed(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     return line;
 }
 
@@ -98,6 +100,7 @@ void TPemScanner::EndLine() {
         Decoded_.resize(mime::TBase64Decoder::kFinishRoom);
         const std::size_t made = Decoder_->Finish(Decoded_.data());
         if (made > 0) Handler_.Data({Decoded_.data(), made});
+        TellPendingFault();
     }
     InBlock_ = false;
     Handler_.EndBlock();
@@ -107,10 +110,13 @@ void TPemScanner::Decode(std::span<const std::uint8_t> bytes) {
     Decoded_.resize(mime::TBase64Decoder::MaxOutput(bytes.size()));
     const std::size_t made = Decoder_->Update(bytes, Decoded_.data());
     if (made > 0) Handler_.Data({Decoded_.data(), made});
-    if (HavePendingFault_) {
-        HavePendingFault_ = false;
-        BlockFault(BodyOffset_ + static_cast<std::uint64_t>(PendingFault_.Offset), PendingFault_.Message);
-    }
+    TellPendingFault();
+}
+
+void TPemScanner::TellPendingFault() {
+    if (!HavePendingFault_) return;
+    HavePendingFault_ = false;
+    BlockFault(BodyOffset_ + static_cast<std::uint64_t>(PendingFault_.Offset), PendingFault_.Message);
 }
 
 void TPemScanner::BlockFault(std::uint64_t offset, const std::string& message) {

@@ -43,6 +43,8 @@ private:
     bool BeginsBlock(std::string_view line, std::string& label) const;
     void Decode(std::span<const std::uint8_t> bytes);
     void BlockFault(std::uint64_t offset, const std::string& message);
+    // A fault that the decoder told during the last call, after its bytes.
+    void TellPendingFault();
 
     TPemHandler& Handler_;
     TState State_ = TState::LineStart;
