@@ -114,7 +114,7 @@ TEST(Asn1Reader, Values) { ExpectCases(ValueCases()); }
 
 // A value that its type does not allow: the element with what could be
 // made of it, then the fault at the byte at fault; the reading goes on.
-const std::vector<ReadCase>& ValueFaultCases() {
+const std::vector<ReadCase>& StringFaultCases() {
     static const std::vector<ReadCase> kCases = {
         {"PrintableAt",
          "13 03 'a@b' 05 00",
@@ -156,6 +156,12 @@ const std::vector<ReadCase>& ValueFaultCases() {
         {"UniversalShort",
          "1C 06 00 00 00 41 00 00",
          {"0 d0 hl2 l6 u28 p =A\xEF\xBF\xBD", "value@6 UniversalString of a length that is not a multiple of 4"}},
+    };
+    return kCases;
+}
+
+const std::vector<ReadCase>& OtherValueFaultCases() {
+    static const std::vector<ReadCase> kCases = {
         {"IntegerLongerThanNeeded",
          "02 02 00 01",
          {"0 d0 hl2 l2 u2 p =1", "value@2 an INTEGER in more bytes than it needs"}},
@@ -200,7 +206,10 @@ const std::vector<ReadCase>& ValueFaultCases() {
     return kCases;
 }
 
-TEST(Asn1Reader, ValueFaults) { ExpectCases(ValueFaultCases()); }
+TEST(Asn1Reader, ValueFaults) {
+    ExpectCases(StringFaultCases());
+    ExpectCases(OtherValueFaultCases());
+}
 
 // A fault in the structure stops the reading, after what came before it.
 const std::vector<ReadCase>& HostileCases() {
@@ -286,7 +295,8 @@ TEST(Asn1Reader, TenThousandLevels) {
 
 std::vector<ReadCase> EveryTableCase() {
     std::vector<ReadCase> all;
-    for (const auto* table : {&StructureCases(), &ValueCases(), &ValueFaultCases(), &HostileCases()}) {
+    for (const auto* table :
+         {&StructureCases(), &ValueCases(), &StringFaultCases(), &OtherValueFaultCases(), &HostileCases()}) {
         all.insert(all.end(), table->begin(), table->end());
     }
     return all;

@@ -36,9 +36,11 @@ public:
 
 }  // namespace
 
-class TAsn1Reader::TImpl {
+// The reading itself, apart from the public class, so that nothing of it
+// is exported from the shared library.
+class TReaderCore {
 public:
-    TImpl(TAsn1Sink& sink, const TAsn1Options& options, std::uint64_t base, std::uint32_t depthBase)
+    TReaderCore(TAsn1Sink& sink, const TAsn1Options& options, std::uint64_t base, std::uint32_t depthBase)
         : Sink_(sink), Options_(options), Base_(base), DepthBase_(depthBase) {}
 
     bool Update(std::span<const std::uint8_t> bytes);
@@ -92,12 +94,12 @@ private:
     TDecodedValue Value_;
 };
 
-void TAsn1Reader::TImpl::Fatal(std::uint64_t offset, std::string message) {
+void TReaderCore::Fatal(std::uint64_t offset, std::string message) {
     Stopped_ = true;
     Sink_.Fault({Base_ + offset, std::move(message), true});
 }
 
-bool TAsn1Reader::TImpl::Update(std::span<const std::uint8_t> bytes) {
+bool TReaderCore::Update(std::span<const std::uint8_t> bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size() && !Stopped_) {
         pos += InContent_ ? TakeContent(bytes.subspan(pos)) : ReadHeader(bytes.subspan(pos));
@@ -108,7 +110,7 @@ bool TAsn1Reader::TImpl::Update(std::span<const std::uint8_t> bytes) {
 
 // Elements whose definite length ends here are closed; one of indefinite
 // length that its holder's end reaches has lost its end-of-contents.
-void TAsn1Reader::TImpl::CloseFinished() {
+void TReaderCore::CloseFinished() {
     while (!Stack_.empty()) {
         const TOpen& top = Stack_.back();
         if (!top.Indefinite) {
@@ -125,7 +127,7 @@ void TAsn1Reader::TImpl::CloseFinished() {
     }
 }
 
-std::size_t TAsn1Reader::TImpl::ReadHeader(std::span<const std::uint8_t> bytes) {
+std::size_t TReaderCore::ReadHeader(std::span<const std::uint8_t> bytes) {
     if (PendingCount_ == 0) {
         CloseFinished();
         if (Stopped_) return bytes.size();
@@ -161,7 +163,7 @@ std::size_t TAsn1Reader::TImpl::ReadHeader(std::span<const std::uint8_t> bytes) 
 }
 
 // The header fits in the elements around it, and so does the content.
-bool TAsn1Reader::TImpl::CheckPlace(const THeader& header) {
+bool TReaderCore::CheckPlace(const THeader& header) {
     const std::uint64_t limit = LimitHere();
     const std::uint64_t headerEnd = Offset_ + header.HeaderLength;
     const std::string holder = Stack_.empty() ? std::string() : At(Stack_.back().Offset);
@@ -189,7 +191,7 @@ bool TAsn1Reader::TImpl::CheckPlace(const THeader& header) {
     return true;
 }
 
-void TAsn1Reader::TImpl::EndOfContents(const THeader& header) {
+void TReaderCore::EndOfContents(const THeader& header) {
     if (header.Constructed || header.Indefinite || header.Length != 0) {
         Fatal(Offset_, "tag 0, which is for end-of-contents, with content or in the constructed form");
         return;
@@ -205,7 +207,7 @@ void TAsn1Reader::TImpl::EndOfContents(const THeader& header) {
     Offset_ += header.HeaderLength;
 }
 
-void TAsn1Reader::TImpl::StartElement(const THeader& header, std::uint64_t offset) {
+void TReaderCore::StartElement(const THeader& header, std::uint64_t offset) {
     Element_ = TAsn1Element{};
     Element_.Offset = Base_ + offset;
     Element_.Depth = DepthBase_ + Depth();
@@ -217,7 +219,7 @@ void TAsn1Reader::TImpl::StartElement(const THeader& header, std::uint64_t offse
     Element_.Constructed = header.Constructed;
 }
 
-std::size_t TAsn1Reader::TImpl::BeginElement(const THeader& header, std::span<const std::uint8_t> rest) {
+std::size_t TReaderCore::BeginElement(const THeader& header, std::span<const std::uint8_t> rest) {
     if (header.Class == TAsn1Class::Universal && header.Tag == 0) {
         EndOfContents(header);
         return 0;
@@ -251,7 +253,7 @@ std::size_t TAsn1Reader::TImpl::BeginElement(const THeader& header, std::span<co
     return TakeContent(rest);
 }
 
-std::size_t TAsn1Reader::TImpl::TakeContent(std::span<const std::uint8_t> bytes) {
+std::size_t TReaderCore::TakeContent(std::span<const std::uint8_t> bytes) {
     const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(Remaining_, bytes.size()));
     const std::size_t room = Options_.ValueLimit - std::min(Options_.ValueLimit, Kept_.size());
     const std::size_t keep = std::min(room, take);
@@ -268,7 +270,7 @@ std::size_t TAsn1Reader::TImpl::TakeContent(std::span<const std::uint8_t> bytes)
     return take;
 }
 
-void TAsn1Reader::TImpl::FinishPrimitive(std::span<const std::uint8_t> content, std::uint64_t cut) {
+void TReaderCore::FinishPrimitive(std::span<const std::uint8_t> content, std::uint64_t cut) {
     if (cut == 0 && content.size() > Options_.ValueLimit) {
         cut = content.size() - Options_.ValueLimit;
         content = content.subspan(0, Options_.ValueLimit);
@@ -297,7 +299,7 @@ void TAsn1Reader::TImpl::FinishPrimitive(std::span<const std::uint8_t> content, 
 // One element that fills the content and reads without any fault: for a
 // BIT STRING, whose bits are often a key or a signature, a constructed one;
 // for an OCTET STRING a universal one or a constructed one.
-bool TAsn1Reader::TImpl::HoldsEncoding(std::span<const std::uint8_t> content, bool bitString) {
+bool TReaderCore::HoldsEncoding(std::span<const std::uint8_t> content, bool bitString) {
     if (bitString) {
         if (content.empty() || content[0] != 0) return false;
         content = content.subspan(1);
@@ -310,19 +312,19 @@ bool TAsn1Reader::TImpl::HoldsEncoding(std::span<const std::uint8_t> content, bo
     TTrialSink trial;
     TAsn1Options options = Options_;
     options.ReadEncapsulated = false;
-    TImpl reader(trial, options, 0, DepthBase_ + Depth() + 1);
+    TReaderCore reader(trial, options, 0, DepthBase_ + Depth() + 1);
     reader.Update(content);
     reader.Finish();
     return !trial.Failed;
 }
 
-void TAsn1Reader::TImpl::ReadEncapsulated(std::span<const std::uint8_t> inner, std::uint64_t offset) {
-    TImpl reader(Sink_, Options_, offset, DepthBase_ + Depth() + 1);
+void TReaderCore::ReadEncapsulated(std::span<const std::uint8_t> inner, std::uint64_t offset) {
+    TReaderCore reader(Sink_, Options_, offset, DepthBase_ + Depth() + 1);
     reader.Update(inner);
     reader.Finish();
 }
 
-bool TAsn1Reader::TImpl::Finish() {
+bool TReaderCore::Finish() {
     if (Stopped_ || Finished_) return !Stopped_;
     Finished_ = true;
     if (PendingCount_ > 0) {
@@ -344,6 +346,12 @@ bool TAsn1Reader::TImpl::Finish() {
     return true;
 }
 
+class TAsn1Reader::TImpl {
+public:
+    TImpl(TAsn1Sink& sink, const TAsn1Options& options) : Core(sink, options, 0, 0) {}
+    TReaderCore Core;
+};
+
 TAsn1Reader::TAsn1Reader(TAsn1Sink& sink, const TAsn1Options& options) {
     // An OID that the catalog does not name is looked up in the system's
     // table; before Initialize that would say "no name" of every one.
@@ -351,15 +359,15 @@ TAsn1Reader::TAsn1Reader(TAsn1Sink& sink, const TAsn1Options& options) {
         throw Exception(
             "wrenfold::asn1::TAsn1Reader: the library is not initialized; call wrenfold::Initialize() first");
     }
-    Impl_ = std::make_unique<TImpl>(sink, options, 0, 0);
+    Impl_ = std::make_unique<TImpl>(sink, options);
 }
 
 TAsn1Reader::~TAsn1Reader() = default;
 
-bool TAsn1Reader::Update(std::span<const std::uint8_t> bytes) { return Impl_->Update(bytes); }
-bool TAsn1Reader::Finish() { return Impl_->Finish(); }
-bool TAsn1Reader::Stopped() const { return Impl_->Stopped(); }
-std::uint64_t TAsn1Reader::Offset() const { return Impl_->Offset(); }
+bool TAsn1Reader::Update(std::span<const std::uint8_t> bytes) { return Impl_->Core.Update(bytes); }
+bool TAsn1Reader::Finish() { return Impl_->Core.Finish(); }
+bool TAsn1Reader::Stopped() const { return Impl_->Core.Stopped(); }
+std::uint64_t TAsn1Reader::Offset() const { return Impl_->Core.Offset(); }
 
 bool ReadAsn1(std::span<const std::uint8_t> bytes, TAsn1Sink& sink, const TAsn1Options& options) {
     TAsn1Reader reader(sink, options);

@@ -96,7 +96,9 @@ private:
         while (got > 0 && reader.Update({Block_.data(), got}) && got == Block_.size() && Output_.Error() == 0) {
             got = Fill();
         }
-        if (!reader.Stopped() && ReadError_ == 0) reader.Finish();
+        // Input left unread, for a read or a write that failed, is no
+        // element cut short.
+        if (!reader.Stopped() && ReadError_ == 0 && Output_.Error() == 0) reader.Finish();
     }
 
     void ReadPem(std::size_t got) {
@@ -107,7 +109,7 @@ private:
             if (got < Block_.size()) break;
             got = Fill();
         }
-        if (ReadError_ != 0) return;
+        if (ReadError_ != 0 || Output_.Error() != 0) return;
         scanner.Finish();
         if (scanner.Blocks() == 0) Listing_.Report("no PEM block (a -----BEGIN line) in it");
     }

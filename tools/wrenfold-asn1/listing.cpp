@@ -152,7 +152,7 @@ void TListing::TextLine(const TAsn1Element& e, std::string& line) const {
     if (e.UnusedBits != 0) {
         line += " (";
         AppendNumber(line, e.UnusedBits);
-        line += " unused bits)";
+        line += e.UnusedBits == 1 ? " unused bit)" : " unused bits)";
     }
     if (e.ValueCut != 0) {
         line += " ... (";
