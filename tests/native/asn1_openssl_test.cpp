@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,49 +77,95 @@ const std::map<std::string, std::uint64_t>& UniversalTags() {
     return kTags;
 }
 
+// A cursor over one of asn1parse's lines:
+// "  OFFSET:d=DEPTH  hl=HL l=LENGTH|inf prim|cons: TYPE[:VALUE]".
+class TLine {
+public:
+    explicit TLine(const std::string& line) : Line_(line) {}
+    void Spaces() {
+        while (Pos_ < Line_.size() && Line_[Pos_] == ' ') ++Pos_;
+    }
+    bool Literal(const char* text) {
+        const std::size_t n = std::strlen(text);
+        if (Line_.compare(Pos_, n, text) != 0) return false;
+        Pos_ += n;
+        return true;
+    }
+    std::optional<std::uint64_t> Number() {
+        const std::size_t start = Pos_;
+        while (Pos_ < Line_.size() && Line_[Pos_] >= '0' && Line_[Pos_] <= '9') ++Pos_;
+        if (Pos_ == start) return std::nullopt;
+        return std::stoull(Line_.substr(start, Pos_ - start));
+    }
+    std::string Rest() const { return Line_.substr(Pos_); }
+
+private:
+    const std::string& Line_;
+    std::size_t Pos_ = 0;
+};
+
+// The class and tag of asn1parse's "cont [ 3 ]", "<ASN1 40>", "SEQUENCE".
+void ReadType(TheirElement& e, const std::string& type) {
+    static const std::pair<const char*, TAsn1Class> kClasses[] = {
+        {"cont [ ", TAsn1Class::Context}, {"appl [ ", TAsn1Class::Application}, {"priv [ ", TAsn1Class::Private}};
+    for (const auto& [prefix, tagClass] : kClasses) {
+        if (type.rfind(prefix, 0) == 0) {
+            e.Class = tagClass;
+            e.Tag = std::stoull(type.substr(std::strlen(prefix)));
+            return;
+        }
+    }
+    if (type.rfind("<ASN1 ", 0) == 0) {
+        e.Tag = std::stoull(type.substr(6));
+        return;
+    }
+    const auto found = UniversalTags().find(type);
+    EXPECT_NE(found, UniversalTags().end()) << "a type asn1parse names so: " << type;
+    if (found != UniversalTags().end()) e.Tag = found->second;
+}
+
+std::optional<TheirElement> ParseLine(const std::string& line) {
+    TLine cursor(line);
+    TheirElement e;
+    cursor.Spaces();
+    const auto offset = cursor.Number();
+    if (!offset || !cursor.Literal(":d=")) return std::nullopt;
+    const auto depth = cursor.Number();
+    cursor.Spaces();
+    if (!depth || !cursor.Literal("hl=")) return std::nullopt;
+    const auto headerLength = cursor.Number();
+    if (!headerLength || !cursor.Literal(" l=")) return std::nullopt;
+    cursor.Spaces();
+    const auto length = cursor.Number();
+    if (!length && !cursor.Literal("inf")) return std::nullopt;
+    cursor.Spaces();
+    e.Constructed = cursor.Literal("cons:");
+    if (!e.Constructed && !cursor.Literal("prim:")) return std::nullopt;
+    cursor.Spaces();
+    e.Offset = *offset;
+    e.Depth = static_cast<std::uint32_t>(*depth);
+    e.HeaderLength = static_cast<std::uint32_t>(*headerLength);
+    e.Length = length;
+    std::string type = cursor.Rest();
+    const std::size_t dump = type.find("[HEX DUMP]:");
+    const std::size_t colon = dump != std::string::npos ? dump : type.find(':');
+    if (colon != std::string::npos) {
+        e.Value = type.substr(dump != std::string::npos ? dump : colon + 1);
+        type = type.substr(0, colon);
+    }
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    e.Type = type;
+    ReadType(e, type);
+    return e;
+}
+
 std::vector<TheirElement> ParseAsn1parse(const std::string& text) {
-    static const std::regex kLine(R"(^ *(\d+):d=(\d+) +hl=(\d+) l= *(\d+|inf) +(prim|cons): *([\s\S]*)$)");
-    static const std::regex kOther(R"(^(cont|appl|priv) \[ (\d+) \] *$)");
-    static const std::regex kUnknown(R"(^<ASN1 (\d+)> *$)");
     std::vector<TheirElement> out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
         // A printable value may hold line breaks of its own: what is not
         // an element's line continues the one before.
-        if (!std::regex_match(line, m, kLine)) continue;
-        TheirElement e;
-        e.Offset = std::stoull(m[1]);
-        e.Depth = static_cast<std::uint32_t>(std::stoul(m[2]));
-        e.HeaderLength = static_cast<std::uint32_t>(std::stoul(m[3]));
-        if (m[4] != "inf") e.Length = std::stoull(m[4]);
-        e.Constructed = m[5] == "cons";
-        std::string type = m[6];
-        const std::size_t dump = type.find("[HEX DUMP]:");
-        const std::size_t colon = dump != std::string::npos ? dump : type.find(':');
-        if (dump != std::string::npos) {
-            e.Value = type.substr(dump);
-            type = type.substr(0, dump);
-        } else if (colon != std::string::npos) {
-            e.Value = type.substr(colon + 1);
-            type = type.substr(0, colon);
-        }
-        while (!type.empty() && type.back() == ' ') type.pop_back();
-        e.Type = type;
-        std::smatch t;
-        if (std::regex_match(type, t, kOther)) {
-            e.Class = t[1] == "cont"   ? TAsn1Class::Context
-                      : t[1] == "appl" ? TAsn1Class::Application
-                                       : TAsn1Class::Private;
-            e.Tag = std::stoull(t[2]);
-        } else if (std::regex_match(type, t, kUnknown)) {
-            e.Tag = std::stoull(t[1]);
-        } else {
-            const auto found = UniversalTags().find(type);
-            EXPECT_NE(found, UniversalTags().end()) << "a type asn1parse names so: " << line;
-            if (found != UniversalTags().end()) e.Tag = found->second;
-        }
-        out.push_back(e);
+        if (std::optional<TheirElement> e = ParseLine(line)) out.push_back(*e);
     }
     return out;
 }
