@@ -9,17 +9,17 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string FromHex(const std::string& spec) {
+std::string FromHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i < spec.size();) {
-        if (spec[i] == ' ') {
+    for (std::size_t i = 0; i < hex.size();) {
+        if (hex[i] == ' ') {
             ++i;
-        } else if (spec[i] == '\'') {
-            const std::size_t end = spec.find('\'', i + 1);
-            out += spec.substr(i + 1, end - i - 1);
+        } else if (hex[i] == '\'') {
+            const std::size_t end = hex.find('\'', i + 1);
+            out += hex.substr(i + 1, end - i - 1);
             i = end + 1;
         } else {
-            out += static_cast<char>(std::stoi(spec.substr(i, 2), nullptr, 16));
+            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
             i += 2;
         }
     }

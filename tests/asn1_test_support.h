@@ -37,6 +37,6 @@ std::vector<std::string> ReadLinesInPieces(const std::string& bytes, const std::
 std::span<const std::uint8_t> Bytes(const std::string& text);
 
 // "30 03 02 01 05" as bytes; text in single quotes as its own bytes.
-std::string FromHex(const std::string& spec);
+std::string FromHex(const std::string& hex);
 
 }  // namespace wrenfold::testing_support
