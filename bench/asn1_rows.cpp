@@ -39,7 +39,7 @@ std::string Certificates() {
     std::error_code error;
     if (!std::filesystem::is_directory(store, error)) return {};
     for (const auto& entry : std::filesystem::directory_iterator(store, error)) {
-        if (entry.path().extension() != ".pem" || entry.is_symlink()) continue;
+        if (entry.path().extension() != ".pem") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::size_t begin = text.find("-----BEGIN CERTIFICATE-----\n");

@@ -487,7 +487,7 @@ TEST_F(Asn1VsOpenssl, CertificatesOfTheCaStore) {
     int certificates = 0;
     if (std::filesystem::is_directory("/etc/ssl/certs")) {
         for (const auto& entry : std::filesystem::directory_iterator("/etc/ssl/certs")) {
-            if (entry.path().extension() != ".pem" || entry.is_symlink()) continue;
+            if (entry.path().extension() != ".pem") continue;
             bundle += testing_support::ReadFile(entry.path().string());
             ++certificates;
         }
