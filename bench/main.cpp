@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "asn1_rows.h"
 #include "bench_rows.h"
 #include "conv_keep_going.h"
 #include "mime_rows.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     wrenfold::bench::RegisterConvKeepGoingRows();
     wrenfold::bench::RegisterStandardRows(kInputSize);
     wrenfold::bench::RegisterMimeRows();
+    wrenfold::bench::RegisterAsn1Rows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,6 +1,6 @@
 # What `cmake --install` puts into a prefix: the library (static, and
 # shared on the native build), its public headers under include/wrenfold/,
-# the tools, Wrenfold.dll on the Windows build, and the CMake package
+# the tools and their manual pages, Wrenfold.dll on the Windows build, and the CMake package
 # (find_package(Wrenfold) -> Wrenfold::wrenfold), and wrenfold.pc for
 # pkg-config.
 include(GNUInstallDirs)
@@ -42,6 +42,8 @@ set(WRENFOLD_PUBLIC_HEADERS
   mime/q_encoding.h
   mime/quoted_printable.h
   oid/oid_names.h
+  oid/standard.h
+  asn1/reader.h
   plugin/library.h)
 
 # The shared library exports the public API alone: everything is hidden
@@ -69,7 +71,7 @@ endforeach()
 string(JOIN "|" headers_arg ${WRENFOLD_PUBLIC_HEADERS})
 add_custom_command(OUTPUT ${staged_headers}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src -DOUTPUT_DIR=${staged_dir}
-    "-DHEADERS=${headers_arg}" "-DLAYERS=text|platform|base|util|encoding|charset|mime|oid|plugin"
+    "-DHEADERS=${headers_arg}" "-DLAYERS=text|platform|base|util|encoding|charset|mime|oid|asn1|plugin"
     -P ${PROJECT_SOURCE_DIR}/cmake/stage-headers.cmake
   DEPENDS ${source_headers} ${PROJECT_SOURCE_DIR}/cmake/stage-headers.cmake
   COMMENT "Staging the public headers"
@@ -86,11 +88,12 @@ install(TARGETS ${library_targets} EXPORT WrenfoldTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(tool_targets wrenfold-conv wrenfold-oid wrenfold-mime)
+set(tool_targets wrenfold-conv wrenfold-oid wrenfold-mime wrenfold-asn1)
 if(TARGET wrenfold-host)
   list(APPEND tool_targets wrenfold-host)
 endif()
 install(TARGETS ${tool_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/wrenfold-asn1.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(WIN32)
   # Built in the DLL's own tree (see CMakeLists.txt).
   install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/Wrenfold.dll DESTINATION ${CMAKE_INSTALL_BINDIR})

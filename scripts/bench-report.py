@@ -32,6 +32,7 @@ def main(results_path, picture_path, *more_paths):
     rows = {}  # "conversion/text" -> {implementation: MB/s}
     load = None
     tool_rows = {}  # "ukrainian" -> {"c": ms, "clean": ms}
+    reader_rows = {}  # "asn1/read/..." -> MB/s, "oid/.../..." -> millions of look-ups a second
     # With repetitions each row comes several times: the best of them is
     # the one that the rest of the machine disturbed least. The aggregates
     # that Google Benchmark adds (mean, median, ...) are left out.
@@ -48,6 +49,11 @@ def main(results_path, picture_path, *more_paths):
                 figures.setdefault(kind, None)
             elif figures.get(kind) is None or b["real_time"] < figures[kind]:
                 figures[kind] = b["real_time"]
+            continue
+        if name.startswith("asn1/") or name.startswith("oid/"):
+            if not b.get("error_occurred"):
+                rate = b.get("bytes_per_second", b.get("items_per_second", 0)) / 1e6
+                reader_rows[name] = max(rate, reader_rows.get(name, 0))
             continue
         if name.startswith("load/sections"):
             if load is None or b["real_time"] < load["real_time"]:
@@ -95,6 +101,12 @@ def main(results_path, picture_path, *more_paths):
     if load is not None:
         print()
         print("load/sections: %.1f %s per load and unload" % (load["real_time"], load["time_unit"]))
+
+    if reader_rows:
+        print()
+        print("The DER/BER reader (MB/s of certificates) and the OID look-ups (millions a second)")
+        for name, rate in sorted(reader_rows.items()):
+            print("%-34s%10.1f" % (name, rate))
 
     if tool_rows:
         print()

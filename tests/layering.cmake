@@ -13,9 +13,10 @@ set(allowed_encoding "base;platform;text")
 set(allowed_charset "encoding;util;base;platform;text")
 set(allowed_mime "charset;encoding;util;base;platform;text")
 set(allowed_oid "mime;charset;encoding;util;base;platform;text")
+set(allowed_asn1 "oid;mime;charset;encoding;util;base;platform;text")
 set(allowed_plugin "charset;encoding;oid;util;base;platform;text")
-# mime is left out of plugin's list: the DLL has no use for it.
-set(layers text platform base util encoding charset mime oid plugin)
+# mime and asn1 are left out of plugin's list: the DLL has no use for them.
+set(layers text platform base util encoding charset mime oid asn1 plugin)
 # The DLL's own files: its entry and what makes repeated loads safe.
 set(dll_files src/plugin/dllmain.cpp src/plugin/dll_runtime.cpp)
 

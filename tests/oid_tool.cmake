@@ -161,3 +161,18 @@ wrenfold_oid_test(unknown-option ARGS rsaEncryption --frobnicate STATUS 2 NO_STD
   STDERR "^wrenfold-oid: --frobnicate: unknown option \\(see wrenfold-oid -h\\)\n$")
 wrenfold_oid_test(help-with-more ARGS -h rsaEncryption STATUS 2 NO_STDOUT
   STDERR "^wrenfold-oid: -h: takes no other arguments \\(see wrenfold-oid -h\\)\n$")
+
+# -S looks in the standard catalog; without it the system's table answers,
+# which names none of these.
+wrenfold_oid_test(standard-oids
+  ARGS -S 1.2.840.113549.1.1.11 2.16.840.1.101.3.4.2.1 1.3.101.112 1.2.840.10045.4.3.2 STATUS 0
+  STDOUT sha256WithRSAEncryption sha256 ED25519 ecdsa-with-SHA256)
+wrenfold_oid_test(standard-oids-not-in-the-system-table ARGS 1.2.840.113549.1.1.11 1.3.101.112 STATUS 1 NO_STDOUT
+  STDERR "^wrenfold-oid: 1\\.2\\.840\\.113549\\.1\\.1\\.11: unknown OID\nwrenfold-oid: 1\\.3\\.101\\.112: unknown OID\n$")
+wrenfold_oid_test(standard-names ARGS --name id-Ed25519 -S RSA-SHA256 ecdsa-with-sha256 mail Mail STATUS 0
+  STDOUT 1.3.101.112 1.2.840.113549.1.1.11 1.2.840.10045.4.3.2 0.9.2342.19200300.100.1.3 1.3.6.1.7)
+# Two entries answer to "MAIL" in other letter case, neither spelt so.
+wrenfold_oid_test(standard-unknown ARGS -S MAIL 9.9.9 sha256 STATUS 1 STDOUT 2.16.840.1.101.3.4.2.1
+  STDERR "^wrenfold-oid: MAIL: unknown name\nwrenfold-oid: 9\\.9\\.9: unknown OID\n$")
+wrenfold_oid_test(standard-with-list ARGS -S --list STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: --list: takes no other arguments \\(see wrenfold-oid -h\\)\n$")

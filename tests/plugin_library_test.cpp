@@ -9,6 +9,8 @@
 #include <string>
 
 #include "alloc_probe.h"
+#include "asn1/reader.h"
+#include "asn1_test_support.h"
 #include "base/exception.h"
 #include "charset/bulk.h"
 #include "charset/names.h"
@@ -133,6 +135,11 @@ TEST(Library, OwnCallsBeforeInitializeRaiseWithWhatToDo) {
         {"wrenfold::ResolveCharsetName", [] { ResolveCharsetName("utf-8"); }},
         {"wrenfold::NameForOid", [] { NameForOid("1.2.840.113549.1.1.1"); }},
         {"wrenfold::OidForName", [] { OidForName("rsaEncryption"); }},
+        {"wrenfold::asn1::TAsn1Reader",
+         [] {
+             testing_support::RecordingSink sink;
+             asn1::TAsn1Reader reader(sink);
+         }},
     };
     for (const auto& c : kCalls) {
         try {

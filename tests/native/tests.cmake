@@ -1,11 +1,14 @@
 # Tests of the native build only.
 target_sources(wrenfold-tests PRIVATE
+  native/asn1_openssl_test.cpp
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
   native/conv_in_place_native_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/library_oom_native_test.cpp
+  native/oid_standard_openssl_test.cpp
+  native/openssl_peer.cpp
   native/plugin_entry_native_test.cpp
   native/plugin_hostile_native_test.cpp
   native/regfile_test.cpp

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oid/oid_names.h"
+#include "oid/standard.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "plugin/library.h"
@@ -22,6 +23,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kHelp =
     "usage: wrenfold-oid [--oid | --name | --] ARG...\n"
+    "       wrenfold-oid -S [--oid | --name | --] ARG...\n"
     "       wrenfold-oid --list | --names | -h | --version\n"
     "\n"
     "Prints, one line per ARG, the name of a dotted OID or the dotted OID of a\n"
@@ -32,6 +34,9 @@ constexpr const char* kHelp =
     "  --oid       the ARGs after it are OIDs: print their names\n"
     "  --name      the ARGs after it are names: print their OIDs\n"
     "  --          the ARGs after it are not options (read as the mode in force)\n"
+    "  -S          look in the standard catalog (the OIDs that OpenSSL names\n"
+    "              and the RFCs' OIDs) instead of the system's table; a name\n"
+    "              spelt exactly so wins over one in other letter case\n"
     "  --list      print every OID=name entry, in the table's order\n"
     "  --names     print every name=OID entry, in the table's order\n"
     "  -h, --help  print this text\n"
@@ -85,11 +90,19 @@ void PrintEntries(const wrenfold::TStringList* list) {
     for (std::int32_t i = 0; i < list->Count(); ++i) PrintLine(list->Strings(i));
 }
 
+std::optional<std::string> LookupStandard(bool isOid, std::string_view text) {
+    const wrenfold::TStandardOid* entry =
+        isOid ? wrenfold::FindStandardOid(text) : wrenfold::FindStandardOidByName(text);
+    if (entry == nullptr) return std::nullopt;
+    return std::string(isOid ? entry->Name : entry->Oid);
+}
+
 // False when the argument was not found.
-bool Lookup(const Action& action) {
+bool Lookup(const Action& action, bool standard) {
     const bool isOid = action.As == Reading::Oid || (action.As == Reading::Guess && LooksLikeOid(action.Text));
     const std::optional<std::string> found =
-        isOid ? wrenfold::NameForOid(action.Text) : wrenfold::OidForName(action.Text);
+        standard ? LookupStandard(isOid, action.Text)
+                 : (isOid ? wrenfold::NameForOid(action.Text) : wrenfold::OidForName(action.Text));
     if (!found) {
         Complain(wrenfold::tools::ShownName(action.Text) + (isOid ? ": unknown OID" : ": unknown name"));
         return false;
@@ -104,6 +117,7 @@ int Run(int argc, char** argv) {
     std::vector<Action> actions;
     Reading reading = Reading::Guess;
     bool optionsEnded = false;
+    bool standard = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -125,6 +139,8 @@ int Run(int argc, char** argv) {
                 reading = Reading::Name;
             } else if (arg == "--") {
                 optionsEnded = true;
+            } else if (arg == "-S") {
+                standard = true;
             } else if (arg == "--list") {
                 actions.push_back({ActionKind::ListOids, reading, {}});
             } else if (arg == "--names") {
@@ -144,7 +160,7 @@ int Run(int argc, char** argv) {
         case ActionKind::ListOids: PrintEntries(wrenfold::OidToName); break;
         case ActionKind::ListNames: PrintEntries(wrenfold::NameToOid); break;
         case ActionKind::Lookup:
-            if (!Lookup(action)) status = kExitNotFound;
+            if (!Lookup(action, standard)) status = kExitNotFound;
             break;
         }
     }
