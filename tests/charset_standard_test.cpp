@@ -117,6 +117,11 @@ const ReadCase kReadCases[] = {
     {"Utf7EmptyRun", "utf-7", "+!", "!0:'+' followed by neither base64 nor '-' U+0021"},
     {"Utf7PlusAtEnd", "utf-7", "a+", "U+0061 !1:'+' followed by neither base64 nor '-'"},
     {"Utf7SixBitsLeft", "utf-7", "+AOkA-x", "U+00E9 !4:base64 run ends with bits left over U+0078"},
+    // Exactly six bits left, all zero: as many as a whole character, so
+    // never the padding of a run.
+    {"Utf7ExactlySixZeroBits", "utf-7", "+A-x", "!0:base64 run ends with bits left over U+0078"},
+    {"Utf7ExactlySixZeroBitsAfterUnits", "utf-7", "+AAAAAAAAA.",
+     "U+0000 U+0000 U+0000 !9:base64 run ends with bits left over U+002E"},
     {"Utf7NonZeroBits", "utf-7", "+AOl.", "U+00E9 !4:base64 run ends with bits left over U+002E"},
     {"Utf7NonZeroBitsAtEnd", "utf-7", "+AOl", "U+00E9 !4:base64 run ends with bits left over"},
     {"Utf7TenZeroBits", "utf-7", "+AGEAYQA-", "U+0061 U+0061 !7:base64 run ends with bits left over"},

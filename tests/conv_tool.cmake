@@ -496,6 +496,11 @@ wrenfold_conv_test(output-without-name ARGS -f utf-8 -t utf-8 -o STATUS 2 STDOUT
   STDERR "wrenfold-conv: -o: needs a file name (see wrenfold-conv -h)")
 wrenfold_conv_test(list-with-more ARGS -l -c STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
+# Bundled with another letter, a stand-alone option is still not alone.
+wrenfold_conv_test(help-bundled ARGS -ch STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -h: takes no other arguments (see wrenfold-conv -h)")
+wrenfold_conv_test(list-bundled ARGS -lc STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
 
 # Names as people write them: without case, '-', '_' and spaces, and the
 # documented aliases; the registry's own keys as they are.
@@ -671,6 +676,12 @@ wrenfold_conv_test(standard-utf-16-mark-read ARGS -S -f utf-16 -t utf-8
   INPUT FFFE41000001 STATUS 0 STDOUT 41C480 STDERR)
 wrenfold_conv_test(standard-utf-16-mark-written ARGS -S -f utf-8 -t UTF-16
   INPUT 41 STATUS 0 STDOUT FEFF0041 STDERR)
+# Six bits left over, all zero, are a whole character: no run's padding.
+wrenfold_conv_test(standard-utf-7-six-zero-bits ARGS -S -f utf-7 -t utf-8 INPUT 2B412D STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: -: byte 0: base64 run ends with bits left over")
+# U+100E9 is not U+00E9, whatever its low 16 bits.
+wrenfold_conv_test(standard-supplementary-to-latin1 ARGS -S -f utf-16le -t iso-8859-1 INPUT 00D8E9DC
+  STATUS 1 STDOUT "" STDERR "wrenfold-conv: -: byte 0: cannot encode U+100E9")
 wrenfold_conv_test(standard-utf-7-fewest ARGS -S -f utf-8 -t utf-7
   INPUT C3A92EC3A961 STATUS 0 STDOUT 2B414F6B2E2B414F6B2D61 STDERR)
 wrenfold_conv_test(standard-names-only-with-S ARGS -f utf-16 -t utf-8
