@@ -674,8 +674,10 @@ wrenfold_conv_test(standard-ascii-refuses ARGS -S -f us-ascii -t utf-8
   INPUT 61E9 STATUS 1 STDOUT 61 STDERR "wrenfold-conv: -: byte 1: byte 0xE9 has no character in us-ascii")
 wrenfold_conv_test(standard-utf-16-mark-read ARGS -S -f utf-16 -t utf-8
   INPUT FFFE41000001 STATUS 0 STDOUT 41C480 STDERR)
+# Written as iconv, uconv and Python write it: a little-endian mark, and
+# little-endian units.
 wrenfold_conv_test(standard-utf-16-mark-written ARGS -S -f utf-8 -t UTF-16
-  INPUT 41 STATUS 0 STDOUT FEFF0041 STDERR)
+  INPUT 41F09F988A STATUS 0 STDOUT FFFE41003DD80ADE STDERR)
 # Six bits left over, all zero, are a whole character: no run's padding.
 wrenfold_conv_test(standard-utf-7-six-zero-bits ARGS -S -f utf-7 -t utf-8 INPUT 2B412D STATUS 1 STDOUT ""
   STDERR "wrenfold-conv: -: byte 0: base64 run ends with bits left over")
@@ -684,6 +686,11 @@ wrenfold_conv_test(standard-supplementary-to-latin1 ARGS -S -f utf-16le -t iso-8
   STATUS 1 STDOUT "" STDERR "wrenfold-conv: -: byte 0: cannot encode U+100E9")
 wrenfold_conv_test(standard-utf-7-fewest ARGS -S -f utf-8 -t utf-7
   INPUT C3A92EC3A961 STATUS 0 STDOUT 2B414F6B2E2B414F6B2D61 STDERR)
+# The last run is closed, so that what is appended is not read into it.
+wrenfold_conv_test(standard-utf-7-last-run-closed ARGS -S -f utf-8 -t utf-7
+  INPUT 61C3A9 STATUS 0 STDOUT 612B414F6B2D STDERR)
+wrenfold_conv_test(standard-utf-7-last-run-closed-after-inputs ARGS -S -f utf-8 -t utf-7 one.txt two.txt
+  FILES one.txt=C3A9 two.txt=E282AC STATUS 0 STDOUT 2B414F6B6772412D STDERR)
 wrenfold_conv_test(standard-names-only-with-S ARGS -f utf-16 -t utf-8
   STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-16'")
 

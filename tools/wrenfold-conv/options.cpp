@@ -73,7 +73,7 @@ const char* const kHelp =
     "  utf-7 reader    reads 8-bit bytes as Latin-1: E9 is U+00E9\n"
     "  utf-7 reader    takes bits left over: +AOkA- and +AOl- are U+00E9\n"
     "  utf-7 writer    ends a run of 3m+1 units with one more character:\n"
-    "                  U+00E9 is +AOkA- (standard: +AOk)\n"
+    "                  U+00E9 is +AOkA- (standard: +AOk-)\n"
     "  single-byte     readers refuse byte 00, which the writers write\n"
     "  single-byte     read undefined positions as Latin-1 (iso-8859-3, -6,\n"
     "                  -7, -8, -11): iso-8859-3 A5 is U+00A5\n"

@@ -98,7 +98,8 @@ std::unique_ptr<TCharWriter> NewStandardWriter(std::string_view charset) {
     case TStandardCodec::Utf7: return std::make_unique<TStandardUtf7Writer>();
     case TStandardCodec::Utf16Le: return std::make_unique<TStandardUtf16Writer>(row->Key, TByteOrder::Little, false);
     case TStandardCodec::Utf16Be: return std::make_unique<TStandardUtf16Writer>(row->Key, TByteOrder::Big, false);
-    case TStandardCodec::Utf16: return std::make_unique<TStandardUtf16Writer>(row->Key, TByteOrder::Big, true);
+    // With a little-endian mark, as iconv, uconv and Python write it.
+    case TStandardCodec::Utf16: return std::make_unique<TStandardUtf16Writer>(row->Key, TByteOrder::Little, true);
     }
     return nullptr;
 }
