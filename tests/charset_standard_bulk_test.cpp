@@ -283,6 +283,32 @@ TEST(StandardBulkLoops, APointAboveTheBmpIsNotItsLow16Bits) {
     }
 }
 
+// A refusal that takes no byte (a UTF-7 run whose bits left over show only
+// at the byte after it) ends the run; that byte and all after it are still
+// read.
+TEST(StandardBulkLoops, ReadOnAfterARefusalThatTookNoByte) {
+    struct TCase {
+        std::string Input;
+        std::string Expected;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"a+AAB,b", Bytes("a\0[5:base64 run ends with bits left over],b")},
+        {"a+///,+IKw-b", "a\xEF\xBF\xBF[5:base64 run ends with bits left over],\xE2\x82\xAC" "b"},
+        {"+AOl.+AOl.", "\xC3\xA9[4:base64 run ends with bits left over].\xC3\xA9[9:base64 run ends with bits left over]."},
+        {"+AOl\xE9x", "\xC3\xA9[4:base64 run ends with bits left over][4:8-bit byte]x"},
+    };
+    // clang-format on
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Hex(ViaObjects("utf-7", "utf-8", c.Input, false)), Hex(c.Expected)) << Hex(c.Input);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, c.Input.size()}) {
+            EXPECT_EQ(Hex(ViaBulk("utf-7", "utf-8", c.Input, false, piece, TBulkConverter::kMinOutput)),
+                      Hex(c.Expected))
+                << Hex(c.Input) << ", pieces of " << piece;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold
 

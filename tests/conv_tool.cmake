@@ -681,6 +681,16 @@ wrenfold_conv_test(standard-utf-16-mark-written ARGS -S -f utf-8 -t UTF-16
 # Six bits left over, all zero, are a whole character: no run's padding.
 wrenfold_conv_test(standard-utf-7-six-zero-bits ARGS -S -f utf-7 -t utf-8 INPUT 2B412D STATUS 1 STDOUT ""
   STDERR "wrenfold-conv: -: byte 0: base64 run ends with bits left over")
+# With -c every character after a refusal is read, also after a run whose
+# bits left over show only at the byte that ends it.
+wrenfold_conv_test(standard-utf-7-keep-going-after-bits-left ARGS -S -c -f utf-7 -t utf-8 INPUT 612B4141422C62
+  STATUS 1 STDOUT 61002C62
+  STDERR "wrenfold-conv: -: byte 5: base64 run ends with bits left over"
+         "wrenfold-conv: skipped 1 undecodable sequences, dropped 0 unencodable characters")
+wrenfold_conv_test(standard-utf-7-keep-going-into-a-run ARGS -S -c -f utf-7 -t utf-8 INPUT 612B2F2F2F2C2B494B772D62
+  STATUS 1 STDOUT 61EFBFBF2CE282AC62
+  STDERR "wrenfold-conv: -: byte 5: base64 run ends with bits left over"
+         "wrenfold-conv: skipped 1 undecodable sequences, dropped 0 unencodable characters")
 # U+100E9 is not U+00E9, whatever its low 16 bits.
 wrenfold_conv_test(standard-supplementary-to-latin1 ARGS -S -f utf-16le -t iso-8859-1 INPUT 00D8E9DC
   STATUS 1 STDOUT "" STDERR "wrenfold-conv: -: byte 0: cannot encode U+100E9")
