@@ -437,8 +437,9 @@ wrenfold_conv_test(directory-in-place ARGS -f iso-8859-1 -t utf-8 -o one.bin one
   AFTER one.bin=E9)
 wrenfold_conv_test(unknown-from ARGS -f latin11 -t utf-8 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin11'")
+# A name that only the standard family has says so.
 wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41
-  STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'UTF-16'")
+  STATUS 2 STDOUT "" STDERR "wrenfold-conv: 'UTF-16' is a standard charset: use -S")
 # Usage errors: one line that names the argument, and status 2.
 # Without -f or -t, the locale's charset, as iconv takes it: natively
 # nl_langinfo(CODESET), on Windows the ANSI code page (Wine takes it from
@@ -517,7 +518,7 @@ wrenfold_conv_test(names-only-separators ARGS -f - -t utf-8 INPUT E9 STATUS 2 ST
 wrenfold_conv_test(names-only-spaces ARGS -f utf-8 -t " _-" INPUT 41 STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: unknown charset ' _-'")
 wrenfold_conv_test(names-utf-16-is-not-an-alias ARGS -f utf-8 -t utf16 INPUT 41 STATUS 2 STDOUT ""
-  STDERR "wrenfold-conv: unknown charset 'utf16'")
+  STDERR "wrenfold-conv: 'utf16' is a standard charset: use -S")
 
 # Every key in key order, each with its aliases; the empty key as ''.
 set(list_lines
@@ -550,6 +551,23 @@ foreach(line IN LISTS list_lines)
 endforeach()
 wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 wrenfold_conv_test(list-long ARGS --list STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
+# -S -l: the standard keys, each with the aliases that lead to it there
+# ("utf-16le" is a key of its own).
+set(standard_list_lines ${list_lines})
+list(REMOVE_ITEM standard_list_lines "widestring    utf-16le")
+list(FIND standard_list_lines "utf-7" at_utf7)
+list(INSERT standard_list_lines ${at_utf7} "utf-16" "utf-16be" "utf-16le")
+list(FIND standard_list_lines "windows-1250  windows1250" at_windows)
+list(INSERT standard_list_lines ${at_windows} "widestring")
+set(standard_list_hex "")
+foreach(line IN LISTS standard_list_lines)
+  string(HEX "${line}" line_hex)
+  string(APPEND standard_list_hex "${line_hex}0A")
+endforeach()
+wrenfold_conv_test(standard-list ARGS -S -l STATUS 0 LINES 25 STDERR STDOUT ${standard_list_hex})
+wrenfold_conv_test(standard-list-long ARGS --list --standard STATUS 0 LINES 25 STDERR STDOUT ${standard_list_hex})
+wrenfold_conv_test(standard-list-with-more ARGS -S -l -c STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
 # UTF-7: the run state across reads, its failures with the offset where the
 # failing read began, and reads that give no unit.
 wrenfold_conv_test(utf-7-hi-mom PIPE ARGS -f utf-7 -t utf-8
@@ -702,7 +720,9 @@ wrenfold_conv_test(standard-utf-7-last-run-closed ARGS -S -f utf-8 -t utf-7
 wrenfold_conv_test(standard-utf-7-last-run-closed-after-inputs ARGS -S -f utf-8 -t utf-7 one.txt two.txt
   FILES one.txt=C3A9 two.txt=E282AC STATUS 0 STDOUT 2B414F6B6772412D STDERR)
 wrenfold_conv_test(standard-names-only-with-S ARGS -f utf-16 -t utf-8
-  STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-16'")
+  STATUS 2 STDERR "wrenfold-conv: 'utf-16' is a standard charset: use -S")
+wrenfold_conv_test(standard-names-unknown-to-both ARGS -S -f utf-8 -t utf-32x
+  STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-32x'")
 
 # --differences: each documented departure of a reader, once per file,
 # listed exactly; a clean file reads the same both ways.

@@ -161,4 +161,13 @@ std::vector<std::string> AliasesOf(std::string_view key) {
     return aliases;
 }
 
+std::vector<std::string> AliasesOf(std::string_view key, TCharsetFamily family) {
+    std::vector<std::string> aliases = AliasesOf(key);
+    if (family == TCharsetFamily::Standard) {
+        std::erase_if(aliases,
+                      [&](const std::string& alias) { return ResolveCharsetName(alias, family) != std::string(key); });
+    }
+    return aliases;
+}
+
 }  // namespace wrenfold

@@ -39,5 +39,7 @@ std::optional<std::string> ResolveCharsetName(std::string_view name, TCharsetFam
 
 // The aliases that stand for `key`, in table order.
 std::vector<std::string> AliasesOf(std::string_view key);
+// The same among the family's names: each one leads to `key` there.
+std::vector<std::string> AliasesOf(std::string_view key, TCharsetFamily family);
 
 }  // namespace wrenfold

@@ -37,7 +37,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
         return StandardOutputStatus();
     }
     if (options.List) {
-        ListCharsets();
+        ListCharsets(options.Standard ? wrenfold::TCharsetFamily::Standard : wrenfold::TCharsetFamily::System);
         return StandardOutputStatus();
     }
     if (options.Differences) return RunDifferences(options);

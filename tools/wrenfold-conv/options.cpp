@@ -11,7 +11,7 @@ const char* const kHelp =
     "usage: wrenfold-conv [-f FROM] [-t TO] [-S] [-c] [-s] [--all-errors]\n"
     "                     [--char-refs] [-o FILE] [FILE...]\n"
     "       wrenfold-conv --differences -f FROM [FILE...]\n"
-    "       wrenfold-conv -l | -h | --version\n"
+    "       wrenfold-conv [-S] -l | -h | --version\n"
     "\n"
     "Converts each FILE in turn, or standard input when there is none (or for\n"
     "a FILE named -), from charset FROM to charset TO, and writes the result\n"
@@ -44,7 +44,8 @@ const char* const kHelp =
     "  -o FILE, --output=FILE\n"
     "               write to FILE (- for standard output); when FILE is also\n"
     "               an input, it is replaced only after a successful run\n"
-    "  -l, --list   list the charsets, each with its aliases\n"
+    "  -l, --list   list the charsets, each with its aliases; with -S, the\n"
+    "               standard ones\n"
     "  -h, --help   print this text\n"
     "  --version    print the version\n"
     "\n"
@@ -220,8 +221,15 @@ int ParseOptions(int argc, char** argv, TOptions& options) {
         if (status != 0) return status;
     }
     if (options.Help || options.List || options.Version) {
-        if (argc != 2 || options.Alone != argv[1])
-            return UsageError(tools::Printable(options.Alone) + ": takes no other arguments");
+        // -l takes -S beside it, as a word of its own: -S -l lists the
+        // standard names.
+        const auto alone = [&](int i) {
+            const std::string arg = argv[i];
+            return arg == options.Alone || (options.List && (arg == "-S" || arg == "--standard"));
+        };
+        bool others = argc > (options.List && options.Standard ? 3 : 2);
+        for (int i = 1; i < argc; ++i) others = others || !alone(i);
+        if (others) return UsageError(tools::Printable(options.Alone) + ": takes no other arguments");
     }
     if (options.Differences) {
         // The report compares readings: there is nothing to write with.

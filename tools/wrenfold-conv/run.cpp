@@ -184,7 +184,12 @@ std::optional<std::string> CharsetOrComplain(bool given, const std::string& name
         return key;
     }
     std::optional<std::string> key = ResolveCharsetName(name, family);
-    if (!key) Complain("unknown charset '" + Printable(name) + "'");
+    if (key) return key;
+    if (!standard && ResolveCharsetName(name, TCharsetFamily::Standard)) {
+        Complain("'" + Printable(name) + "' is a standard charset: use -S");
+    } else {
+        Complain("unknown charset '" + Printable(name) + "'");
+    }
     return key;
 }
 
