@@ -730,8 +730,8 @@ wrenfold_conv_test(differences-utf-8 ARGS --differences -f utf-8 d.txt
   FILES d.txt=6162C37A2EF09F988A2EEDA0802E STATUS 1
   STDOUT_TEXT
     "wrenfold-conv: d.txt: byte 2: C3 7A: system U+00FA, standard: invalid continuation byte, U+007A"
-    "wrenfold-conv: d.txt: byte 5: F0 9F 98 8A: system: Illegal character, Illegar UTF-8 character beginning with #x9F, Illegar UTF-8 character beginning with #x98, Illegar UTF-8 character beginning with #x8A, standard U+1F60A"
-    "wrenfold-conv: d.txt: byte 10: ED A0 80: system U+D800, standard: encoded surrogate, continuation byte without a lead byte, continuation byte without a lead byte"
+    "wrenfold-conv: d.txt: byte 5: F0 9F 98 8A: system: Illegal character, standard U+1F60A"
+    "wrenfold-conv: d.txt: byte 10: ED A0 80: system U+D800, standard: encoded surrogate"
     "wrenfold-conv: d.txt: 3 places read differently"
   STDERR)
 wrenfold_conv_test(differences-utf-7 ARGS --differences -f utf-7 d.txt
@@ -743,6 +743,15 @@ wrenfold_conv_test(differences-utf-7 ARGS --differences -f utf-7 d.txt
     "wrenfold-conv: d.txt: byte 16: 2B 41 4F 6C 2D: system U+00E9, standard U+00E9, base64 run ends with bits left over"
     "wrenfold-conv: d.txt: byte 22: 00: system nothing, standard U+0000"
     "wrenfold-conv: d.txt: 5 places read differently"
+  STDERR)
+# A refusal of bits left over that takes no byte: the byte after it is
+# still read, and compared.
+wrenfold_conv_test(differences-utf-7-read-on ARGS --differences -f utf-7 d.txt
+  FILES d.txt=2B414F6C2C78E9 STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 0: 2B 41 4F 6C 2C: system U+00E9 U+002C, standard U+00E9, base64 run ends with bits left over, U+002C"
+    "wrenfold-conv: d.txt: byte 6: E9: system U+00E9, standard: 8-bit byte"
+    "wrenfold-conv: d.txt: 2 places read differently"
   STDERR)
 wrenfold_conv_test(differences-single-byte ARGS --differences -f latin3 d.txt
   FILES d.txt=610062A563 STATUS 1

@@ -192,5 +192,28 @@ TEST(ConvClosedStream, StandardOutputClosedIsSaid) {
     EXPECT_EQ(ReadFile(dir.Join("out.txt")), "\xC3\xA9");
 }
 
+// --differences refuses closed standard streams as a conversion does,
+// rather than reporting that nothing read differently.
+TEST(ConvClosedStream, DifferencesRefuseAClosedStream) {
+    TempDir dir;
+    WriteFile(dir.Join("in.txt"), "\xC3\xA9");
+    const std::string tool = "\"" + BinDir() + "/wrenfold-conv\" --differences -f utf-8";
+    const struct {
+        std::string Line;
+        const char* Err;
+    } kCases[] = {
+        {tool + " <&-", "wrenfold-conv: -: standard input is closed\n"},
+        {tool + " in.txt - <&-", "wrenfold-conv: -: standard input is closed\n"},
+        {tool + " in.txt >&-", "wrenfold-conv: standard output is closed; nothing compared\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Line);
+        const pid_t shell = SpawnIn(dir.Path(), {"/bin/sh", "-c", c.Line + " 2>err"}, dir.Join("shell-err"));
+        ASSERT_GT(shell, 0);
+        EXPECT_EQ(WaitStatus(shell), 1);
+        EXPECT_EQ(ReadFile(dir.Join("err")), c.Err);
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold
