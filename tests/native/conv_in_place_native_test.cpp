@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -133,43 +136,69 @@ TEST(ConvInPlace, ARunThatWasKilledLeavesNoTemporaryFileBehindTheNextOne) {
     close(holder);
 }
 
+// Whether every folder above `path`, and it, may be searched by any user.
+bool SearchableByAll(const std::string& path) {
+    for (std::filesystem::path at = path; !at.empty(); at = at.parent_path()) {
+        struct stat info {};
+        if (stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        if (at == at.parent_path()) break;
+    }
+    return true;
+}
+
 // A folder that may not be written is no obstacle when the file may be:
 // the temporary file goes to the system's temporary folder, and nothing of
 // it stays there. Root may write anywhere, so as root the tool runs as
-// nobody.
+// nobody, from a copy in a folder that nobody may reach, wherever the
+// checkout and the system's temporary folder are.
 TEST(ConvInPlace, AFolderThatMayNotBeWrittenIsNoObstacle) {
-    TempDir dir;
-    TempDir temporary;
+    const bool root = geteuid() == 0;
+    if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root, and no setpriv to run as nobody";
+    const std::string base = !root || SearchableByAll(std::filesystem::temp_directory_path()) ? std::string()
+                             : SearchableByAll("/tmp")                                        ? std::string("/tmp")
+                                                                                              : std::string("-");
+    if (base == "-") GTEST_SKIP() << "as root, and no temporary folder that nobody may reach";
+    const std::unique_ptr<TempDir> dirHolder =
+        base.empty() ? std::make_unique<TempDir>() : std::make_unique<TempDir>(base);
+    const std::unique_ptr<TempDir> temporaryHolder =
+        base.empty() ? std::make_unique<TempDir>() : std::make_unique<TempDir>(base);
+    const TempDir& dir = *dirHolder;
+    const TempDir& temporary = *temporaryHolder;
     const std::string note = dir.Join("note.txt");
     WriteFile(note, "\xE9");
+    std::string tool = BinDir() + "/wrenfold-conv";
     std::vector<std::string> command;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root, and no setpriv to run as nobody";
+    if (root) {
         ASSERT_EQ(chown(note.c_str(), 65534, 65534), 0);
         ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
         ASSERT_EQ(chmod(temporary.Path().c_str(), 0777), 0);
+        const std::string copy = temporary.Join("wrenfold-conv");
+        std::filesystem::copy_file(tool, copy);
+        ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+        tool = copy;
         command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     } else {
         ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
     }
     struct stat before {};
     ASSERT_EQ(stat(note.c_str(), &before), 0);
-    for (const std::string& arg :
-         {std::string("/usr/bin/env"), "TMPDIR=" + temporary.Path(), BinDir() + "/wrenfold-conv", std::string("-f"),
-          std::string("latin1"), std::string("-t"), std::string("utf-8"), std::string("-o"), std::string("note.txt"),
-          std::string("note.txt")}) {
+    for (const std::string& arg : {std::string("/usr/bin/env"), "TMPDIR=" + temporary.Path(), tool, std::string("-f"),
+                                   std::string("latin1"), std::string("-t"), std::string("utf-8"), std::string("-o"),
+                                   std::string("note.txt"), std::string("note.txt")}) {
         command.push_back(arg);
     }
-    const pid_t tool = SpawnIn(dir.Path(), command, temporary.Join("err"));
-    ASSERT_GT(tool, 0);
-    EXPECT_EQ(WaitStatus(tool), 0) << ReadFile(temporary.Join("err"));
+    const pid_t spawned = SpawnIn(dir.Path(), command, temporary.Join("err"));
+    ASSERT_GT(spawned, 0);
+    EXPECT_EQ(WaitStatus(spawned), 0) << ReadFile(temporary.Join("err"));
     chmod(dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadFile(note), "\xC3\xA9");
     struct stat after {};
     ASSERT_EQ(stat(note.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     for (const std::string& folder : {dir.Path(), temporary.Path()}) {
-        EXPECT_FALSE(Exists(folder + "/.wrenfold-conv-" + std::to_string(tool) + "-0")) << folder;
+        for (const std::string& name : platform::FolderEntries(folder)) {
+            EXPECT_FALSE(name.starts_with(".wrenfold-conv-")) << folder << "/" << name;
+        }
     }
 }
 
