@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,16 +153,11 @@ bool SearchableByAll(const std::string& path) {
 TEST(ConvInPlace, AFolderThatMayNotBeWrittenIsNoObstacle) {
     const bool root = geteuid() == 0;
     if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root, and no setpriv to run as nobody";
-    const std::string base = !root || SearchableByAll(std::filesystem::temp_directory_path()) ? std::string()
-                             : SearchableByAll("/tmp")                                        ? std::string("/tmp")
-                                                                                              : std::string("-");
-    if (base == "-") GTEST_SKIP() << "as root, and no temporary folder that nobody may reach";
-    const std::unique_ptr<TempDir> dirHolder =
-        base.empty() ? std::make_unique<TempDir>() : std::make_unique<TempDir>(base);
-    const std::unique_ptr<TempDir> temporaryHolder =
-        base.empty() ? std::make_unique<TempDir>() : std::make_unique<TempDir>(base);
-    const TempDir& dir = *dirHolder;
-    const TempDir& temporary = *temporaryHolder;
+    std::string base = std::filesystem::temp_directory_path().string();
+    if (root && !SearchableByAll(base)) base = "/tmp";
+    if (root && !SearchableByAll(base)) GTEST_SKIP() << "as root, and no temporary folder that nobody may reach";
+    const TempDir dir(base);
+    const TempDir temporary(base);
     const std::string note = dir.Join("note.txt");
     WriteFile(note, "\xE9");
     std::string tool = BinDir() + "/wrenfold-conv";
