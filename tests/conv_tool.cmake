@@ -220,7 +220,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   # No temporary file of an output written in place is left behind.
   file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.wrenfold-conv-*")
-  list(FILTER leftovers INCLUDE REGEX "^\\.wrenfold-conv-[0-9]+-[0-9]+$")
+  list(FILTER leftovers INCLUDE REGEX "^\\.wrenfold-conv-[0-9]+-[0-9]+(\\.original|\\.replacing)?$")
   if(leftovers)
     string(APPEND failures "left behind: ${leftovers}\n")
   endif()

@@ -3,6 +3,7 @@ target_sources(wrenfold-tests PRIVATE
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
   native/conv_in_place_native_test.cpp
+  native/conv_stopped_runs_native_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/library_oom_native_test.cpp
@@ -13,6 +14,12 @@ target_sources(wrenfold-tests PRIVATE
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
   native/utf7_iconv_test.cpp)
+
+# Preloaded into the tool, it kills it at a moment a test names.
+add_library(wrenfold-killshim SHARED fixtures/killshim/killshim.cpp)
+set_target_properties(wrenfold-killshim PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+target_link_libraries(wrenfold-killshim PRIVATE dl wrenfold_warnings)
+add_dependencies(wrenfold-tests wrenfold-killshim)
 
 # The benchmark's implementations and their output check.
 target_link_libraries(wrenfold-tests PRIVATE wrenfold-bench-rows)
