@@ -226,7 +226,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
 
   if(NOT failures STREQUAL "")
-    message(FATAL_ERROR "wrenfold-conv ${ARGS}${STAGES}\n${failures}")
+    get_filename_component(tool_name "${TOOL}" NAME_WE)
+    message(FATAL_ERROR "${tool_name} ${ARGS}${STAGES}\n${failures}")
   endif()
   file(REMOVE_RECURSE "${WORK_DIR}")
   return()
@@ -237,12 +238,20 @@ endif()
 #                    [STDERR line...] [STDOUT_TEXT line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
 #                    [MIN_SIZE bytes] [ENV name=value...] [DIRS folder...])
+#                    [TOOL target]
+# TOOL wrenfold-iconv runs that tool instead, as iconv-tool.NAME.
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STDOUT_TEXT;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE;TOOL" "ARGS;FILES;STDERR;STDOUT_TEXT;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
-    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
+  set(tool_target wrenfold-conv)
+  set(test_group conv-tool)
+  if(DEFINED T_TOOL)
+    set(tool_target ${T_TOOL})
+    set(test_group iconv-tool)
+  endif()
+  set(defines "-DTOOL=$<TARGET_FILE:${tool_target}>" "-DEMULATOR=${emulator}"
+    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${test_group}/${name}")
   if(DEFINED T_ARGS)
     string(JOIN "|" args ${T_ARGS})
     list(APPEND defines "-DARGS=${args}")
@@ -292,7 +301,7 @@ function(wrenfold_conv_test name)
       list(APPEND defines "-DEXPECT_${key}=${T_${key}}")
     endif()
   endforeach()
-  add_test(NAME conv-tool.${name}
+  add_test(NAME ${test_group}.${name}
     COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
 endfunction()
 

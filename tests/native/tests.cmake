@@ -6,6 +6,7 @@ target_sources(wrenfold-tests PRIVATE
   native/conv_stopped_runs_native_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
+  native/iconv_translit_native_test.cpp
   native/library_oom_native_test.cpp
   native/plugin_entry_native_test.cpp
   native/plugin_hostile_native_test.cpp
@@ -14,6 +15,9 @@ target_sources(wrenfold-tests PRIVATE
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
   native/utf7_iconv_test.cpp)
+
+# The replacements of //TRANSLIT and the glibc version they come from.
+target_link_libraries(wrenfold-tests PRIVATE wrenfold-conv-run)
 
 # Preloaded into the tool, it kills it at a moment a test names.
 add_library(wrenfold-killshim SHARED fixtures/killshim/killshim.cpp)

@@ -1,8 +1,10 @@
 #include "listing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,20 @@ void ListCharsets(TCharsetFamily family) {
     const TStringList* keys = CharReaders;
     if (keys == nullptr) return;
     for (std::int32_t i = 0; i < keys->Count(); ++i) ListOne(keys->Strings(i), family);
+}
+
+void ListCharsetsAsIconv() {
+    std::set<std::string> names;
+    auto add = [&](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // The registry's empty key is no name to iconv.
+        if (!name.empty()) names.insert(name);
+    };
+    for (const std::string_view key : StandardCharsetKeys()) {
+        add(std::string(key));
+        for (const std::string& alias : AliasesOf(key, TCharsetFamily::Standard)) add(alias);
+    }
+    for (const std::string& name : names) std::printf("%s//\n", name.c_str());
 }
 
 }  // namespace wrenfold::conv

@@ -10,4 +10,8 @@ namespace wrenfold::conv {
 // aliases that lead to it there.
 void ListCharsets(TCharsetFamily family);
 
+// What iconv -l prints: every standard key and alias, in capitals and
+// sorted, one a line with "//" after it.
+void ListCharsetsAsIconv();
+
 }  // namespace wrenfold::conv

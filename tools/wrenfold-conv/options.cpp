@@ -1,7 +1,7 @@
 #include "options.h"
 
-#include <cctype>
-
+#include "arguments.h"
+#include "charset_suffixes.h"
 #include "printable.h"
 #include "report.h"
 
@@ -88,11 +88,6 @@ const char* const kHelp =
 
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A charset name as iconv takes it, with suffixes after "//": IGNORE is
 // -c; TRANSLIT, which would put look-alikes in place of what TO lacks, is
 // refused, since nothing here does that. 0, or the usage status after the
@@ -101,12 +96,8 @@ int TakeCharset(const std::string& option, const std::string& value, std::string
     const std::size_t suffixes = value.find("//");
     name = value.substr(0, suffixes);
     if (suffixes == std::string::npos) return 0;
-    std::string rest = value.substr(suffixes + 2);
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find_first_of("/,", start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string suffix = Upper(rest.substr(start, end - start));
+    for (const std::string& written : SuffixesFrom(value, suffixes + 2)) {
+        const std::string suffix = Upper(written);
         if (suffix == "IGNORE") {
             options.KeepGoing = true;
         } else if (suffix == "TRANSLIT") {
@@ -115,9 +106,8 @@ int TakeCharset(const std::string& option, const std::string& value, std::string
                               "&#xHHHH;, and -c leaves it out");
         } else if (!suffix.empty()) {
             return UsageError(option + " " + tools::Printable(value) + ": unknown suffix //" +
-                              tools::Printable(rest.substr(start, end - start)));
+                              tools::Printable(written));
         }
-        start = end + 1;
     }
     return 0;
 }
@@ -205,21 +195,11 @@ int ParseShort(int argc, char** argv, int& i, TOptions& options) {
 }  // namespace
 
 int ParseOptions(int argc, char** argv, TOptions& options) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        int status = 0;
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.Files.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg.starts_with("--")) {
-            status = ParseLong(argc, argv, i, options);
-        } else {
-            status = ParseShort(argc, argv, i, options);
-        }
-        if (status != 0) return status;
-    }
+    const bool never = false;
+    const int status = WalkArguments(
+        argc, argv, options, [&](int& i) { return ParseLong(argc, argv, i, options); },
+        [&](int& i) { return ParseShort(argc, argv, i, options); }, never);
+    if (status != 0) return status;
     if (options.Help || options.List || options.Version) {
         // -l takes -S beside it, as a word of its own: -S -l lists the
         // standard names.
