@@ -44,14 +44,22 @@ struct TKill {
 int RunTool(const std::string& dir, const std::vector<std::string>& args, const std::string& errPath,
             const TKill& kill = {}) {
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::string sanitizer = "ASAN_OPTIONS=verify_asan_link_order=0";
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.starts_with("ASAN_OPTIONS=")) {
+            sanitizer = entry + ":verify_asan_link_order=0";
+        } else {
+            env.push_back(entry);
+        }
+    }
     if (!kill.Rules.empty()) {
         env.push_back("LD_PRELOAD=" + BinDir() + "/wrenfold-killshim.so");
-        // An instrumented tool would refuse a library loaded before its
-        // sanitizer's runtime.
-        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
         env.insert(env.end(), kill.Rules.begin(), kill.Rules.end());
     }
+    // An instrumented tool would refuse a library loaded before its
+    // sanitizer's runtime.
+    env.push_back(sanitizer);
     std::vector<std::string> command{BinDir() + "/wrenfold-conv"};
     command.insert(command.end(), args.begin(), args.end());
     const pid_t pid = fork();

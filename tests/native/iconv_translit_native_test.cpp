@@ -78,9 +78,9 @@ TEST(IconvTranslit, EveryScalarValueAsGlibcReplacesIt) {
         GTEST_SKIP() << "glibc " << gnu_get_libc_version() << ", the replacements are glibc " << conv::TranslitSource()
                      << "'s";
     }
-    if (std::setlocale(LC_CTYPE, nullptr) == nullptr || newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr) == nullptr) {
-        GTEST_SKIP() << "no C.UTF-8 locale";
-    }
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8 == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    freelocale(utf8);
     std::vector<char32_t> points;
     std::string text;
     for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {

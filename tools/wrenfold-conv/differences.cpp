@@ -129,30 +129,39 @@ private:
 };
 
 // The system's units as code points, a pair joined, so that they compare
-// with the standard reader's.
-std::vector<TItem> JoinPairs(const std::vector<TItem>& items) {
-    std::vector<TItem> joined;
+// with the standard reader's; in place, as this runs for every character.
+void JoinPairs(std::vector<TItem>& items) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TItem& item = items[i];
         if (!item.Refused && standard::IsHighSurrogate(item.CodePoint) && i + 1 < items.size() &&
             !items[i + 1].Refused && standard::IsLowSurrogate(items[i + 1].CodePoint)) {
-            joined.push_back({false, standard::JoinSurrogates(item.CodePoint, items[i + 1].CodePoint), {}});
+            items[kept++] = {false, standard::JoinSurrogates(item.CodePoint, items[i + 1].CodePoint), {}};
             ++i;
         } else {
-            joined.push_back(item);
+            if (kept != i) items[kept] = std::move(items[i]);
+            ++kept;
         }
     }
-    return joined;
+    items.resize(kept);
 }
 
-// Refusals in a row as one: bytes refused in one piece or in several are
-// refused all the same.
-std::vector<TItem> RefusalsJoined(const std::vector<TItem>& items) {
-    std::vector<TItem> joined;
-    for (const TItem& item : items) {
-        if (!(item.Refused && !joined.empty() && joined.back().Refused)) joined.push_back(item);
+// Whether the two read the same, refusals in a row as one: bytes refused
+// in one piece or in several are refused all the same.
+bool SameReading(const std::vector<TItem>& a, const std::vector<TItem>& b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    const auto skipRefusals = [](const std::vector<TItem>& items, std::size_t& at) {
+        if (at < items.size() && items[at].Refused) {
+            while (at + 1 < items.size() && items[at + 1].Refused) ++at;
+        }
+    };
+    for (;; ++i, ++j) {
+        skipRefusals(a, i);
+        skipRefusals(b, j);
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (!(a[i] == b[j])) return false;
     }
-    return joined;
 }
 
 // Reads on from where the two sides stood together until they stand at the
@@ -176,17 +185,20 @@ long long CompareInput(const std::string& key, const std::string& shown, TShared
     TSide system(NewCharReader(key), input, ReaderZeroIsNoUnit(key), false);
     TSide standard(NewStandardReader(key), input, false, true);
     long long differences = 0;
+    // Kept from one stretch to the next: a stretch is mostly a character.
+    std::vector<TItem> systemItems;
+    std::vector<TItem> standardItems;
     for (;;) {
         input.Release(std::min(system.Offset(), standard.Offset()));
         const bool systemEnded = system.AtEnd();
         const bool standardEnded = standard.AtEnd();
         if (systemEnded && standardEnded) break;
         const std::int64_t start = std::min(system.Offset(), standard.Offset());
-        std::vector<TItem> systemItems;
-        std::vector<TItem> standardItems;
+        systemItems.clear();
+        standardItems.clear();
         ReadStretch(system, standard, systemItems, standardItems);
-        systemItems = JoinPairs(systemItems);
-        if (RefusalsJoined(systemItems) == RefusalsJoined(standardItems)) continue;
+        JoinPairs(systemItems);
+        if (SameReading(systemItems, standardItems)) continue;
         ++differences;
         const std::int64_t end = std::max(system.Offset(), standard.Offset());
         std::printf("wrenfold-conv: %s: byte %lld: %s: %s, %s\n", shown.c_str(), static_cast<long long>(start),
