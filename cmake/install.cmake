@@ -88,12 +88,13 @@ install(TARGETS ${library_targets} EXPORT WrenfoldTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(tool_targets wrenfold-conv wrenfold-oid wrenfold-mime wrenfold-asn1)
+set(tool_targets wrenfold-conv wrenfold-iconv wrenfold-oid wrenfold-mime wrenfold-asn1)
 if(TARGET wrenfold-host)
   list(APPEND tool_targets wrenfold-host)
 endif()
 install(TARGETS ${tool_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/wrenfold-asn1.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/man/wrenfold-iconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(WIN32)
   # Built in the DLL's own tree (see CMakeLists.txt).
   install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/Wrenfold.dll DESTINATION ${CMAKE_INSTALL_BINDIR})

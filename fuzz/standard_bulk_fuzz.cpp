@@ -42,19 +42,25 @@ Outcome WithObjects(const std::string& from, const std::string& to, std::string_
     reader.AttachStream(&source, false);
     writer.AttachStream(&target, false);
     writer.SetUseCharRefs(charRefs);
+    // Where the last refusal that took no byte was: a second one there
+    // would come back for ever.
+    std::int32_t stuckAt = -1;
     while (!reader.AtEnd()) {
         const std::int32_t offset = source.Position();
         char32_t cp = 0;
         try {
             cp = reader.ReadPoint();
         } catch (const EMalformed& e) {
+            const bool tookNothing = source.Position() == offset;
+            if (tookNothing && stuckAt == offset) break;
+            if (tookNothing) stuckAt = offset;
             TConversionFailure failure;
             failure.Offset = offset;
             failure.Message = e.Message();
             if (static_cast<std::size_t>(offset) < input.size())
                 failure.Byte = static_cast<std::uint8_t>(input[offset]);
             outcome.Failures.push_back(failure);
-            if (!keepGoing || source.Position() == offset) break;
+            if (!keepGoing) break;
             continue;
         }
         if (!charRefs && !writer.CanEncodePoint(cp)) {

@@ -193,5 +193,20 @@ TEST(CharsetNames, MimeNameOfEachFamilysKeys) {
     }
 }
 
+// In the standard family "utf-16le" is a key of its own, no alias of
+// widestring: each alias listed leads to its key there.
+TEST(CharsetNames, StandardAliasesLeadToTheirKey) {
+    EXPECT_EQ(AliasesOf("widestring", TCharsetFamily::Standard), std::vector<std::string>{});
+    EXPECT_EQ(AliasesOf("utf-16le", TCharsetFamily::Standard), std::vector<std::string>{});
+    EXPECT_EQ(AliasesOf("iso-8859-16", TCharsetFamily::Standard),
+              (std::vector<std::string>{"latin10", "l10", "ISO_8859-16:2001", "iso-ir-226"}));
+    EXPECT_EQ(AliasesOf("widestring", TCharsetFamily::System), std::vector<std::string>{"utf-16le"});
+    for (const std::string_view key : StandardCharsetKeys()) {
+        for (const std::string& alias : AliasesOf(key, TCharsetFamily::Standard)) {
+            EXPECT_EQ(ResolveCharsetName(alias, TCharsetFamily::Standard), std::optional<std::string>(key)) << alias;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold

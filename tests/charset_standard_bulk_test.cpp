@@ -21,6 +21,7 @@
 namespace wrenfold {
 namespace {
 
+using testing_support::Bytes;
 using testing_support::Hex;
 
 // The objects, a code point at a time as the bulk path's loop of objects
@@ -242,6 +243,68 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
                         << "\n got " << Hex(got.substr(0, 96)) << "\n expected " << Hex(expected.substr(0, 96));
                 }
             }
+        }
+    }
+}
+
+// A code point above U+FFFF whose low 16 bits name a character of a
+// single-byte target is no character of it: each loop that takes code
+// points refuses it, in every form, whole or in pieces.
+TEST(StandardBulkLoops, APointAboveTheBmpIsNotItsLow16Bits) {
+    struct TCase {
+        const char* From;
+        const char* To;
+        std::string Input;
+        const char* Expected;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        // U+100E9: low bits U+00E9, which Latin-1 has as E9.
+        {"utf-16le", "iso-8859-1", Bytes("\x00\xD8\xE9\xDC"), "[0:cannot encode U+100E9]"},
+        {"utf-16le", "iso-8859-1", Bytes("a\0\x00\xD8\xE9\xDC" "b\0"), "a[2:cannot encode U+100E9]b"},
+        {"utf-8", "iso-8859-1", "a\xF0\x90\x83\xA9" "b", "a[1:cannot encode U+100E9]b"},
+        {"utf-7", "iso-8859-1", "+2ADc6Q-b", "[0:cannot encode U+100E9]b"},
+        // U+10160: low bits U+0160, which windows-1250 has as 8A.
+        {"utf-16le", "windows-1250", Bytes("\x00\xD8\x60\xDD"), "[0:cannot encode U+10160]"},
+        {"utf-8", "windows-1250", "\xF0\x90\x85\xA0", "[0:cannot encode U+10160]"},
+    };
+    // clang-format on
+    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+        const bulk_dispatch::TScopedInstructionSet scope(set);
+        for (const TCase& c : cases) {
+            const std::string where = std::string(c.From) + " -> " + c.To + " on " + Hex(c.Input) + " in " +
+                                      std::string(bulk_dispatch::InstructionSetName(set));
+            EXPECT_EQ(ViaObjects(c.From, c.To, c.Input, false), c.Expected) << where;
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, c.Input.size()}) {
+                EXPECT_EQ(ViaBulk(c.From, c.To, c.Input, false, piece, TBulkConverter::kMinOutput), c.Expected)
+                    << where << ", pieces of " << piece;
+            }
+        }
+    }
+}
+
+// A refusal that takes no byte (a UTF-7 run whose bits left over show only
+// at the byte after it) ends the run; that byte and all after it are still
+// read.
+TEST(StandardBulkLoops, ReadOnAfterARefusalThatTookNoByte) {
+    struct TCase {
+        std::string Input;
+        std::string Expected;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"a+AAB,b", Bytes("a\0[5:base64 run ends with bits left over],b")},
+        {"a+///,+IKw-b", "a\xEF\xBF\xBF[5:base64 run ends with bits left over],\xE2\x82\xAC" "b"},
+        {"+AOl.+AOl.", "\xC3\xA9[4:base64 run ends with bits left over].\xC3\xA9[9:base64 run ends with bits left over]."},
+        {"+AOl\xE9x", "\xC3\xA9[4:base64 run ends with bits left over][4:8-bit byte]x"},
+    };
+    // clang-format on
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Hex(ViaObjects("utf-7", "utf-8", c.Input, false)), Hex(c.Expected)) << Hex(c.Input);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, c.Input.size()}) {
+            EXPECT_EQ(Hex(ViaBulk("utf-7", "utf-8", c.Input, false, piece, TBulkConverter::kMinOutput)),
+                      Hex(c.Expected))
+                << Hex(c.Input) << ", pieces of " << piece;
         }
     }
 }

@@ -89,7 +89,9 @@ if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
 endif()
 
 # The same program built with nothing but what pkg-config says of the
-# install.
+# install: its flags (-std=c++20 among them, which the headers need), and
+# on Linux the run path to the shared library from its libdir, as the
+# README says, so that it runs without LD_LIBRARY_PATH.
 if(DEFINED PKG_CONFIG_CXX)
   string(REPLACE "|" ";" pc_compiler "${PKG_CONFIG_CXX}")
   set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
@@ -100,10 +102,15 @@ if(DEFINED PKG_CONFIG_CXX)
     message(FATAL_ERROR "pkg-config --cflags --libs wrenfold failed (${status}): ${err}")
   endif()
   separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+  if("${EXE_SUFFIX}" STREQUAL "")
+    execute_process(COMMAND pkg-config --variable=libdir wrenfold OUTPUT_VARIABLE pc_libdir
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND pc_flags "-Wl,-rpath,${pc_libdir}")
+  endif()
   set(pc_example "${WORK_DIR}/example-pc${EXE_SUFFIX}")
-  run("building the consumer with pkg-config's flags" ${pc_compiler} -std=c++20
+  run("building the consumer with pkg-config's flags" ${pc_compiler}
     "${CMAKE_CURRENT_LIST_DIR}/consumer/example.cpp" -o "${pc_example}" ${pc_flags})
-  set(ENV{LD_LIBRARY_PATH} "${prefix}/lib")
+  unset(ENV{LD_LIBRARY_PATH})
   execute_process(COMMAND ${emulator} "${pc_example}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REPLACE "\r" "" out "${out}")
   if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)

@@ -59,7 +59,14 @@ const std::string kLongName(20000, 'x');
 
 const HostileCase kCases[] = {
     {"unknown name", {"-f", "latin99", "-t", "utf-8"}, "A", 2, "", Unknown("latin99")},
-    {"unknown target", {"-f", "utf-8", "-t", "utf-16"}, "A", 2, "", Unknown("utf-16")},
+    {"unknown target", {"-f", "utf-8", "-t", "utf-99"}, "A", 2, "", Unknown("utf-99")},
+    // Known to the standard family alone, it says so.
+    {"standard target",
+     {"-f", "utf-8", "-t", "utf-16"},
+     "A",
+     2,
+     "",
+     {"wrenfold-conv: 'utf-16' is a standard charset: use -S\n"}},
     // The empty name is a key like any other: iso-8859-1.
     {"empty source name", {"-f", "", "-t", "utf-8"}, "A\xE9", 0, "A\xC3\xA9", {""}},
     {"empty target name", {"-f", "utf-8", "-t", ""}, "A\xC3\xA9", 0, "A\xE9", {""}},

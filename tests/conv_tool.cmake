@@ -220,13 +220,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   # No temporary file of an output written in place is left behind.
   file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/.wrenfold-conv-*")
-  list(FILTER leftovers INCLUDE REGEX "^\\.wrenfold-conv-[0-9]+-[0-9]+$")
+  list(FILTER leftovers INCLUDE REGEX "^\\.wrenfold-conv-[0-9]+-[0-9]+(\\.original|\\.replacing)?$")
   if(leftovers)
     string(APPEND failures "left behind: ${leftovers}\n")
   endif()
 
   if(NOT failures STREQUAL "")
-    message(FATAL_ERROR "wrenfold-conv ${ARGS}${STAGES}\n${failures}")
+    get_filename_component(tool_name "${TOOL}" NAME_WE)
+    message(FATAL_ERROR "${tool_name} ${ARGS}${STAGES}\n${failures}")
   endif()
   file(REMOVE_RECURSE "${WORK_DIR}")
   return()
@@ -237,12 +238,20 @@ endif()
 #                    [STDERR line...] [STDOUT_TEXT line...] [STDERR_MATCH regex] [LINES n]
 #                    [STAGES "a,b,c"...] [SAME_AS_INPUT] [SAME_AS_ICONV arg...]
 #                    [MIN_SIZE bytes] [ENV name=value...] [DIRS folder...])
+#                    [TOOL target]
+# TOOL wrenfold-iconv runs that tool instead, as iconv-tool.NAME.
 function(wrenfold_conv_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "LARGE_INPUT;PIPE;SAME_AS_INPUT"
-    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE" "ARGS;FILES;STDERR;STDOUT_TEXT;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
+    "INPUT;STATUS;STDOUT;STDERR_MATCH;LINES;MIN_SIZE;TOOL" "ARGS;FILES;STDERR;STDOUT_TEXT;STAGES;SAME_AS_ICONV;AFTER;ENV;DIRS")
   string(JOIN "|" emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(defines "-DTOOL=$<TARGET_FILE:wrenfold-conv>" "-DEMULATOR=${emulator}"
-    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/conv-tool/${name}")
+  set(tool_target wrenfold-conv)
+  set(test_group conv-tool)
+  if(DEFINED T_TOOL)
+    set(tool_target ${T_TOOL})
+    set(test_group iconv-tool)
+  endif()
+  set(defines "-DTOOL=$<TARGET_FILE:${tool_target}>" "-DEMULATOR=${emulator}"
+    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${test_group}/${name}")
   if(DEFINED T_ARGS)
     string(JOIN "|" args ${T_ARGS})
     list(APPEND defines "-DARGS=${args}")
@@ -292,7 +301,7 @@ function(wrenfold_conv_test name)
       list(APPEND defines "-DEXPECT_${key}=${T_${key}}")
     endif()
   endforeach()
-  add_test(NAME conv-tool.${name}
+  add_test(NAME ${test_group}.${name}
     COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
 endfunction()
 
@@ -437,8 +446,9 @@ wrenfold_conv_test(directory-in-place ARGS -f iso-8859-1 -t utf-8 -o one.bin one
   AFTER one.bin=E9)
 wrenfold_conv_test(unknown-from ARGS -f latin11 -t utf-8 INPUT 41
   STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'latin11'")
+# A name that only the standard family has says so.
 wrenfold_conv_test(unknown-to ARGS -f utf-8 -t UTF-16 INPUT 41
-  STATUS 2 STDOUT "" STDERR "wrenfold-conv: unknown charset 'UTF-16'")
+  STATUS 2 STDOUT "" STDERR "wrenfold-conv: 'UTF-16' is a standard charset: use -S")
 # Usage errors: one line that names the argument, and status 2.
 # Without -f or -t, the locale's charset, as iconv takes it: natively
 # nl_langinfo(CODESET), on Windows the ANSI code page (Wine takes it from
@@ -496,6 +506,11 @@ wrenfold_conv_test(output-without-name ARGS -f utf-8 -t utf-8 -o STATUS 2 STDOUT
   STDERR "wrenfold-conv: -o: needs a file name (see wrenfold-conv -h)")
 wrenfold_conv_test(list-with-more ARGS -l -c STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
+# Bundled with another letter, a stand-alone option is still not alone.
+wrenfold_conv_test(help-bundled ARGS -ch STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -h: takes no other arguments (see wrenfold-conv -h)")
+wrenfold_conv_test(list-bundled ARGS -lc STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
 
 # Names as people write them: without case, '-', '_' and spaces, and the
 # documented aliases; the registry's own keys as they are.
@@ -512,7 +527,7 @@ wrenfold_conv_test(names-only-separators ARGS -f - -t utf-8 INPUT E9 STATUS 2 ST
 wrenfold_conv_test(names-only-spaces ARGS -f utf-8 -t " _-" INPUT 41 STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: unknown charset ' _-'")
 wrenfold_conv_test(names-utf-16-is-not-an-alias ARGS -f utf-8 -t utf16 INPUT 41 STATUS 2 STDOUT ""
-  STDERR "wrenfold-conv: unknown charset 'utf16'")
+  STDERR "wrenfold-conv: 'utf16' is a standard charset: use -S")
 
 # Every key in key order, each with its aliases; the empty key as ''.
 set(list_lines
@@ -545,6 +560,23 @@ foreach(line IN LISTS list_lines)
 endforeach()
 wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 wrenfold_conv_test(list-long ARGS --list STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
+# -S -l: the standard keys, each with the aliases that lead to it there
+# ("utf-16le" is a key of its own).
+set(standard_list_lines ${list_lines})
+list(REMOVE_ITEM standard_list_lines "widestring    utf-16le")
+list(FIND standard_list_lines "utf-7" at_utf7)
+list(INSERT standard_list_lines ${at_utf7} "utf-16" "utf-16be" "utf-16le")
+list(FIND standard_list_lines "windows-1250  windows1250" at_windows)
+list(INSERT standard_list_lines ${at_windows} "widestring")
+set(standard_list_hex "")
+foreach(line IN LISTS standard_list_lines)
+  string(HEX "${line}" line_hex)
+  string(APPEND standard_list_hex "${line_hex}0A")
+endforeach()
+wrenfold_conv_test(standard-list ARGS -S -l STATUS 0 LINES 25 STDERR STDOUT ${standard_list_hex})
+wrenfold_conv_test(standard-list-long ARGS --list --standard STATUS 0 LINES 25 STDERR STDOUT ${standard_list_hex})
+wrenfold_conv_test(standard-list-with-more ARGS -S -l -c STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
 # UTF-7: the run state across reads, its failures with the offset where the
 # failing read began, and reads that give no unit.
 wrenfold_conv_test(utf-7-hi-mom PIPE ARGS -f utf-7 -t utf-8
@@ -669,12 +701,37 @@ wrenfold_conv_test(standard-ascii-refuses ARGS -S -f us-ascii -t utf-8
   INPUT 61E9 STATUS 1 STDOUT 61 STDERR "wrenfold-conv: -: byte 1: byte 0xE9 has no character in us-ascii")
 wrenfold_conv_test(standard-utf-16-mark-read ARGS -S -f utf-16 -t utf-8
   INPUT FFFE41000001 STATUS 0 STDOUT 41C480 STDERR)
+# Written as iconv, uconv and Python write it: a little-endian mark, and
+# little-endian units.
 wrenfold_conv_test(standard-utf-16-mark-written ARGS -S -f utf-8 -t UTF-16
-  INPUT 41 STATUS 0 STDOUT FEFF0041 STDERR)
+  INPUT 41F09F988A STATUS 0 STDOUT FFFE41003DD80ADE STDERR)
+# Six bits left over, all zero, are a whole character: no run's padding.
+wrenfold_conv_test(standard-utf-7-six-zero-bits ARGS -S -f utf-7 -t utf-8 INPUT 2B412D STATUS 1 STDOUT ""
+  STDERR "wrenfold-conv: -: byte 0: base64 run ends with bits left over")
+# With -c every character after a refusal is read, also after a run whose
+# bits left over show only at the byte that ends it.
+wrenfold_conv_test(standard-utf-7-keep-going-after-bits-left ARGS -S -c -f utf-7 -t utf-8 INPUT 612B4141422C62
+  STATUS 1 STDOUT 61002C62
+  STDERR "wrenfold-conv: -: byte 5: base64 run ends with bits left over"
+         "wrenfold-conv: skipped 1 undecodable sequences, dropped 0 unencodable characters")
+wrenfold_conv_test(standard-utf-7-keep-going-into-a-run ARGS -S -c -f utf-7 -t utf-8 INPUT 612B2F2F2F2C2B494B772D62
+  STATUS 1 STDOUT 61EFBFBF2CE282AC62
+  STDERR "wrenfold-conv: -: byte 5: base64 run ends with bits left over"
+         "wrenfold-conv: skipped 1 undecodable sequences, dropped 0 unencodable characters")
+# U+100E9 is not U+00E9, whatever its low 16 bits.
+wrenfold_conv_test(standard-supplementary-to-latin1 ARGS -S -f utf-16le -t iso-8859-1 INPUT 00D8E9DC
+  STATUS 1 STDOUT "" STDERR "wrenfold-conv: -: byte 0: cannot encode U+100E9")
 wrenfold_conv_test(standard-utf-7-fewest ARGS -S -f utf-8 -t utf-7
   INPUT C3A92EC3A961 STATUS 0 STDOUT 2B414F6B2E2B414F6B2D61 STDERR)
+# The last run is closed, so that what is appended is not read into it.
+wrenfold_conv_test(standard-utf-7-last-run-closed ARGS -S -f utf-8 -t utf-7
+  INPUT 61C3A9 STATUS 0 STDOUT 612B414F6B2D STDERR)
+wrenfold_conv_test(standard-utf-7-last-run-closed-after-inputs ARGS -S -f utf-8 -t utf-7 one.txt two.txt
+  FILES one.txt=C3A9 two.txt=E282AC STATUS 0 STDOUT 2B414F6B6772412D STDERR)
 wrenfold_conv_test(standard-names-only-with-S ARGS -f utf-16 -t utf-8
-  STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-16'")
+  STATUS 2 STDERR "wrenfold-conv: 'utf-16' is a standard charset: use -S")
+wrenfold_conv_test(standard-names-unknown-to-both ARGS -S -f utf-8 -t utf-32x
+  STATUS 2 STDERR "wrenfold-conv: unknown charset 'utf-32x'")
 
 # --differences: each documented departure of a reader, once per file,
 # listed exactly; a clean file reads the same both ways.
@@ -682,8 +739,8 @@ wrenfold_conv_test(differences-utf-8 ARGS --differences -f utf-8 d.txt
   FILES d.txt=6162C37A2EF09F988A2EEDA0802E STATUS 1
   STDOUT_TEXT
     "wrenfold-conv: d.txt: byte 2: C3 7A: system U+00FA, standard: invalid continuation byte, U+007A"
-    "wrenfold-conv: d.txt: byte 5: F0 9F 98 8A: system: Illegal character, Illegar UTF-8 character beginning with #x9F, Illegar UTF-8 character beginning with #x98, Illegar UTF-8 character beginning with #x8A, standard U+1F60A"
-    "wrenfold-conv: d.txt: byte 10: ED A0 80: system U+D800, standard: encoded surrogate, continuation byte without a lead byte, continuation byte without a lead byte"
+    "wrenfold-conv: d.txt: byte 5: F0 9F 98 8A: system: Illegal character, standard U+1F60A"
+    "wrenfold-conv: d.txt: byte 10: ED A0 80: system U+D800, standard: encoded surrogate"
     "wrenfold-conv: d.txt: 3 places read differently"
   STDERR)
 wrenfold_conv_test(differences-utf-7 ARGS --differences -f utf-7 d.txt
@@ -695,6 +752,15 @@ wrenfold_conv_test(differences-utf-7 ARGS --differences -f utf-7 d.txt
     "wrenfold-conv: d.txt: byte 16: 2B 41 4F 6C 2D: system U+00E9, standard U+00E9, base64 run ends with bits left over"
     "wrenfold-conv: d.txt: byte 22: 00: system nothing, standard U+0000"
     "wrenfold-conv: d.txt: 5 places read differently"
+  STDERR)
+# A refusal of bits left over that takes no byte: the byte after it is
+# still read, and compared.
+wrenfold_conv_test(differences-utf-7-read-on ARGS --differences -f utf-7 d.txt
+  FILES d.txt=2B414F6C2C78E9 STATUS 1
+  STDOUT_TEXT
+    "wrenfold-conv: d.txt: byte 0: 2B 41 4F 6C 2C: system U+00E9 U+002C, standard U+00E9, base64 run ends with bits left over, U+002C"
+    "wrenfold-conv: d.txt: byte 6: E9: system U+00E9, standard: 8-bit byte"
+    "wrenfold-conv: d.txt: 2 places read differently"
   STDERR)
 wrenfold_conv_test(differences-single-byte ARGS --differences -f latin3 d.txt
   FILES d.txt=610062A563 STATUS 1

@@ -59,7 +59,7 @@ examples)
   [ -n "$markers" ] || { echo "README.md has no examples for $platform"; exit 1; }
   # The tools by their names; under an emulator, through it.
   mkdir -p "$tmp/path"
-  for tool in wrenfold-conv wrenfold-oid wrenfold-mime wrenfold-asn1 wrenfold-host; do
+  for tool in wrenfold-conv wrenfold-iconv wrenfold-oid wrenfold-mime wrenfold-asn1 wrenfold-host; do
     if [ -n "$emulator" ]; then
       [ -f "$bin/$tool.exe" ] || continue
       printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$emulator" "$bin/$tool.exe" >"$tmp/path/$tool"

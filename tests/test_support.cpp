@@ -47,9 +47,11 @@ std::vector<std::string> StringsOf(const TStringList& list) {
     return out;
 }
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& folder) {
     std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
+    const std::filesystem::path base = folder;
     for (;;) {
         auto candidate = base / ("wrenfold-test-" + std::to_string(rd()));
         if (std::filesystem::create_directory(candidate)) {

@@ -32,6 +32,8 @@ std::vector<std::string> StringsOf(const TStringList& list);
 class TempDir {
 public:
     TempDir();
+    // In `folder` rather than the system's temporary folder.
+    explicit TempDir(const std::string& folder);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -44,6 +44,10 @@ std::FILE* CreateOwnedFile(const std::string& path, std::string& reason);
 // Removes `path` when it is a regular file (of this user, where files
 // have owners) that no living process holds as its own; false otherwise.
 bool RemoveIfAbandoned(const std::string& path);
+// Opens `path` for reading when it is a regular file (of this user, where
+// files have owners) that no living process holds as its own, and holds it
+// so itself until it is closed; it may be removed meanwhile. Null otherwise.
+std::FILE* OpenIfAbandoned(const std::string& path);
 // The names in `folder` ("" for the current one), without "." and "..";
 // none when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder);

@@ -87,6 +87,18 @@ bool RemoveIfAbandoned(const std::string& path) {
     return removed;
 }
 
+std::FILE* OpenIfAbandoned(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat opened {};
+    const bool abandoned = ::fstat(fd, &opened) == 0 && SameId(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    std::FILE* file = abandoned ? ::fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

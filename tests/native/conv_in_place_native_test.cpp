@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -133,43 +135,64 @@ TEST(ConvInPlace, ARunThatWasKilledLeavesNoTemporaryFileBehindTheNextOne) {
     close(holder);
 }
 
+// Whether every folder above `path`, and it, may be searched by any user.
+bool SearchableByAll(const std::string& path) {
+    for (std::filesystem::path at = path; !at.empty(); at = at.parent_path()) {
+        struct stat info {};
+        if (stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        if (at == at.parent_path()) break;
+    }
+    return true;
+}
+
 // A folder that may not be written is no obstacle when the file may be:
 // the temporary file goes to the system's temporary folder, and nothing of
 // it stays there. Root may write anywhere, so as root the tool runs as
-// nobody.
+// nobody, from a copy in a folder that nobody may reach, wherever the
+// checkout and the system's temporary folder are.
 TEST(ConvInPlace, AFolderThatMayNotBeWrittenIsNoObstacle) {
-    TempDir dir;
-    TempDir temporary;
+    const bool root = geteuid() == 0;
+    if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root, and no setpriv to run as nobody";
+    std::string base = std::filesystem::temp_directory_path().string();
+    if (root && !SearchableByAll(base)) base = "/tmp";
+    if (root && !SearchableByAll(base)) GTEST_SKIP() << "as root, and no temporary folder that nobody may reach";
+    const TempDir dir(base);
+    const TempDir temporary(base);
     const std::string note = dir.Join("note.txt");
     WriteFile(note, "\xE9");
+    std::string tool = BinDir() + "/wrenfold-conv";
     std::vector<std::string> command;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root, and no setpriv to run as nobody";
+    if (root) {
         ASSERT_EQ(chown(note.c_str(), 65534, 65534), 0);
         ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
         ASSERT_EQ(chmod(temporary.Path().c_str(), 0777), 0);
+        const std::string copy = temporary.Join("wrenfold-conv");
+        std::filesystem::copy_file(tool, copy);
+        ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+        tool = copy;
         command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     } else {
         ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
     }
     struct stat before {};
     ASSERT_EQ(stat(note.c_str(), &before), 0);
-    for (const std::string& arg :
-         {std::string("/usr/bin/env"), "TMPDIR=" + temporary.Path(), BinDir() + "/wrenfold-conv", std::string("-f"),
-          std::string("latin1"), std::string("-t"), std::string("utf-8"), std::string("-o"), std::string("note.txt"),
-          std::string("note.txt")}) {
+    for (const std::string& arg : {std::string("/usr/bin/env"), "TMPDIR=" + temporary.Path(), tool, std::string("-f"),
+                                   std::string("latin1"), std::string("-t"), std::string("utf-8"), std::string("-o"),
+                                   std::string("note.txt"), std::string("note.txt")}) {
         command.push_back(arg);
     }
-    const pid_t tool = SpawnIn(dir.Path(), command, temporary.Join("err"));
-    ASSERT_GT(tool, 0);
-    EXPECT_EQ(WaitStatus(tool), 0) << ReadFile(temporary.Join("err"));
+    const pid_t spawned = SpawnIn(dir.Path(), command, temporary.Join("err"));
+    ASSERT_GT(spawned, 0);
+    EXPECT_EQ(WaitStatus(spawned), 0) << ReadFile(temporary.Join("err"));
     chmod(dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadFile(note), "\xC3\xA9");
     struct stat after {};
     ASSERT_EQ(stat(note.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     for (const std::string& folder : {dir.Path(), temporary.Path()}) {
-        EXPECT_FALSE(Exists(folder + "/.wrenfold-conv-" + std::to_string(tool) + "-0")) << folder;
+        for (const std::string& name : platform::FolderEntries(folder)) {
+            EXPECT_FALSE(name.starts_with(".wrenfold-conv-")) << folder << "/" << name;
+        }
     }
 }
 
@@ -190,6 +213,29 @@ TEST(ConvClosedStream, StandardOutputClosedIsSaid) {
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitStatus(second), 0);
     EXPECT_EQ(ReadFile(dir.Join("out.txt")), "\xC3\xA9");
+}
+
+// --differences refuses closed standard streams as a conversion does,
+// rather than reporting that nothing read differently.
+TEST(ConvClosedStream, DifferencesRefuseAClosedStream) {
+    TempDir dir;
+    WriteFile(dir.Join("in.txt"), "\xC3\xA9");
+    const std::string tool = "\"" + BinDir() + "/wrenfold-conv\" --differences -f utf-8";
+    const struct {
+        std::string Line;
+        const char* Err;
+    } kCases[] = {
+        {tool + " <&-", "wrenfold-conv: -: standard input is closed\n"},
+        {tool + " in.txt - <&-", "wrenfold-conv: -: standard input is closed\n"},
+        {tool + " in.txt >&-", "wrenfold-conv: standard output is closed; nothing compared\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Line);
+        const pid_t shell = SpawnIn(dir.Path(), {"/bin/sh", "-c", c.Line + " 2>err"}, dir.Join("shell-err"));
+        ASSERT_GT(shell, 0);
+        EXPECT_EQ(WaitStatus(shell), 1);
+        EXPECT_EQ(ReadFile(dir.Join("err")), c.Err);
+    }
 }
 
 }  // namespace

@@ -211,10 +211,11 @@ TEST(ConvToolOutput, AWriteRefusedMidRunEndsTheRun) {
     }
 }
 
-// Peak resident memory of the tool converting `lines` lines of 30 bytes
-// of generated text from a pipe, measured in a child of its own so that no other process of
-// the test counts.
-long PeakKilobytes(long long lines, const std::string& workDir) {
+// Peak resident memory of the tool run with `arguments` on `lines` lines of
+// 30 bytes of generated text from a pipe, measured in a child of its own so
+// that no other process of the test counts.
+long PeakKilobytes(long long lines, const std::string& workDir,
+                   const std::string& arguments = "-c -f utf-8 -t widestring") {
     int report[2];
     if (pipe(report) != 0) return -1;
     const pid_t measurer = fork();
@@ -222,7 +223,7 @@ long PeakKilobytes(long long lines, const std::string& workDir) {
         close(report[0]);
         const std::string line =
             "yes 'P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88' | head -n " +
-            std::to_string(lines) + " | \"" + BinDir() + "/wrenfold-conv\" -c -f utf-8 -t widestring > /dev/null";
+            std::to_string(lines) + " | \"" + BinDir() + "/wrenfold-conv\" " + arguments + " > /dev/null";
         const pid_t shell = Spawn({"/bin/sh", "-c", line}, "/dev/null", "/dev/null", workDir);
         const int status = shell > 0 ? WaitStatus(shell) : -1;
         rusage usage{};
@@ -249,6 +250,18 @@ TEST(ConvLargeInput, MemoryStaysTheSameWhateverTheLength) {
     ASSERT_GT(small, 0);
     ASSERT_GT(large, 0);
     std::printf("peak resident memory: %ld KiB for 8 MiB of input, %ld KiB for 64 MiB\n", small, large);
+    EXPECT_LT(large, small + 4096);
+}
+
+// --differences compares as the input comes: 8 MiB of input cost no more
+// memory than 1 MiB.
+TEST(ConvLargeInput, DifferencesMemoryStaysTheSameWhateverTheLength) {
+    TempDir dir;
+    const long small = PeakKilobytes(35000, dir.Path(), "--differences -f utf-8");
+    const long large = PeakKilobytes(8 * 35000, dir.Path(), "--differences -f utf-8");
+    ASSERT_GT(small, 0);
+    ASSERT_GT(large, 0);
+    std::printf("peak resident memory: %ld KiB for 1 MiB of input, %ld KiB for 8 MiB\n", small, large);
     EXPECT_LT(large, small + 4096);
 }
 

@@ -179,6 +179,23 @@ TEST_P(StandardUtfVsPeers, BothWaysOnEveryScalarValueAndRealText) {
     }
 }
 
+// Byte for byte what iconv writes: UTF-16 with a little-endian mark, as
+// iconv, uconv and Python write it, and UTF-7 with its last run closed, so
+// that text appended to it is not read as part of the run.
+TEST_P(StandardUtfVsPeers, WritesWhatIconvWrites) {
+    const UtfPeer& p = GetParam();
+    for (const std::u16string& text : {EveryScalarValue(), RealText(), RealText() + u"\u00E9", std::u16string(u"a")}) {
+        const std::optional<std::string> iconvWrites = IconvConvert(p.Iconv, "UTF-16LE", ToUtf16Le(text));
+        ASSERT_TRUE(iconvWrites.has_value());
+        const std::string ours = OursEncode(p.Ours, text);
+        EXPECT_TRUE(ours == *iconvWrites)
+            << p.Ours << ": ours ends " << Hex(ours.substr(ours.size() - std::min<std::size_t>(ours.size(), 8)))
+            << ", iconv's "
+            << Hex(iconvWrites->substr(iconvWrites->size() - std::min<std::size_t>(iconvWrites->size(), 8)))
+            << "; ours starts " << Hex(ours.substr(0, 8)) << ", iconv's " << Hex(iconvWrites->substr(0, 8));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, StandardUtfVsPeers,
                          ::testing::Values(UtfPeer{"utf-8", "UTF-8", "UTF-8"},
                                            UtfPeer{"utf-16le", "UTF-16LE", "UTF-16LE"},

@@ -4,8 +4,10 @@ target_sources(wrenfold-tests PRIVATE
   native/bench_rows_test.cpp
   native/code_tables_iconv_test.cpp
   native/conv_in_place_native_test.cpp
+  native/conv_stopped_runs_native_test.cpp
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
+  native/iconv_translit_native_test.cpp
   native/library_oom_native_test.cpp
   native/oid_standard_openssl_test.cpp
   native/openssl_peer.cpp
@@ -21,6 +23,15 @@ target_sources(wrenfold-tests PRIVATE
 
 # The npm package that scripts/setup installs as a peer of the web's encodings.
 target_compile_definitions(wrenfold-tests PRIVATE WRENFOLD_PEERS_DIR="${PROJECT_SOURCE_DIR}/build/peers")
+
+# The replacements of //TRANSLIT and the glibc version they come from.
+target_link_libraries(wrenfold-tests PRIVATE wrenfold-conv-run)
+
+# Preloaded into the tool, it kills it at a moment a test names.
+add_library(wrenfold-killshim SHARED fixtures/killshim/killshim.cpp)
+set_target_properties(wrenfold-killshim PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+target_link_libraries(wrenfold-killshim PRIVATE dl wrenfold_warnings)
+add_dependencies(wrenfold-tests wrenfold-killshim)
 
 # The benchmark's implementations and their output check.
 target_link_libraries(wrenfold-tests PRIVATE wrenfold-bench-rows)

@@ -79,6 +79,8 @@ public:
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     // Reports the bytes written so far (capped to 32 bits); moves nowhere.
     std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override;
+    // The bytes written so far.
+    std::int64_t Written() const { return Written_; }
 
     // Everything written so far to the file, and the file flushed. False
     // once the file has refused anything.

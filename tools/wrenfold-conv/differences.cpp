@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "base/exception.h"
-#include "base/stream.h"
 #include "charset/names.h"
 #include "charset/registry.h"
 #include "charset/standard.h"
 #include "charset/standard/codec.h"
+#include "charset/utf7.h"
 #include "exit_status.h"
 #include "printable.h"
 #include "report.h"
+#include "shared_input.h"
 
 namespace wrenfold::conv {
 
@@ -43,27 +44,29 @@ std::string CodePointText(char32_t codePoint) {
     return text;
 }
 
-// "system U+00FA", "standard: invalid continuation byte, U+007A".
+// "system U+00FA", "standard: invalid continuation byte, U+007A". Refusals
+// in a row are one reading, shown by the first one's words.
 std::string ReadingText(const char* who, const std::vector<TItem>& items) {
     std::string text = who;
     if (items.empty()) return text + " nothing";
     for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool afterRefusal = i > 0 && items[i - 1].Refused;
         if (items[i].Refused) {
-            text += (i == 0 ? ": " : ", ") + items[i].Message;
+            if (!afterRefusal) text += (i == 0 ? ": " : ", ") + items[i].Message;
         } else {
-            text += (i > 0 && items[i - 1].Refused ? ", " : " ") + CodePointText(items[i].CodePoint);
+            text += (afterRefusal ? ", " : " ") + CodePointText(items[i].CodePoint);
         }
     }
     return text;
 }
 
-std::string HexBytes(const std::vector<std::uint8_t>& data, std::int32_t from, std::int32_t to) {
+std::string HexBytes(const TSharedInput& input, std::int64_t from, std::int64_t to) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    for (std::int32_t i = from; i < to; ++i) {
+    for (std::int64_t i = from; i < to; ++i) {
         if (!text.empty()) text += ' ';
-        text += kDigits[data[static_cast<std::size_t>(i)] >> 4];
-        text += kDigits[data[static_cast<std::size_t>(i)] & 0x0F];
+        text += kDigits[input.At(i) >> 4];
+        text += kDigits[input.At(i) & 0x0F];
     }
     return text;
 }
@@ -71,26 +74,27 @@ std::string HexBytes(const std::vector<std::uint8_t>& data, std::int32_t from, s
 // A reader over the shared input at its own position.
 class TSide {
 public:
-    TSide(std::unique_ptr<TCharReader> reader, TMemoryStream& input, bool zeroIsNoUnit, bool points)
-        : Reader_(std::move(reader)), Input_(input), ZeroIsNoUnit_(zeroIsNoUnit), Points_(points) {
-        Reader_->AttachStream(&Input_, false);
+    TSide(std::unique_ptr<TCharReader> reader, TSharedInput& input, bool zeroIsNoUnit, bool points)
+        : Stream_(input), Reader_(std::move(reader)), ZeroIsNoUnit_(zeroIsNoUnit), Points_(points) {
+        Reader_->AttachStream(&Stream_, false);
     }
     ~TSide() { Reader_->AttachStream(nullptr, false); }
 
-    std::int32_t Position() const { return Position_; }
-    bool AtEnd() {
-        Input_.SetPosition(Position_);
-        const bool atEnd = Ended_ || Reader_->AtEnd();
-        Position_ = Input_.Position();
-        return atEnd;
+    std::int64_t Offset() const { return Stream_.Offset(); }
+    bool AtEnd() { return Stopped_ || Reader_->AtEnd(); }
+    // Whether the reader holds a unit that the bytes read so far made (the
+    // system's UTF-7 reader, after a run that a character other than "-"
+    // ended): that unit belongs to the bytes before Offset.
+    bool Holding() const {
+        const auto* utf7 = dynamic_cast<const TUTF7Reader*>(Reader_.get());
+        return !Stopped_ && utf7 != nullptr && utf7->Pending() != 0;
     }
 
     // One read, its item appended (a unit the system's UTF-7 reader did not
     // make adds none). False at the end.
     bool Read(std::vector<TItem>& items) {
         if (AtEnd()) return false;
-        const std::int32_t before = Position_;
-        Input_.SetPosition(Position_);
+        const std::int64_t before = Offset();
         try {
             char32_t codePoint = 0;
             if (Points_) {
@@ -100,101 +104,105 @@ public:
             }
             if (!(codePoint == 0 && ZeroIsNoUnit_)) items.push_back({false, codePoint, {}});
         } catch (const Exception& e) {
+            // A refusal may take no byte and still move the reader on (the
+            // byte that ends a UTF-7 run is read next); a second one at the
+            // same place would come back for ever.
+            if (Offset() == before) {
+                if (StuckAt_ == before) {
+                    Stopped_ = true;
+                    return false;
+                }
+                StuckAt_ = before;
+            }
             items.push_back({true, 0, e.Message().empty() ? std::string("no character") : e.Message()});
-            // A refusal that took nothing would come back for ever.
-            if (Input_.Position() == before) Ended_ = true;
         }
-        Position_ = Input_.Position();
         return true;
     }
 
 private:
+    TSharedInputStream Stream_;
     std::unique_ptr<TCharReader> Reader_;
-    TMemoryStream& Input_;
     bool ZeroIsNoUnit_;
     bool Points_;
-    std::int32_t Position_ = 0;
-    bool Ended_ = false;
+    bool Stopped_ = false;
+    std::int64_t StuckAt_ = -1;
 };
 
 // The system's units as code points, a pair joined, so that they compare
-// with the standard reader's.
-std::vector<TItem> JoinPairs(const std::vector<TItem>& items) {
-    std::vector<TItem> joined;
+// with the standard reader's; in place, as this runs for every character.
+void JoinPairs(std::vector<TItem>& items) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TItem& item = items[i];
         if (!item.Refused && standard::IsHighSurrogate(item.CodePoint) && i + 1 < items.size() &&
             !items[i + 1].Refused && standard::IsLowSurrogate(items[i + 1].CodePoint)) {
-            joined.push_back({false, standard::JoinSurrogates(item.CodePoint, items[i + 1].CodePoint), {}});
+            items[kept++] = {false, standard::JoinSurrogates(item.CodePoint, items[i + 1].CodePoint), {}};
             ++i;
         } else {
-            joined.push_back(item);
+            if (kept != i) items[kept] = std::move(items[i]);
+            ++kept;
         }
     }
-    return joined;
+    items.resize(kept);
 }
 
-// Refusals in a row as one: bytes refused in one piece or in several are
-// refused all the same.
-std::vector<TItem> RefusalsJoined(const std::vector<TItem>& items) {
-    std::vector<TItem> joined;
-    for (const TItem& item : items) {
-        if (!(item.Refused && !joined.empty() && joined.back().Refused)) joined.push_back(item);
+// Whether the two read the same, refusals in a row as one: bytes refused
+// in one piece or in several are refused all the same.
+bool SameReading(const std::vector<TItem>& a, const std::vector<TItem>& b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    const auto skipRefusals = [](const std::vector<TItem>& items, std::size_t& at) {
+        if (at < items.size() && items[at].Refused) {
+            while (at + 1 < items.size() && items[at + 1].Refused) ++at;
+        }
+    };
+    for (;; ++i, ++j) {
+        skipRefusals(a, i);
+        skipRefusals(b, j);
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (!(a[i] == b[j])) return false;
     }
-    return joined;
 }
 
-bool ReadWhole(std::FILE* file, TMemoryStream& into) {
-    std::vector<char> block(64 * 1024);
+// Reads on from where the two sides stood together until they stand at the
+// same byte again with nothing held; AtEnd may take bytes that give
+// nothing (a "-" that ends a UTF-7 run).
+void ReadStretch(TSide& system, TSide& standard, std::vector<TItem>& systemItems, std::vector<TItem>& standardItems) {
+    system.Read(systemItems);
+    standard.Read(standardItems);
     for (;;) {
-        const std::size_t got = std::fread(block.data(), 1, block.size(), file);
-        if (got > 0) {
-            if (into.Size() > INT32_MAX - static_cast<std::int32_t>(got)) {
-                errno = EFBIG;
-                return false;
-            }
-            into.Write(block.data(), static_cast<std::int32_t>(got));
-        }
-        if (got < block.size()) return std::ferror(file) == 0;
+        system.AtEnd();
+        standard.AtEnd();
+        const bool systemBehind = system.Holding() || system.Offset() < standard.Offset();
+        if (!systemBehind && system.Offset() == standard.Offset()) return;
+        if (!(systemBehind ? system.Read(systemItems) : standard.Read(standardItems))) return;
     }
 }
 
-// The number of stretches read differently; each reported on standard
-// output.
-long long CompareInput(const std::string& key, const std::string& shown, TMemoryStream& input) {
-    const std::vector<std::uint8_t>& data = input.Data();
+// The number of stretches read differently, as the input comes; each
+// reported on standard output.
+long long CompareInput(const std::string& key, const std::string& shown, TSharedInput& input) {
     TSide system(NewCharReader(key), input, ReaderZeroIsNoUnit(key), false);
     TSide standard(NewStandardReader(key), input, false, true);
     long long differences = 0;
+    // Kept from one stretch to the next: a stretch is mostly a character.
+    std::vector<TItem> systemItems;
+    std::vector<TItem> standardItems;
     for (;;) {
+        input.Release(std::min(system.Offset(), standard.Offset()));
         const bool systemEnded = system.AtEnd();
         const bool standardEnded = standard.AtEnd();
         if (systemEnded && standardEnded) break;
-        const std::int32_t start = std::min(system.Position(), standard.Position());
-        std::vector<TItem> systemItems;
-        std::vector<TItem> standardItems;
-        system.Read(systemItems);
-        standard.Read(standardItems);
-        // On until both stand at the same byte again; AtEnd may take bytes
-        // that give nothing (a "-" that ends a UTF-7 run).
-        auto apart = [&]() {
-            system.AtEnd();
-            standard.AtEnd();
-            return system.Position() != standard.Position();
-        };
-        while (apart()) {
-            if (system.Position() < standard.Position()) {
-                if (!system.Read(systemItems)) break;
-            } else if (!standard.Read(standardItems)) {
-                break;
-            }
-        }
-        systemItems = JoinPairs(systemItems);
-        if (RefusalsJoined(systemItems) == RefusalsJoined(standardItems)) continue;
+        const std::int64_t start = std::min(system.Offset(), standard.Offset());
+        systemItems.clear();
+        standardItems.clear();
+        ReadStretch(system, standard, systemItems, standardItems);
+        JoinPairs(systemItems);
+        if (SameReading(systemItems, standardItems)) continue;
         ++differences;
-        const std::int32_t end = std::max(system.Position(), standard.Position());
-        std::printf("wrenfold-conv: %s: byte %ld: %s: %s, %s\n", shown.c_str(), static_cast<long>(start),
-                    HexBytes(data, start, end).c_str(), ReadingText("system", systemItems).c_str(),
+        const std::int64_t end = std::max(system.Offset(), standard.Offset());
+        std::printf("wrenfold-conv: %s: byte %lld: %s: %s, %s\n", shown.c_str(), static_cast<long long>(start),
+                    HexBytes(input, start, end).c_str(), ReadingText("system", systemItems).c_str(),
                     ReadingText("standard", standardItems).c_str());
     }
     return differences;
@@ -208,27 +216,35 @@ int RunDifferences(TOptions& options) {
         Complain("unknown charset '" + Printable(options.From) + "'");
         return kExitUsage;
     }
+    // The report goes to standard output: a count of nothing would read as
+    // success.
+    if (options.OutputClosed) {
+        Complain("standard output is closed; nothing compared");
+        return kExitInputError;
+    }
     if (options.Files.empty()) options.Files.emplace_back("-");
     bool failed = false;
     for (const std::string& name : options.Files) {
         const std::string shown = name == "-" ? std::string("-") : ShownName(name);
+        if (name == "-" && options.InputClosed) {
+            Complain("-: standard input is closed");
+            failed = true;
+            continue;
+        }
         std::FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
         if (file == nullptr) {
             Complain(shown + ": cannot open: " + std::strerror(errno));
             failed = true;
             continue;
         }
-        TMemoryStream input;
-        const bool read = ReadWhole(file, input);
-        const int error = errno;
+        TSharedInput input(file);
+        const long long differences = CompareInput(*key, shown, input);
         if (file != stdin) std::fclose(file);
-        if (!read) {
-            Complain(shown + ": cannot read: " + std::strerror(error));
+        if (input.ReadFailed()) {
+            Complain(shown + ": cannot read: " + std::strerror(input.ReadError()));
             failed = true;
             continue;
         }
-        input.SetPosition(0);
-        const long long differences = CompareInput(*key, shown, input);
         std::printf("wrenfold-conv: %s: %lld %s read differently\n", shown.c_str(), differences,
                     differences == 1 ? "place" : "places");
         failed = failed || differences > 0;

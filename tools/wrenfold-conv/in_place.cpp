@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "printable.h"
 #include "report.h"
+#include "stopped_runs.h"
 
 namespace wrenfold::conv {
 
@@ -75,31 +77,6 @@ bool TOutputTarget::Finish(bool replace) {
     return ReplaceTarget();
 }
 
-namespace {
-
-// A temporary file of this tool's: ".wrenfold-conv-PID-N".
-constexpr std::string_view kTemporaryPrefix = ".wrenfold-conv-";
-
-bool IsTemporaryName(const std::string& name) {
-    if (!name.starts_with(kTemporaryPrefix)) return false;
-    const std::string_view rest = std::string_view(name).substr(kTemporaryPrefix.size());
-    const std::size_t dash = rest.find('-');
-    auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
-}
-
-// What runs that were killed left in `folder`: only files of this tool's
-// names that no living run holds.
-void RemoveAbandoned(const std::string& folder) {
-    for (const std::string& name : platform::FolderEntries(folder)) {
-        if (IsTemporaryName(name)) platform::RemoveIfAbandoned(folder + name);
-    }
-}
-
-}  // namespace
-
 bool TOutputTarget::CreateTemporary() {
     const auto slash = Target_.find_last_of(platform::IsWindows() ? "\\/" : "/");
     const std::string beside = slash == std::string::npos ? "" : Target_.substr(0, slash + 1);
@@ -107,7 +84,7 @@ bool TOutputTarget::CreateTemporary() {
     // Beside the file, where there is room for it as a rule; else, in a
     // folder that may not be written, the system's temporary folder.
     for (const std::string& folder : {beside, platform::TemporaryFolder()}) {
-        RemoveAbandoned(folder);
+        TidyAfterStoppedRuns(folder);
         for (int n = 0; n < 100; ++n) {
             // Not named after the target, whose name may be as long as the
             // system allows.
@@ -124,49 +101,78 @@ bool TOutputTarget::CreateTemporary() {
     return false;
 }
 
+namespace {
+
+struct TKeptFile {
+    std::FILE* File = nullptr;
+    std::string Path;
+    // Closed before it is removed: Windows removes no file that is open.
+    void Remove() {
+        if (File != nullptr) std::fclose(File);
+        File = nullptr;
+        std::remove(Path.c_str());
+    }
+    ~TKeptFile() {
+        if (File != nullptr) std::fclose(File);
+    }
+};
+
+// The file at `path` into `into`; its size, or -1 when it cannot be read
+// or `into` written.
+std::int64_t CopyInto(const std::string& path, std::FILE* into) {
+    std::FILE* from = std::fopen(path.c_str(), "rb");
+    if (from == nullptr) return -1;
+    char block[64 * 1024];
+    std::int64_t size = 0;
+    bool copied = true;
+    while (const std::size_t got = std::fread(block, 1, sizeof block, from)) {
+        copied = copied && std::fwrite(block, 1, got, into) == got;
+        size += static_cast<std::int64_t>(got);
+    }
+    copied = copied && !std::ferror(from) && std::fflush(into) == 0;
+    std::fclose(from);
+    return copied ? size : -1;
+}
+
+}  // namespace
+
 // The temporary file's contents over the target's; the target's own kept
-// in a second one until that has worked, so that a failure on the way
-// leaves the target as it was.
+// in a second one, and a record of the copy in a third, until that has
+// worked, so that a failure on the way puts them back and a run stopped
+// on the way leaves what the next one puts back (stopped_runs.h).
 bool TOutputTarget::ReplaceTarget() {
     std::string reason;
-    std::FILE* original = nullptr;
-    std::string saved;
-    for (int n = 0; n < 100 && original == nullptr; ++n) {
-        saved = Temporary_ + "-" + std::to_string(n);
-        original = platform::CreateOwnedFile(saved, reason);
-    }
-    if (original == nullptr) {
+    TKeptFile original{nullptr, Temporary_ + std::string(kOriginalSuffix)};
+    TKeptFile record{nullptr, Temporary_ + std::string(kRecordSuffix)};
+    original.File = platform::CreateOwnedFile(original.Path, reason);
+    if (original.File == nullptr) {
         Complain(Name_ + ": cannot keep its contents while it is replaced: " + reason + "; left as it was");
         return false;
     }
-    bool copied = false;
-    if (std::FILE* target = std::fopen(Target_.c_str(), "rb")) {
-        char block[64 * 1024];
-        copied = true;
-        while (const std::size_t got = std::fread(block, 1, sizeof block, target)) {
-            copied = copied && std::fwrite(block, 1, got, original) == got;
-        }
-        copied = copied && !std::ferror(target) && std::fflush(original) == 0;
-        std::fclose(target);
-    }
-    if (!copied) {
-        Complain(Name_ + ": cannot keep its contents while it is replaced: " + std::strerror(errno) +
-                 "; left as it was");
-        std::fclose(original);
-        std::remove(saved.c_str());
+    const std::int64_t size = CopyInto(Target_, original.File);
+    record.File = size < 0 ? nullptr : platform::CreateOwnedFile(record.Path, reason);
+    if (size < 0 || record.File == nullptr || !WriteRecord(record.File, Target_, size)) {
+        if (size < 0 || record.File != nullptr) reason = std::strerror(errno);
+        Complain(Name_ + ": cannot keep its contents while it is replaced: " + reason + "; left as it was");
+        original.Remove();
+        if (record.File != nullptr) record.Remove();
         return false;
     }
     bool done = platform::OverwriteFile(Target_, File_, reason);
     std::string restoreReason;
-    const bool restored = done || platform::OverwriteFile(Target_, original, restoreReason);
-    std::fclose(original);
-    if (done || restored) std::remove(saved.c_str());
+    const bool restored = done || platform::OverwriteFile(Target_, original.File, restoreReason);
+    if (done || restored) {
+        // The kept contents first: a record without them says the copy
+        // was over.
+        original.Remove();
+        record.Remove();
+    }
     if (done) return true;
     if (restored) {
         Complain(Name_ + ": cannot replace: " + reason + "; left as it was");
     } else {
         Complain(Name_ + ": cannot replace: " + reason + ", nor put back what it held: " + restoreReason +
-                 "; what it held is in " + tools::Printable(saved));
+                 "; what it held is in " + tools::Printable(original.Path));
     }
     return false;
 }

@@ -2,18 +2,15 @@
 // through the bulk path, which gives exactly what a reader and a writer from
 // the registry give one code unit at a time.
 #include <cstdio>
-#include <exception>
-#include <new>
 
 #include "differences.h"
 #include "exit_status.h"
 #include "listing.h"
 #include "options.h"
-#include "platform/files.h"
-#include "platform/platform.h"
 #include "plugin/library.h"
 #include "report.h"
 #include "run.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -37,7 +34,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
         return StandardOutputStatus();
     }
     if (options.List) {
-        ListCharsets();
+        ListCharsets(options.Standard ? wrenfold::TCharsetFamily::Standard : wrenfold::TCharsetFamily::System);
         return StandardOutputStatus();
     }
     if (options.Differences) return RunDifferences(options);
@@ -46,27 +43,4 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Before anything is opened: a file must not take the place of a
-    // stream that was closed.
-    const bool inputClosed = wrenfold::platform::StandardStreamWasClosed(0);
-    const bool outputClosed = wrenfold::platform::StandardStreamWasClosed(1);
-    wrenfold::platform::StandardStreamWasClosed(2);
-    wrenfold::platform::UseBinaryStandardStreams();
-    wrenfold::platform::UseLineFeedLineEnds();
-    int status = kExitOk;
-    try {
-        wrenfold::Initialize();
-        status = Run(argc, argv, inputClosed, outputClosed);
-    } catch (const std::bad_alloc&) {
-        Complain("out of memory");
-        status = kExitInputError;
-    } catch (const std::exception& e) {
-        Complain(e.what());
-        status = kExitInputError;
-    }
-    FlushMessages();
-    std::fflush(stdout);
-    wrenfold::Finalize();
-    return status;
-}
+int main(int argc, char** argv) { return ToolMain(argc, argv, &Run); }

@@ -1,7 +1,7 @@
 #include "options.h"
 
-#include <cctype>
-
+#include "arguments.h"
+#include "charset_suffixes.h"
 #include "printable.h"
 #include "report.h"
 
@@ -11,7 +11,7 @@ const char* const kHelp =
     "usage: wrenfold-conv [-f FROM] [-t TO] [-S] [-c] [-s] [--all-errors]\n"
     "                     [--char-refs] [-o FILE] [FILE...]\n"
     "       wrenfold-conv --differences -f FROM [FILE...]\n"
-    "       wrenfold-conv -l | -h | --version\n"
+    "       wrenfold-conv [-S] -l | -h | --version\n"
     "\n"
     "Converts each FILE in turn, or standard input when there is none (or for\n"
     "a FILE named -), from charset FROM to charset TO, and writes the result\n"
@@ -44,7 +44,8 @@ const char* const kHelp =
     "  -o FILE, --output=FILE\n"
     "               write to FILE (- for standard output); when FILE is also\n"
     "               an input, it is replaced only after a successful run\n"
-    "  -l, --list   list the charsets, each with its aliases\n"
+    "  -l, --list   list the charsets, each with its aliases; with -S, the\n"
+    "               standard ones\n"
     "  -h, --help   print this text\n"
     "  --version    print the version\n"
     "\n"
@@ -73,7 +74,7 @@ const char* const kHelp =
     "  utf-7 reader    reads 8-bit bytes as Latin-1: E9 is U+00E9\n"
     "  utf-7 reader    takes bits left over: +AOkA- and +AOl- are U+00E9\n"
     "  utf-7 writer    ends a run of 3m+1 units with one more character:\n"
-    "                  U+00E9 is +AOkA- (standard: +AOk)\n"
+    "                  U+00E9 is +AOkA- (standard: +AOk-)\n"
     "  single-byte     readers refuse byte 00, which the writers write\n"
     "  single-byte     read undefined positions as Latin-1 (iso-8859-3, -6,\n"
     "                  -7, -8, -11): iso-8859-3 A5 is U+00A5\n"
@@ -87,11 +88,6 @@ const char* const kHelp =
 
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A charset name as iconv takes it, with suffixes after "//": IGNORE is
 // -c; TRANSLIT, which would put look-alikes in place of what TO lacks, is
 // refused, since nothing here does that. 0, or the usage status after the
@@ -100,12 +96,8 @@ int TakeCharset(const std::string& option, const std::string& value, std::string
     const std::size_t suffixes = value.find("//");
     name = value.substr(0, suffixes);
     if (suffixes == std::string::npos) return 0;
-    std::string rest = value.substr(suffixes + 2);
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find_first_of("/,", start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string suffix = Upper(rest.substr(start, end - start));
+    for (const std::string& written : SuffixesFrom(value, suffixes + 2)) {
+        const std::string suffix = Upper(written);
         if (suffix == "IGNORE") {
             options.KeepGoing = true;
         } else if (suffix == "TRANSLIT") {
@@ -114,9 +106,8 @@ int TakeCharset(const std::string& option, const std::string& value, std::string
                               "&#xHHHH;, and -c leaves it out");
         } else if (!suffix.empty()) {
             return UsageError(option + " " + tools::Printable(value) + ": unknown suffix //" +
-                              tools::Printable(rest.substr(start, end - start)));
+                              tools::Printable(written));
         }
-        start = end + 1;
     }
     return 0;
 }
@@ -204,24 +195,21 @@ int ParseShort(int argc, char** argv, int& i, TOptions& options) {
 }  // namespace
 
 int ParseOptions(int argc, char** argv, TOptions& options) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        int status = 0;
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.Files.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg.starts_with("--")) {
-            status = ParseLong(argc, argv, i, options);
-        } else {
-            status = ParseShort(argc, argv, i, options);
-        }
-        if (status != 0) return status;
-    }
+    const bool never = false;
+    const int status = WalkArguments(
+        argc, argv, options, [&](int& i) { return ParseLong(argc, argv, i, options); },
+        [&](int& i) { return ParseShort(argc, argv, i, options); }, never);
+    if (status != 0) return status;
     if (options.Help || options.List || options.Version) {
-        if (argc != 2 || options.Alone != argv[1])
-            return UsageError(tools::Printable(options.Alone) + ": takes no other arguments");
+        // -l takes -S beside it, as a word of its own: -S -l lists the
+        // standard names.
+        const auto alone = [&](int i) {
+            const std::string arg = argv[i];
+            return arg == options.Alone || (options.List && (arg == "-S" || arg == "--standard"));
+        };
+        bool others = argc > (options.List && options.Standard ? 3 : 2);
+        for (int i = 1; i < argc; ++i) others = others || !alone(i);
+        if (others) return UsageError(tools::Printable(options.Alone) + ": takes no other arguments");
     }
     if (options.Differences) {
         // The report compares readings: there is nothing to write with.

@@ -34,6 +34,22 @@ struct TOptions {
     // The first of -h, --help, -l and --version, which stand alone.
     std::string Alone;
     std::vector<std::string> Files;
+
+    // wrenfold-iconv: glibc's iconv(1) as scripts know it. -c skips
+    // without a word; //IGNORE alone skips, says what, and ends the run
+    // after that input; an input that ends inside a character, or cannot
+    // be read, ends the run; the empty name is the locale's charset.
+    bool IconvStyle = false;
+    // -c itself (KeepGoing also comes from //IGNORE).
+    bool OmitInvalid = false;
+    // //TRANSLIT: what TO cannot hold is replaced as glibc replaces it.
+    bool Translit = false;
+    // --verbose: a line before each input that is named.
+    bool Verbose = false;
+    // No FILE was given: standard input is read.
+    bool ImplicitInput = false;
+    // --usage: the usage lines alone.
+    bool Usage = false;
 };
 
 // What -h prints.

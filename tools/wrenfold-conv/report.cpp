@@ -17,6 +17,10 @@ constexpr std::size_t kMessageBuffer = 16 * 1024;
 struct TMessageWriter {
     std::string Pending;
     std::function<void()> FlushOutput;
+    // Which tool speaks: its name before each line, and its usage errors.
+    std::string Tool = "wrenfold-conv";
+    std::string HelpOption = "-h";
+    int UsageStatus = kExitUsage;
 };
 
 TMessageWriter& Writer() {
@@ -28,7 +32,7 @@ TMessageWriter& Writer() {
 
 void Report(std::string_view line) {
     TMessageWriter& writer = Writer();
-    writer.Pending.append("wrenfold-conv: ").append(line).push_back('\n');
+    writer.Pending.append(writer.Tool).append(": ").append(line).push_back('\n');
     if (writer.Pending.size() >= kMessageBuffer) FlushMessages();
 }
 
@@ -58,9 +62,17 @@ TOutputBeforeMessages::~TOutputBeforeMessages() {
     Writer().FlushOutput = nullptr;
 }
 
+void SetTool(std::string_view name, std::string_view helpOption, int usageStatus) {
+    TMessageWriter& writer = Writer();
+    writer.Tool = name;
+    writer.HelpOption = helpOption;
+    writer.UsageStatus = usageStatus;
+}
+
 int UsageError(const std::string& problem) {
-    Complain(problem + " (see wrenfold-conv -h)");
-    return kExitUsage;
+    const TMessageWriter& writer = Writer();
+    Complain(problem + " (see " + writer.Tool + " " + writer.HelpOption + ")");
+    return writer.UsageStatus;
 }
 
 std::string KeyAsShown(const std::string& key) { return key.empty() ? "''" : key; }

@@ -29,6 +29,10 @@ public:
     TOutputBeforeMessages& operator=(const TOutputBeforeMessages&) = delete;
 };
 
+// The tool that speaks (wrenfold-conv unless set): the name that begins
+// each line, the option that a usage error points to, and its status.
+void SetTool(std::string_view name, std::string_view helpOption, int usageStatus);
+
 // The usage status, after the line that says what is wrong.
 int UsageError(const std::string& problem);
 

@@ -180,6 +180,7 @@ public:
             HeldStarted_ = StandardReader_ != nullptr;
             HeldBase_ = 0;
             ReaderStopped_ = false;
+            StuckAt_ = -1;
         }
     }
 
@@ -301,6 +302,7 @@ private:
             const std::int64_t offset = self.HeldBase_ + self.Held_->Position();
             char32_t unit = 0;
             if (!self.ReadOne(offset, unit)) {
+                if (self.ReaderStopped_) break;
                 result.Status = TBulkStatus::Failed;
                 return result;
             }
@@ -319,20 +321,30 @@ private:
     }
 
     // One unit (a standard reader's: one code point) of the classes' path;
-    // false with the failure set when the reader refuses the bytes.
+    // false with the failure set when the reader refuses the bytes, or with
+    // ReaderStopped_ set when it would refuse the same place for ever.
     bool ReadOne(std::int64_t offset, char32_t& unit) {
         try {
             unit = StandardReader_ != nullptr ? StandardReader_->ReadPoint() : Reader_->ReadChar();
             return true;
         } catch (const Exception& e) {
+            const std::int64_t at = offset - HeldBase_;
+            // A refusal may take no byte and still move the reader on (a
+            // UTF-7 run whose bits left over show at the byte that ends
+            // it, which is read next); only a second one at the same place
+            // would come back for ever.
+            if (Held_->Position() == at) {
+                if (StuckAt_ == offset) {
+                    ReaderStopped_ = true;
+                    return false;
+                }
+                StuckAt_ = offset;
+            }
             TConversionFailure& failure = Input_.Failure;
             failure = TConversionFailure{};
             failure.Offset = offset;
             failure.Message = e.Message();
-            const std::int64_t at = offset - HeldBase_;
             if (at < Held_->Size()) failure.Byte = Held_->Data()[static_cast<std::size_t>(at)];
-            // A failure that consumed nothing would come back for ever.
-            if (Held_->Position() == at) ReaderStopped_ = true;
             return false;
         }
     }
@@ -417,6 +429,8 @@ private:
     bool HeldStarted_ = false;
     std::int64_t HeldBase_ = 0;
     bool ReaderStopped_ = false;
+    // Where the last refusal that took no byte was.
+    std::int64_t StuckAt_ = -1;
     std::string SpillText_;
     std::size_t SpillNext_ = 0;
     TAppendStream Spill_{SpillText_};

@@ -83,22 +83,25 @@ void TStandardUtf16Writer::EncodePoint(char32_t codePoint) {
 
 namespace {
 
-template <TByteOrder Order, bool Mark>
+// A reader without a mark reads `ReadOrder`; a writer writes `WriteOrder`.
+template <TByteOrder ReadOrder, TByteOrder WriteOrder, bool Mark>
 constexpr TCodecFactory Utf16Factory() {
     return {
         [](std::string_view key) -> std::unique_ptr<TCharReader> {
-            return std::make_unique<TStandardUtf16Reader>(key, Order, Mark);
+            return std::make_unique<TStandardUtf16Reader>(key, ReadOrder, Mark);
         },
         [](std::string_view key) -> std::unique_ptr<TCharWriter> {
-            return std::make_unique<TStandardUtf16Writer>(key, Order, Mark);
+            return std::make_unique<TStandardUtf16Writer>(key, WriteOrder, Mark);
         },
     };
 }
 
 }  // namespace
 
-constexpr TCodecFactory Utf16LeCodec = Utf16Factory<TByteOrder::Little, false>();
-constexpr TCodecFactory Utf16BeCodec = Utf16Factory<TByteOrder::Big, false>();
-constexpr TCodecFactory Utf16Codec = Utf16Factory<TByteOrder::Big, true>();
+constexpr TCodecFactory Utf16LeCodec = Utf16Factory<TByteOrder::Little, TByteOrder::Little, false>();
+constexpr TCodecFactory Utf16BeCodec = Utf16Factory<TByteOrder::Big, TByteOrder::Big, false>();
+// Unmarked input is big-endian (RFC 2781); the writer writes a little-endian
+// mark and text, as iconv, uconv and Python do.
+constexpr TCodecFactory Utf16Codec = Utf16Factory<TByteOrder::Big, TByteOrder::Little, true>();
 
 }  // namespace wrenfold::standard

@@ -2,8 +2,9 @@
 
 // UTF-16 as RFC 2781 defines it: "utf-16le" and "utf-16be" carry no
 // byte-order mark; "utf-16" reads a leading mark and drops it, reads
-// big-endian without one, and writes a big-endian mark before its first
-// unit. A surrogate half without its partner is refused.
+// big-endian without one, and writes a little-endian mark and units, as
+// iconv, uconv and Python do. A surrogate half without its partner is
+// refused.
 
 #include <cstddef>
 #include <cstdint>

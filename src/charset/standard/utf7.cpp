@@ -96,14 +96,15 @@ void TStandardUtf7Writer::AddUnit(char16_t unit) {
     Bits_ &= (1u << BitCount_) - 1;
 }
 
-void TStandardUtf7Writer::CloseRun() {
+void TStandardUtf7Writer::CloseRun(bool dash) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     if (!InRun_) return;
     if (BitCount_ > 0) PutByte(kAlphabet[(Bits_ << (6 - BitCount_)) & 0x3F]);
+    if (dash) PutByte('-');
     Bits_ = 0;
     BitCount_ = 0;
     InRun_ = false;
-    RunEnded_ = true;
+    RunEnded_ = !dash;
 }
 
 void TStandardUtf7Writer::EncodePoint(char32_t codePoint) {
@@ -113,7 +114,7 @@ void TStandardUtf7Writer::EncodePoint(char32_t codePoint) {
 
 std::size_t TStandardUtf7Writer::CloseInto(std::uint8_t* out) {
     Out_ = out;
-    CloseRun();
+    CloseRun(true);
     return static_cast<std::size_t>(Out_ - out);
 }
 

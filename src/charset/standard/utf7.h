@@ -6,7 +6,8 @@
 // writes the characters of Set D and space, tab, CR and LF directly and
 // everything else in base64 (the optional direct characters too, which
 // glibc writes so as well), ends a run with the fewest characters and
-// writes "-" only before a base64 character or "-".
+// writes "-" only before a base64 character or "-", and at the end of the
+// text, so that text appended to it is not read into the run.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,13 +85,13 @@ public:
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TStandardUtf7Writer>(); }
     TCharRWKind Kind() const override { return TCharRWKind::StandardUtf7; }
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
-    // Ends an open run without "-": the next character written adds one
-    // where it needs it.
+    // Ends an open run with "-", as iconv, uconv and Python end their text:
+    // whatever is appended after it is then read as it stands.
     void Flush() override;
 
     // The writer's steps into memory, for the bulk path: the bytes of one
-    // code point, or of the end of an open run (at most kMaxStep each),
-    // with the run state carried as WriteChar and Flush carry it.
+    // code point, or of the end of the text (at most kMaxStep each), with
+    // the run state carried as WriteChar and Flush carry it.
     static constexpr std::size_t kMaxStep = 10;
     std::size_t EncodeInto(char32_t codePoint, std::uint8_t* out);
     std::size_t CloseInto(std::uint8_t* out);
@@ -101,7 +102,8 @@ protected:
 private:
     void PutByte(char c) { *Out_++ = static_cast<std::uint8_t>(c); }
     void AddUnit(char16_t unit);
-    void CloseRun();
+    // With `dash`, the run ends with "-" (the end of the text).
+    void CloseRun(bool dash = false);
 
     std::uint8_t* Out_ = nullptr;
 
