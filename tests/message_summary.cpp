@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "message_test_support.h"
 #include "mime/message/reader.h"
 #include "plugin/library.h"
 #include "text/ascii.h"
@@ -27,30 +28,7 @@ namespace {
 
 using namespace wrenfold::mime;
 
-std::uint32_t Crc32(std::uint32_t crc, std::span<const std::uint8_t> data) {
-    crc = ~crc;
-    for (const std::uint8_t byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string Shown(std::string_view text) {
-    if (text.empty()) return "-";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string Shown(std::string_view text) { return text.empty() ? "-" : wrenfold::testing_support::Escaped(text, true); }
 
 struct TLine {
     std::string Text;
@@ -114,7 +92,7 @@ public:
 
 private:
     void Take(std::span<const std::uint8_t> data) {
-        Crc_ = Crc32(Crc_, data);
+        Crc_ = wrenfold::testing_support::Crc32(Crc_, {reinterpret_cast<const char*>(data.data()), data.size()});
         Size_ += static_cast<std::int64_t>(data.size());
     }
 

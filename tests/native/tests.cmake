@@ -6,6 +6,7 @@ target_sources(wrenfold-tests PRIVATE
   native/conv_streams_native_test.cpp
   native/env_posix.cpp
   native/library_oom_native_test.cpp
+  native/message_memory_test.cpp
   native/plugin_entry_native_test.cpp
   native/plugin_hostile_native_test.cpp
   native/regfile_test.cpp

@@ -25,6 +25,7 @@ struct TRawParameter {
     bool Extended = false;
     std::string Value;
     std::size_t At = 0;
+    std::size_t ValueAt = 0;  // where its value begins
 };
 
 class TLexer {
@@ -113,9 +114,10 @@ void TLexer::SkipPast(char c) {
 }
 
 // "name", "name*", "name*2" or "name*2*".
-TRawParameter Named(std::string name, std::string value, std::size_t at) {
+TRawParameter Named(std::string name, std::string value, std::size_t at, std::size_t valueAt) {
     TRawParameter raw;
     raw.At = at;
+    raw.ValueAt = valueAt;
     raw.Value = std::move(value);
     if (!name.empty() && name.back() == '*') {
         raw.Extended = true;
@@ -154,9 +156,10 @@ std::vector<TRawParameter> RawParameters(TLexer& lexer, std::vector<TFieldFault>
         }
         lexer.Skip();
         lexer.SkipCfws();
-        bool quoted = false;
+        bool quoted = lexer.Peek() == '"';
+        const std::size_t valueAt = lexer.Offset() + (quoted ? 1 : 0);
         std::string value = lexer.Value(quoted);
-        raw.push_back(Named(std::move(name), std::move(value), at));
+        raw.push_back(Named(std::move(name), std::move(value), at, valueAt));
     }
 }
 
@@ -171,7 +174,7 @@ std::string PercentDecoded(std::string_view value, std::size_t at, std::vector<T
     for (std::size_t i = 0; i < value.size(); ++i) {
         const int high = value[i] == '%' && i + 2 < value.size() ? HexValue(value[i + 1]) : -1;
         const int low = high >= 0 ? HexValue(value[i + 2]) : -1;
-        if (value[i] == '%' && low < 0) faults.push_back({at, "\"%\" without two hexadecimal digits, kept"});
+        if (value[i] == '%' && low < 0) faults.push_back({at + i, "\"%\" without two hexadecimal digits, kept"});
         if (low < 0) {
             out += value[i];
             continue;
@@ -203,6 +206,7 @@ TParameter JoinSections(std::vector<const TRawParameter*> sections, const TFallb
         if (number > expected) faults.push_back({section->At, "a section of '" + parameter.Name + "' is missing"});
         expected = number + 1;
         std::string_view value = section->Value;
+        std::size_t valueAt = section->ValueAt;
         const bool first = section == sections.front();
         if (first && section->Extended) {
             const std::size_t quote = value.find('\'');
@@ -213,9 +217,10 @@ TParameter JoinSections(std::vector<const TRawParameter*> sections, const TFallb
                 parameter.Charset = text::AsciiLowered(value.substr(0, quote));
                 parameter.Language = std::string(value.substr(quote + 1, second - quote - 1));
                 value.remove_prefix(second + 1);
+                valueAt += second + 1;
             }
         }
-        bytes += section->Extended ? PercentDecoded(value, section->At, faults) : std::string(value);
+        bytes += section->Extended ? PercentDecoded(value, valueAt, faults) : std::string(value);
     }
     const TCharsetChoice choice = ChooseCharset(parameter.Charset);
     const std::size_t at = sections.front()->At;

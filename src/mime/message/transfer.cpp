@@ -72,13 +72,10 @@ std::string DecodeWordText(char encoding, std::string_view text, const TTransfer
         TQDecoder decoder(report);
         return DecodeWhole(decoder, text).Data;
     }
-    TBase64Decoder decoder(TBase64Mode::Lenient, report);
-    std::string bytes(TBase64Decoder::MaxOutput(text.size()) + TBase64Decoder::kFinishRoom, '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, out);
-    n += decoder.Finish(out + n);
-    bytes.resize(n);
-    return bytes;
+    // A word is short: its first fault tells enough.
+    TDecodeResult bytes = Base64Decode(text, TBase64Mode::Lenient);
+    if (bytes.HaveFault) report(bytes.Fault);
+    return std::move(bytes.Data);
 }
 
 }  // namespace wrenfold::mime
