@@ -244,6 +244,24 @@ BROKEN = {
     # RFC 2231 sections out of order, one of them not extended.
     "gen-broken-rfc2231.eml": (b"Content-Type: application/octet-stream;\n name*1=\"ve x\";\n"
                                b" name*0*=UTF-8''na%C3%AF\nContent-Disposition: attachment\n\nx"),
+    # White space at the ends of quoted-printable lines (see EXPLAINED_LINES).
+    "gen-qp-trailing-space.eml": (b"Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable"
+                                  b"\n\nline one  \nline =C3=A9two\t\n"),
+    # Raw UTF-8 in fields (RFC 6532), and a folded subject of many words.
+    "gen-raw-utf8.eml": ("Subject: Gr\u00fc\u00dfe \u6771\u4eac\nFrom: J\u00fcrgen <j@example.org>\n"
+                         "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
+                         "K\u00f6ln\n").encode("utf-8"),
+    "gen-folded-words.eml": (b"Subject: =?utf-8?q?one_?=\n =?utf-8?b?dHfDtg==?=\n\t=?iso-8859-2?q?_three_=B1?= and\n"
+                             b"  plain =?us-ascii?q?end?=\n\nx"),
+    # Messages inside messages inside parts, and nesting twenty deep.
+    "gen-message-in-message.eml": (b"Content-Type: message/rfc822\n\nSubject: outer\nContent-Type: message/rfc822\n\n"
+                                   b"Subject: inner\nContent-Type: multipart/mixed; boundary=x\n\n--x\n\ndeep\n"
+                                   b"--x--\n"),
+    "gen-deep.eml": b"".join(b"Content-Type: multipart/mixed; boundary=b%d\n\n--b%d\n" % (i, i) for i in range(20))
+                    + b"\ninnermost\n" + b"".join(b"--b%d--\n" % i for i in reversed(range(20))),
+    # Boundaries with the characters RFC 2046 allows, quoted.
+    "gen-boundary-chars.eml": (b"Content-Type: multipart/mixed; boundary=\"'()+_,-./:=? x\"\n\n--'()+_,-./:=? x\n\n"
+                               b"one\n--'()+_,-./:=? x--\n"),
     # A digest's parts default to message/rfc822.
     "gen-digest.eml": (b"Content-Type: multipart/digest; boundary=d\n\n--d\n\nSubject: one\n\nfirst\n"
                        b"--d\nContent-Type: text/plain\n\nnot a message\n--d--\n"),

@@ -197,8 +197,8 @@ const std::vector<TLogCase>& TextCases() {
          "body 1 \\xC3\\xA9 then \\xC4\\x85\\x0A\nend 1 @36 size=10\nmessage end @36\n"},
         {"UnknownCharset", "Content-Type: text/plain; charset=x-bogus\n\n\xC3\xA9\n",
          "message 1 @0\nfield HEADER Content-Type: text/plain; charset=x-bogus\n"
-         "part 1 text/plain charset=x-bogus\n"
-         "fault @0 1: unknown charset 'x-bogus': the text is read as raw bytes\nbody 1 \\xC3\\xA9\\x0A\n"
+         "fault @0 HEADER: unknown charset 'x-bogus': its text is read as raw bytes\n"
+         "part 1 text/plain charset=x-bogus\nbody 1 \\xC3\\xA9\\x0A\n"
          "end 1 @46 size=3\nmessage end @46\n"},
     };
     return kCases;

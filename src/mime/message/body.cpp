@@ -36,10 +36,8 @@ void TBodyPipeline::Begin(const TEntity& entity, TBodyWanted wanted, const TFall
         Decoded_.resize(Decoder_->MaxOutput(kRun) + Decoder_->FinishRoom());
     }
     if (wanted != TBodyWanted::Text) return;
+    // An unknown charset was reported with its header; its text is a guess.
     const TCharsetChoice choice = ChooseCharset(entity.Charset);
-    if (choice.Kind == TCharsetChoice::TKind::Unknown) {
-        OnFault_(entity.HeaderOffset, -1, "unknown charset '" + entity.Charset + "': the text is read as raw bytes");
-    }
     TextDecoder_ = std::make_unique<TTextDecoder>(
         choice, fallback.Key, fallback.Name,
         [this](std::int64_t offset, std::string message) { OnFault_(DecodedAt(offset), offset, std::move(message)); });

@@ -1,5 +1,6 @@
 #include "mime/message/mime_fields.h"
 
+#include "mime/message/charsets.h"
 #include "mime/message/parameters.h"
 #include "mime/message/transfer.h"
 #include "text/ascii.h"
@@ -55,6 +56,9 @@ void TMimeFields::Settle(TEntity& entity, std::string_view defaultType, std::vec
     }
     if (const TParameter* charset = FindParameter(entity.TypeParameters, "charset")) {
         entity.Charset = text::AsciiLowered(charset->Value);
+        if (ChooseCharset(entity.Charset).Kind == TCharsetChoice::TKind::Unknown) {
+            faults.push_back({TypeAt_, "unknown charset '" + entity.Charset + "': its text is read as raw bytes"});
+        }
     }
     if (const TParameter* name = FindParameter(entity.DispositionParameters, "filename")) {
         entity.Filename = name->Value;
