@@ -91,90 +91,96 @@ struct TParameterCase {
     std::vector<std::size_t> Faults;
 };
 
-TEST(MessageParameters, Rfc2231AndQuoting) {
-    const TParameterCase kCases[] = {
-        {"Rfc2231Filename",
-         "attachment; filename*=UTF-8''na%C3%AFve%20file.txt",
-         false,
-         "attachment",
-         "filename",
-         "na\xC3\xAFve file.txt",
-         "",
-         {}},
-        // RFC 2231's own examples, sections 3 and 4.
-        {"Rfc2231Continuation",
-         "message/external-body; access-type=URL;\r\n URL*0=\"ftp://\";\r\n"
-         " URL*1=\"cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar\"",
-         true,
-         "message/external-body",
-         "url",
-         "ftp://cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar",
-         "",
-         {}},
-        {"Rfc2231Language",
-         "application/x-stuff;\r\n title*=us-ascii'en-us'This%20is%20%2A%2A%2Afun%2A%2A%2A",
-         true,
-         "application/x-stuff",
-         "title",
-         "This is ***fun***",
-         "en-us",
-         {}},
-        {"Rfc2231Mixed",
-         "application/x-stuff;\r\n title*0*=us-ascii'en'This%20is%20even%20more%20;\r\n"
-         " title*1*=%2A%2A%2Afun%2A%2A%2A%20;\r\n title*2=\"isn't it!\"",
-         true,
-         "application/x-stuff",
-         "title",
-         "This is even more ***fun*** isn't it!",
-         "en",
-         {}},
-        {"SectionsOutOfOrder",
-         "attachment; filename*1=\"ve x\"; filename*0*=UTF-8''na%C3%AF",
-         false,
-         "attachment",
-         "filename",
-         "na\xC3\xAFve x",
-         "",
-         {}},
-        {"ExtendedWinsOverPlain",
-         "attachment; filename=\"old.txt\"; filename*=utf-8''%E2%82%AC.txt",
-         false,
-         "attachment",
-         "filename",
-         "\xE2\x82\xAC.txt",
-         "",
-         {}},
-        {"EncodedWordInQuotes",
-         "attachment; filename=\"=?utf-8?q?na=C3=AFve?=.txt\"",
-         false,
-         "attachment",
-         "filename",
-         "na\xC3\xAFve.txt",
-         "",
-         {}},
-        {"CommentsAndQuotedPairs",
-         "Text/Plain (a comment) ; CHARSET = \"utf\\-8\" (another (nested))",
-         true,
-         "text/plain",
-         "charset",
-         "utf-8",
-         "",
-         {}},
-        {"UnquotedBoundaryWithEquals",
-         "multipart/mixed; boundary=----=_Part_1_2.3",
-         true,
-         "multipart/mixed",
-         "boundary",
-         "----=_Part_1_2.3",
-         "",
-         {}},
-        {"BadPercent", "x/y; name*=utf-8''a%ZZb", true, "x/y", "name", "a%ZZb", "", {19}},
-        {"UnknownCharset", "x/y; name*=x-bogus''abc", true, "x/y", "name", "abc", "", {5}},
-        {"MissingSection", "x/y; name*0=a; name*2=c", true, "x/y", "name", "ac", "", {15}},
-        {"TextThatIsNoParameter", "text/plain junk; charset=utf-8", true, "text/plain", "charset", "utf-8", "", {11}},
-        {"UnclosedQuote", "x/y; name=\"abc", true, "x/y", "name", "abc", "", {10}},
-    };
-    for (const TParameterCase& c : kCases) {
+// RFC 2231's sections, charsets and languages, its own examples among them.
+const TParameterCase kRfc2231Cases[] = {
+    {"Rfc2231Filename",
+     "attachment; filename*=UTF-8''na%C3%AFve%20file.txt",
+     false,
+     "attachment",
+     "filename",
+     "na\xC3\xAFve file.txt",
+     "",
+     {}},
+    // RFC 2231's own examples, sections 3 and 4.
+    {"Rfc2231Continuation",
+     "message/external-body; access-type=URL;\r\n URL*0=\"ftp://\";\r\n"
+     " URL*1=\"cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar\"",
+     true,
+     "message/external-body",
+     "url",
+     "ftp://cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar",
+     "",
+     {}},
+    {"Rfc2231Language",
+     "application/x-stuff;\r\n title*=us-ascii'en-us'This%20is%20%2A%2A%2Afun%2A%2A%2A",
+     true,
+     "application/x-stuff",
+     "title",
+     "This is ***fun***",
+     "en-us",
+     {}},
+    {"Rfc2231Mixed",
+     "application/x-stuff;\r\n title*0*=us-ascii'en'This%20is%20even%20more%20;\r\n"
+     " title*1*=%2A%2A%2Afun%2A%2A%2A%20;\r\n title*2=\"isn't it!\"",
+     true,
+     "application/x-stuff",
+     "title",
+     "This is even more ***fun*** isn't it!",
+     "en",
+     {}},
+    {"SectionsOutOfOrder",
+     "attachment; filename*1=\"ve x\"; filename*0*=UTF-8''na%C3%AF",
+     false,
+     "attachment",
+     "filename",
+     "na\xC3\xAFve x",
+     "",
+     {}},
+};
+
+const TParameterCase kQuotingCases[] = {
+    {"ExtendedWinsOverPlain",
+     "attachment; filename=\"old.txt\"; filename*=utf-8''%E2%82%AC.txt",
+     false,
+     "attachment",
+     "filename",
+     "\xE2\x82\xAC.txt",
+     "",
+     {}},
+    {"EncodedWordInQuotes",
+     "attachment; filename=\"=?utf-8?q?na=C3=AFve?=.txt\"",
+     false,
+     "attachment",
+     "filename",
+     "na\xC3\xAFve.txt",
+     "",
+     {}},
+    {"CommentsAndQuotedPairs",
+     "Text/Plain (a comment) ; CHARSET = \"utf\\-8\" (another (nested))",
+     true,
+     "text/plain",
+     "charset",
+     "utf-8",
+     "",
+     {}},
+    {"UnquotedBoundaryWithEquals",
+     "multipart/mixed; boundary=----=_Part_1_2.3",
+     true,
+     "multipart/mixed",
+     "boundary",
+     "----=_Part_1_2.3",
+     "",
+     {}},
+    {"BadPercent", "x/y; name*=utf-8''a%ZZb", true, "x/y", "name", "a%ZZb", "", {19}},
+    {"UnknownCharset", "x/y; name*=x-bogus''abc", true, "x/y", "name", "abc", "", {5}},
+    {"MissingSection", "x/y; name*0=a; name*2=c", true, "x/y", "name", "ac", "", {15}},
+    {"TextThatIsNoParameter", "text/plain junk; charset=utf-8", true, "text/plain", "charset", "utf-8", "", {11}},
+    {"UnclosedQuote", "x/y; name=\"abc", true, "x/y", "name", "abc", "", {10}},
+};
+
+template <std::size_t N>
+void ExpectParameters(const TParameterCase (&cases)[N]) {
+    for (const TParameterCase& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + ", value " + Hex(c.Value));
         std::vector<TFieldFault> faults;
         const TContentValue content = ParseContentValue(c.Value, c.IsType, FallbackOf("windows-1252"), faults);
@@ -186,6 +192,10 @@ TEST(MessageParameters, Rfc2231AndQuoting) {
         EXPECT_EQ(Offsets(faults), c.Faults);
     }
 }
+
+TEST(MessageParameters, Rfc2231) { ExpectParameters(kRfc2231Cases); }
+
+TEST(MessageParameters, QuotingCommentsAndFaults) { ExpectParameters(kQuotingCases); }
 
 }  // namespace
 }  // namespace wrenfold::mime

@@ -20,7 +20,9 @@ namespace {
 
 std::size_t HeapInUse() {
     if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
-    return mallinfo2().uordblks;
+    // Large blocks are mapped apart from the arena, and counted apart.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 class TCounting : public TMessageEvents {
@@ -39,11 +41,14 @@ struct TGrowth {
     std::size_t Reader = 0;
 };
 
-// Feeds what `next` writes, 64 KiB at a time, `count` times.
-TGrowth Feed(TMessageReader& reader, const std::function<void(std::string&, int)>& next, int count) {
+// Feeds what `next` writes, 64 KiB at a time, `count` times; what it
+// writes stays in `room` bytes, allocated before the count begins.
+TGrowth Feed(TMessageReader& reader, const std::function<void(std::string&, int)>& next, int count,
+             std::size_t room) {
+    std::string piece;
+    piece.reserve(room);
     const std::size_t before = HeapInUse();
     TGrowth most;
-    std::string piece;
     for (int i = 0; i < count; ++i) {
         piece.clear();
         next(piece, i);
@@ -73,7 +78,7 @@ TEST(MessageReaderMemory, StaysFlatWhateverTheInput) {
             }
             for (int line = 0; line < 1000; ++line) out += base64Line;
         },
-        320);
+        320, 3u << 20);
     EXPECT_EQ(events.Bytes, (2u << 20) + 320u * 1000 * 57);
     EXPECT_EQ(events.Faults, 1);  // the final boundary is missing
     EXPECT_LT(growth.Reader, 256u * 1024) << "the reader's own buffers";
@@ -92,7 +97,7 @@ TEST(MessageReaderMemory, StaysFlatOverAMailbox) {
                    "\nContent-Type: multipart/alternative; boundary=x\n\n--x\n\n" + std::string(2000, 'a') +
                    "\n--x\nContent-Type: text/html; charset=iso-8859-2\n\n<p>\xB1</p>\n--x--\n\n";
         },
-        20000);
+        20000, 4096);
     EXPECT_EQ(events.Entities, 3 * 20000);
     EXPECT_EQ(events.Faults, 0);
     EXPECT_LT(growth.Reader, 256u * 1024);
