@@ -51,6 +51,7 @@ TEST(MessageFieldValue, EncodedWordsAndRawBytes) {
         {"WordInsideText", "a=?utf-8?q?b?=c", "abc", {}},
         {"UnknownCharsetReadAsRaw", "=?x-bogus?q?Hello_w=C3=B6rld?=", "Hello w\xC3\xB6rld", {0}},
         {"Unknown8bit", "=?unknown-8bit?q?Andr=C3=A9?=", "Andr\xC3\xA9", {}},
+        {"NoCharsetBeforeLanguage", "=?*en?q?x?=", "x", {0}},
         {"BytesTheCharsetLacks",
          "x =?utf-8?q?a=FFb?=",
          "x a\xEF\xBF\xBD"

@@ -43,8 +43,7 @@ struct TGrowth {
 
 // Feeds what `next` writes, 64 KiB at a time, `count` times; what it
 // writes stays in `room` bytes, allocated before the count begins.
-TGrowth Feed(TMessageReader& reader, const std::function<void(std::string&, int)>& next, int count,
-             std::size_t room) {
+TGrowth Feed(TMessageReader& reader, const std::function<void(std::string&, int)>& next, int count, std::size_t room) {
     std::string piece;
     piece.reserve(room);
     const std::size_t before = HeapInUse();

@@ -102,7 +102,7 @@ private:
 std::size_t TValueDecoder::Run(const std::vector<TPiece>& pieces, std::size_t first, std::string& out) {
     const TCharsetChoice choice = ChooseCharset(pieces[first].Label);
     const std::string key = RunKey(choice, pieces[first].Label);
-    if (choice.Kind == TCharsetChoice::TKind::Unknown) {
+    if (choice.Kind == TCharsetChoice::TKind::Unknown || pieces[first].Label.empty()) {
         Faults_.push_back({pieces[first].At, "unknown charset '" + pieces[first].Label + "': read as raw bytes"});
     }
     std::string bytes;

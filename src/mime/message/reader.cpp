@@ -46,11 +46,11 @@ std::size_t Capacity(const TEntity& e) {
     return n;
 }
 
-}  // namespace
-
-class TMessageReader::TImpl final : public TLineSink, public THeaderSink {
+// In this file's unnamed namespace, so that nothing of it is exported with
+// the reader.
+class TReaderCore : public TLineSink, public THeaderSink {
 public:
-    TImpl(TMessageEvents& events, TReaderOptions options);
+    TReaderCore(TMessageEvents& events, TReaderOptions options);
 
     void Feed(std::span<const std::uint8_t> bytes) { Scanner_.Feed(bytes); }
     void Finish();
@@ -116,10 +116,10 @@ private:
     bool LineHasContent_ = false;
 };
 
-TMessageReader::TImpl::TImpl(TMessageEvents& events, TReaderOptions options)
+TReaderCore::TReaderCore(TMessageEvents& events, TReaderOptions options)
     : Events_(events),
       Options_(std::move(options)),
-      Scanner_(*this, kMaxWholeLine),
+      Scanner_(*this, TMessageReader::kMaxWholeLine),
       Header_(*this, Options_.MaxFieldBytes),
       Body_(events, [this](std::int64_t offset, std::int64_t bodyOffset, std::string message) {
           Report(offset, std::move(message), bodyOffset);
@@ -131,7 +131,7 @@ TMessageReader::TImpl::TImpl(TMessageEvents& events, TReaderOptions options)
     Frames_.reserve(static_cast<std::size_t>(Options_.MaxDepth) + 2);
 }
 
-void TMessageReader::TImpl::Report(std::int64_t offset, std::string message, std::int64_t bodyOffset) {
+void TReaderCore::Report(std::int64_t offset, std::string message, std::int64_t bodyOffset) {
     TMessageFault fault;
     fault.Offset = offset;
     fault.BodyOffset = bodyOffset;
@@ -143,20 +143,20 @@ void TMessageReader::TImpl::Report(std::int64_t offset, std::string message, std
     Events_.Fault(fault);
 }
 
-void TMessageReader::TImpl::EnsureMessage(std::int64_t offset) {
+void TReaderCore::EnsureMessage(std::int64_t offset) {
     if (InMessage_) return;
     BeginMessage(offset, offset, {});
     if (Options_.Mbox) Report(offset, "the mailbox does not begin with a \"From \" line");
 }
 
-void TMessageReader::TImpl::BeginMessage(std::int64_t offset, std::int64_t headerAt, std::string_view envelope) {
+void TReaderCore::BeginMessage(std::int64_t offset, std::int64_t headerAt, std::string_view envelope) {
     InMessage_ = true;
     ++MessageIndex_;
     Events_.MessageBegin(MessageIndex_, offset, envelope);
     PushChild("HEADER", true, headerAt);
 }
 
-void TMessageReader::TImpl::PushChild(std::string number, bool isMessage, std::int64_t offset) {
+void TReaderCore::PushChild(std::string number, bool isMessage, std::int64_t offset) {
     TFrame frame;
     frame.Entity.Number = std::move(number);
     frame.Entity.Depth = Frames_.empty() ? 0 : Frames_.back().Entity.Depth + 1;
@@ -168,7 +168,7 @@ void TMessageReader::TImpl::PushChild(std::string number, bool isMessage, std::i
     Fields_.Begin();
 }
 
-void TMessageReader::TImpl::EndMessage(std::int64_t end, bool keepLineBreak) {
+void TReaderCore::EndMessage(std::int64_t end, bool keepLineBreak) {
     if (keepLineBreak) {
         FlushLineBreak();
     } else if (LineBreakSize_ > 0) {
@@ -180,7 +180,7 @@ void TMessageReader::TImpl::EndMessage(std::int64_t end, bool keepLineBreak) {
     InMessage_ = false;
 }
 
-void TMessageReader::TImpl::Finish() {
+void TReaderCore::Finish() {
     const std::int64_t end = Scanner_.Offset();
     Scanner_.Finish();
     // Any input, the empty one too, is a message; an mbox holds none.
@@ -192,7 +192,7 @@ void TMessageReader::TImpl::Finish() {
     LineHasContent_ = false;
 }
 
-bool TMessageReader::TImpl::InOpenPart() const {
+bool TReaderCore::InOpenPart() const {
     for (std::size_t i = Frames_.size(); i-- > 0;) {
         const TFrame& frame = Frames_[i];
         if (frame.Entity.Kind == TEntityKind::Multipart && frame.State != TState::Header && !frame.Closed) {
@@ -202,14 +202,14 @@ bool TMessageReader::TImpl::InOpenPart() const {
     return false;
 }
 
-std::size_t TMessageReader::TImpl::MemoryInUse() const {
+std::size_t TReaderCore::MemoryInUse() const {
     std::size_t n = Scanner_.MemoryInUse() + Header_.MemoryInUse() + Body_.MemoryInUse();
     n += Frames_.capacity() * sizeof(TFrame);
     for (const TFrame& frame : Frames_) n += Capacity(frame.Entity);
     return n;
 }
 
-void TMessageReader::TImpl::HeaderDone(std::int64_t bodyOffset) {
+void TReaderCore::HeaderDone(std::int64_t bodyOffset) {
     TFrame& top = Frames_.back();
     TEntity& entity = top.Entity;
     const bool inDigest = Frames_.size() > 1 && Frames_[Frames_.size() - 2].Entity.Type == "multipart/digest";
@@ -245,7 +245,7 @@ void TMessageReader::TImpl::HeaderDone(std::int64_t bodyOffset) {
     }
 }
 
-void TMessageReader::TImpl::EndTop(std::int64_t end) {
+void TReaderCore::EndTop(std::int64_t end) {
     TFrame& top = Frames_.back();
     switch (top.State) {
     case TState::Header:
@@ -274,13 +274,13 @@ void TMessageReader::TImpl::EndTop(std::int64_t end) {
     Frames_.pop_back();
 }
 
-void TMessageReader::TImpl::EndFrames(std::size_t keep, std::int64_t end) {
+void TReaderCore::EndFrames(std::size_t keep, std::int64_t end) {
     while (Frames_.size() > keep) EndTop(end);
 }
 
 // The header ended before a line that is no field: that line, and its line
 // break when there is one, are the body's.
-void TMessageReader::TImpl::CarryToBody(std::int64_t* lineEnd, std::string_view eol) {
+void TReaderCore::CarryToBody(std::int64_t* lineEnd, std::string_view eol) {
     const std::string carried(Header_.Carried());
     const std::int64_t at = Header_.CarriedAt();
     HeaderDone(at);
@@ -288,7 +288,7 @@ void TMessageReader::TImpl::CarryToBody(std::int64_t* lineEnd, std::string_view 
     if (lineEnd != nullptr) LineEnd(eol, *lineEnd);
 }
 
-void TMessageReader::TImpl::Deliver(std::string_view bytes, std::int64_t offset) {
+void TReaderCore::Deliver(std::string_view bytes, std::int64_t offset) {
     if (bytes.empty()) return;
     TFrame& top = Frames_.back();
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -302,7 +302,7 @@ void TMessageReader::TImpl::Deliver(std::string_view bytes, std::int64_t offset)
     }
 }
 
-void TMessageReader::TImpl::FlushLineBreak() {
+void TReaderCore::FlushLineBreak() {
     if (LineBreakSize_ == 0) return;
     const std::size_t size = LineBreakSize_;
     LineBreakSize_ = 0;
@@ -310,7 +310,7 @@ void TMessageReader::TImpl::FlushLineBreak() {
     if (Frames_.back().State == TState::Body) Body_.LineDone();
 }
 
-void TMessageReader::TImpl::Content(std::string_view bytes, std::int64_t offset) {
+void TReaderCore::Content(std::string_view bytes, std::int64_t offset) {
     if (bytes.empty()) return;
     EnsureMessage(offset);
     LineHasContent_ = true;
@@ -325,7 +325,7 @@ void TMessageReader::TImpl::Content(std::string_view bytes, std::int64_t offset)
     Content(bytes.substr(taken), offset + static_cast<std::int64_t>(taken));
 }
 
-void TMessageReader::TImpl::LineEnd(std::string_view eol, std::int64_t offset) {
+void TReaderCore::LineEnd(std::string_view eol, std::int64_t offset) {
     EnsureMessage(offset);
     const bool empty = !LineHasContent_;
     LineHasContent_ = false;
@@ -343,17 +343,17 @@ void TMessageReader::TImpl::LineEnd(std::string_view eol, std::int64_t offset) {
     LineBreakEndsEmpty_ = empty;
 }
 
-bool TMessageReader::TImpl::WantWholeLine(std::uint8_t first) {
+bool TReaderCore::WantWholeLine(std::uint8_t first) {
     if (Options_.Mbox && (first == 'F' || first == '>')) return true;
     return first == '-' && OpenMultiparts_ > 0;
 }
 
-void TMessageReader::TImpl::Ordinary(std::string_view content, std::string_view eol, std::int64_t offset) {
+void TReaderCore::Ordinary(std::string_view content, std::string_view eol, std::int64_t offset) {
     Content(content, offset);
     if (!eol.empty()) LineEnd(eol, offset + static_cast<std::int64_t>(content.size()));
 }
 
-void TMessageReader::TImpl::WholeLine(std::string_view content, std::string_view eol, std::int64_t offset) {
+void TReaderCore::WholeLine(std::string_view content, std::string_view eol, std::int64_t offset) {
     if (Options_.Mbox && content.starts_with("From ")) {
         Separator(content.substr(5), eol, offset);
         return;
@@ -375,7 +375,7 @@ void TMessageReader::TImpl::WholeLine(std::string_view content, std::string_view
 // "--" and the boundary of an open multipart, "--" after it for the last,
 // and white space (RFC 2046 section 5.1.1); the innermost multipart first,
 // so that an outer boundary also ends the parts inside that never closed.
-std::optional<TMessageReader::TImpl::TBoundary> TMessageReader::TImpl::MatchBoundary(std::string_view line) const {
+std::optional<TReaderCore::TBoundary> TReaderCore::MatchBoundary(std::string_view line) const {
     for (std::size_t i = Frames_.size(); i-- > 0;) {
         const TFrame& frame = Frames_[i];
         if (frame.Entity.Kind != TEntityKind::Multipart || frame.Closed || frame.State == TState::Header) continue;
@@ -394,7 +394,7 @@ std::optional<TMessageReader::TImpl::TBoundary> TMessageReader::TImpl::MatchBoun
 // A boundary line right after the one that began a part, before any line
 // of it: the part between them is passed over, as Python reads it (RFC
 // 2046's grammar makes no part of it). Its frame is still the top one.
-bool TMessageReader::TImpl::DoubleBoundary(std::size_t multipart, std::int64_t offset) {
+bool TReaderCore::DoubleBoundary(std::size_t multipart, std::int64_t offset) {
     if (Frames_.size() != multipart + 2) return false;
     const TFrame& part = Frames_.back();
     if (part.State != TState::Header || part.Entity.HeaderOffset != offset) return false;
@@ -404,7 +404,7 @@ bool TMessageReader::TImpl::DoubleBoundary(std::size_t multipart, std::int64_t o
     return true;
 }
 
-void TMessageReader::TImpl::Boundary(const TBoundary& boundary, std::int64_t next, std::int64_t offset) {
+void TReaderCore::Boundary(const TBoundary& boundary, std::int64_t next, std::int64_t offset) {
     const std::int64_t end = LineBreakSize_ > 0 ? LineBreakAt_ : offset;
     LineBreakSize_ = 0;
     if (!boundary.Close && DoubleBoundary(boundary.Frame, offset)) {
@@ -427,14 +427,14 @@ void TMessageReader::TImpl::Boundary(const TBoundary& boundary, std::int64_t nex
 
 // An mbox's "From " line ends the message before it, without the empty
 // line that writers put before it.
-void TMessageReader::TImpl::Separator(std::string_view envelope, std::string_view eol, std::int64_t offset) {
+void TReaderCore::Separator(std::string_view envelope, std::string_view eol, std::int64_t offset) {
     if (InMessage_) EndMessage(offset, !LineBreakEndsEmpty_ && !InOpenPart());
     LineHasContent_ = false;
     BeginMessage(offset, offset + 5 + static_cast<std::int64_t>(envelope.size() + eol.size()), envelope);
 }
 
-void TMessageReader::TImpl::FieldRead(std::string_view name, std::string_view value, std::size_t valueAt,
-                                      const THeaderBlock& block) {
+void TReaderCore::FieldRead(std::string_view name, std::string_view value, std::size_t valueAt,
+                            const THeaderBlock& block) {
     TEntity& entity = Frames_.back().Entity;
     THeaderField field;
     field.Name = std::string(name);
@@ -448,6 +448,13 @@ void TMessageReader::TImpl::FieldRead(std::string_view name, std::string_view va
     for (TFieldFault& fault : faults) Report(block.InputOffset(valueAt + fault.At), std::move(fault.Message));
     Events_.Field(entity, field);
 }
+
+}  // namespace
+
+class TMessageReader::TImpl final : public TReaderCore {
+public:
+    using TReaderCore::TReaderCore;
+};
 
 TMessageReader::TMessageReader(TMessageEvents& events, TReaderOptions options)
     : Impl_(std::make_unique<TImpl>(events, std::move(options))) {}
