@@ -12,9 +12,12 @@
 // messages in parts) nested up to MaxDepth deep, a deeper one read as a
 // leaf and reported; a line held whole only while it may be a boundary or
 // a "From " line, up to kMaxWholeLine bytes. Within them the reader holds
-// at most about (MaxDepth + 2) * 3 * MaxFieldBytes bytes (each open entity
-// keeps its type's and disposition's parameters), a few hundred kilobytes
-// with the defaults, and a few buffers of 16 KiB.
+// its buffers (about 120 KiB) and, for each entity open around the one
+// being read, what its header said: its parameters, filename and envelope,
+// each from one field, so at most about 8 * MaxFieldBytes an entity (their
+// text decoded may be three times the bytes). A message built to reach
+// that, a hundred levels of 64 KiB fields, makes some 50 MiB; real mail
+// keeps a few kilobytes an entity.
 
 #include <cstddef>
 #include <cstdint>
