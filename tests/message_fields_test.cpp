@@ -59,8 +59,8 @@ TEST(MessageFieldValue, EncodedWordsAndRawBytes) {
          {2}},
         {"EncodedLineBreak", "=?utf-8?q?a=0D=0Ab?=", "a\r\nb", {}},
         {"RawUtf8", "Andr\xC3\xA9 <a@example.org>", "Andr\xC3\xA9 <a@example.org>", {}},
-        // From the first byte that is not UTF-8 on, the fallback reads.
-        {"RawFallback", "Andr\xB1 and \xC3\xA9", "Andr\xC4\x85 and \xC4\x82\xC5\xA0", {4}, "iso-8859-2"},
+        // Word by word: the fallback where a word is not UTF-8.
+        {"RawFallback", "Andr\xB1 and \xC3\xA9", "Andr\xC4\x85 and \xC3\xA9", {4}, "iso-8859-2"},
         {"RawNoFallback", "Andr\xE9 x", "Andr\xEF\xBF\xBD x", {4}, "x-no-such-charset"},
         {"Unknown8bitFallback", "=?unknown-8bit?q?Andr=B1?=", "Andr\xC4\x85", {0}, "iso-8859-2"},
     };

@@ -153,13 +153,25 @@ std::string TValueDecoder::Decode(std::string_view value) {
 
 }  // namespace
 
+// Word by word, as GMime reads them: a word of UTF-8 stays so whatever the
+// words around it are.
 std::string DecodeRawBytes(std::string_view bytes, const TFallback& fallback, std::size_t at,
                            std::vector<TFieldFault>& faults) {
     if (text::IsAsciiText(bytes)) return std::string(bytes);
-    return DecodeText({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, TCharsetChoice{},
-                      fallback.Key, fallback.Name, [&](std::int64_t offset, std::string message) {
-                          faults.push_back({at + static_cast<std::size_t>(offset), std::move(message)});
-                      });
+    std::string out;
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        std::size_t end = begin;
+        while (end < bytes.size() && IsSpace(bytes[end])) ++end;
+        while (end < bytes.size() && !IsSpace(bytes[end])) ++end;
+        const std::string_view word = bytes.substr(begin, end - begin);
+        const std::size_t wordAt = at + begin;
+        out += DecodeText({reinterpret_cast<const std::uint8_t*>(word.data()), word.size()}, TCharsetChoice{},
+                          fallback.Key, fallback.Name, [&](std::int64_t offset, std::string message) {
+                              faults.push_back({wordAt + static_cast<std::size_t>(offset), std::move(message)});
+                          });
+        begin = end;
+    }
+    return out;
 }
 
 std::string DecodeFieldValue(std::string_view value, const TFallback& fallback, std::vector<TFieldFault>& faults) {

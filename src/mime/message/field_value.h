@@ -31,7 +31,8 @@ struct TFallback {
 std::string DecodeFieldValue(std::string_view value, const TFallback& fallback, std::vector<TFieldFault>& faults);
 
 // Bytes without a charset of their own (raw 8-bit, "unknown-8bit") as
-// UTF-8: themselves where they are UTF-8, else in the fallback charset.
+// UTF-8, word by word: a word that is UTF-8 as it stands, another in the
+// fallback charset.
 std::string DecodeRawBytes(std::string_view bytes, const TFallback& fallback, std::size_t at,
                            std::vector<TFieldFault>& faults);
 
