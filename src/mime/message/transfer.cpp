@@ -64,17 +64,9 @@ std::size_t TTransferDecoder::Finish(std::uint8_t* output) {
 }
 
 std::string DecodeWordText(char encoding, std::string_view text, const TTransferFaultSink& onFault) {
-    const auto report = [&onFault](const TMimeFault& fault) {
-        if (onFault) onFault(fault.Offset, fault.Message);
-        return true;
-    };
-    if (encoding == 'Q') {
-        TQDecoder decoder(report);
-        return DecodeWhole(decoder, text).Data;
-    }
     // A word is short: its first fault tells enough.
-    TDecodeResult bytes = Base64Decode(text, TBase64Mode::Lenient);
-    if (bytes.HaveFault) report(bytes.Fault);
+    TDecodeResult bytes = encoding == 'Q' ? QDecode(text) : Base64Decode(text, TBase64Mode::Lenient);
+    if (bytes.HaveFault && onFault) onFault(bytes.Fault.Offset, bytes.Fault.Message);
     return std::move(bytes.Data);
 }
 
