@@ -39,6 +39,8 @@ set(WRENFOLD_PUBLIC_HEADERS
   mime/base64.h
   mime/fault.h
   mime/header_words.h
+  mime/message/events.h
+  mime/message/reader.h
   mime/q_encoding.h
   mime/quoted_printable.h
   oid/oid_names.h

@@ -9,6 +9,7 @@ target_sources(wrenfold-tests PRIVATE
   native/env_posix.cpp
   native/iconv_translit_native_test.cpp
   native/library_oom_native_test.cpp
+  native/message_memory_test.cpp
   native/oid_standard_openssl_test.cpp
   native/openssl_peer.cpp
   native/plugin_entry_native_test.cpp
