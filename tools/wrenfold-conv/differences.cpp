@@ -234,7 +234,7 @@ int RunDifferences(TOptions& options) {
         failed = failed || differences > 0;
     }
     const int outputStatus = StandardOutputStatus();
-    return failed || outputStatus != kExitOk ? kExitInputError : kExitOk;
+    return failed || outputStatus != kExitOk ? kExitFailed : kExitOk;
 }
 
 }  // namespace wrenfold::conv

@@ -26,7 +26,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
     options.OutputClosed = outputClosed;
     if (outputClosed && (options.Help || options.Version || options.List)) {
         Complain("standard output is closed");
-        return kExitInputError;
+        return kExitFailed;
     }
     if (options.Help) {
         std::fputs(kHelp, stdout);
@@ -47,6 +47,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    wrenfold::tools::SetMessageSource("wrenfold-conv");
     // Before anything is opened: a file must not take the place of a
     // stream that was closed.
     const bool inputClosed = wrenfold::platform::StandardStreamWasClosed(0);
@@ -60,10 +61,10 @@ int main(int argc, char** argv) {
         status = Run(argc, argv, inputClosed, outputClosed);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
-        status = kExitInputError;
+        status = kExitFailed;
     } catch (const std::exception& e) {
         Complain(e.what());
-        status = kExitInputError;
+        status = kExitFailed;
     }
     FlushMessages();
     std::fflush(stdout);
