@@ -37,6 +37,7 @@ set(WRENFOLD_PUBLIC_HEADERS
   charset/utf8.h
   charset/widestring.h
   mime/base64.h
+  mime/coder.h
   mime/fault.h
   mime/header_words.h
   mime/message/events.h

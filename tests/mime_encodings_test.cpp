@@ -135,7 +135,7 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
             SCOPED_TRACE("pieces of " + std::to_string(piece));
             TBase64Decoder lines(TBase64Mode::StrictLines);
             EXPECT_EQ(DecodeInPieces(lines, encoded, piece), data);
-            EXPECT_FALSE(lines.Failed());
+            EXPECT_FALSE(lines.Faults().Stopped());
 
             std::vector<TMimeFault> faults;
             TBase64Decoder lenient(TBase64Mode::Lenient, [&](const TMimeFault& f) {
@@ -148,8 +148,8 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
 
             TBase64Decoder strict(TBase64Mode::StrictLines);
             const std::string before = DecodeInPieces(strict, faulty, piece);
-            EXPECT_TRUE(strict.Failed());
-            EXPECT_EQ(strict.FirstFault().Offset, 1500);
+            EXPECT_TRUE(strict.Faults().Stopped());
+            EXPECT_EQ(strict.Faults().First().Offset, 1500);
             EXPECT_EQ(before,
                       Base64Decode(encoded.substr(0, 1500), TBase64Mode::StrictLines).Data.substr(0, before.size()));
         }

@@ -5,7 +5,8 @@ Header values made by email.header.Header in every charset that both the
 library's registry and Python know, and the examples of RFC 2047 section 8,
 are decoded by the tool and by decode_header/make_header; the two must
 agree. Everything the tool's encoders write must decode back to its input
-through Python's modules. Run as: mime_python_check.py TOOL [EMULATOR...]
+through Python's modules, and its "Q" text (encoded a block at a time) must
+be what email.header writes in its words. Run as: mime_python_check.py TOOL [EMULATOR...]
 """
 import base64
 import binascii
@@ -13,6 +14,7 @@ import quopri
 import random
 import subprocess
 import sys
+import email.quoprimime
 from email.header import Header, decode_header, make_header
 
 TOOL = sys.argv[1:]
@@ -140,6 +142,13 @@ def mail_like(rng, size):
     return out
 
 
+def python_q(data):
+    """The text of a "Q" word as email.header writes it (through
+    email.quoprimime), without the word's "=?charset?q?" and "?=" around it."""
+    word = email.quoprimime.header_encode(data, "x").encode("ascii")
+    return word[len(b"=?x?q?"):-2] if word else b""
+
+
 def check_bodies(rng):
     for size in [0, 1, 2, 3, 56, 57, 58, 1000, 70000]:
         data = bytes(rng.randrange(256) for _ in range(size))
@@ -164,6 +173,12 @@ def check_bodies(rng):
         _, out, _ = run(["q"], data)
         if binascii.a2b_qp(out, header=True) != data:
             failures.append("q of %d bytes does not decode back" % size)
+        if out != python_q(data):
+            failures.append("q of %d bytes is not what email.header writes" % size)
+    every_byte = bytes(range(256))
+    _, out, _ = run(["q"], every_byte)
+    if out != python_q(every_byte):
+        failures.append("q of every byte: %r, email.header %r" % (out, python_q(every_byte)))
 
 
 rng = random.Random(2047)

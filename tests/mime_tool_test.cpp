@@ -156,5 +156,56 @@ TEST(MimeTool, FilesInTurn) {
               "characters\n");
 }
 
+// A fault at the very end of a FILE ends the run as one inside it does,
+// unless -c says to go on, whichever decoder meets it.
+TEST(MimeTool, FaultAtTheEndOfAFileEndsTheRun) {
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string First;
+        std::string Second;
+        std::string Out;
+        std::string Err;
+    } kCases[] = {
+        {"Base64",
+         {"base64", "-d"},
+         "Zm9vYm",
+         "YmFy",
+         "foo",
+         "wrenfold-mime: a: byte 4: the input ends inside a quantum\n"},
+        {"QP",
+         {"qp", "-d"},
+         "x=4",
+         "=41",
+         "x=4",
+         "wrenfold-mime: a: byte 1: \"=\" begins neither an escape of two hexadecimal digits nor a soft line break\n"},
+        {"Q",
+         {"q", "-d"},
+         "x=4",
+         "=41",
+         "x=4",
+         "wrenfold-mime: a: byte 1: \"=\" is not followed by two hexadecimal digits\n"},
+        {"QPGoesOn",
+         {"qp", "-d", "-c"},
+         "x=4",
+         "=41",
+         "x=4A",
+         "wrenfold-mime: a: byte 1: \"=\" begins neither an escape of two hexadecimal digits nor a soft line "
+         "break\nwrenfold-mime: kept 1 bad escapes as they stand\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.Name) + " first " + Hex(c.First) + " second " + Hex(c.Second));
+        testing_support::TempDir dir;
+        testing_support::WriteFile(dir.Join("a"), c.First);
+        testing_support::WriteFile(dir.Join("b"), c.Second);
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"a", "b"});
+        const testing_support::ToolResult result = testing_support::RunTool("wrenfold-mime", args, "", dir.Path());
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(Hex(result.Out), Hex(c.Out)) << result.Out;
+        EXPECT_EQ(result.Err, c.Err);
+    }
+}
+
 }  // namespace
 }  // namespace wrenfold

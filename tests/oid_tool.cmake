@@ -159,6 +159,10 @@ wrenfold_oid_test(no-arguments STATUS 2 NO_STDOUT
   STDERR "^wrenfold-oid: nothing to look up \\(see wrenfold-oid -h\\)\n$")
 wrenfold_oid_test(unknown-option ARGS rsaEncryption --frobnicate STATUS 2 NO_STDOUT
   STDERR "^wrenfold-oid: --frobnicate: unknown option \\(see wrenfold-oid -h\\)\n$")
+# An option is quoted as it came, its control bytes shown as \xNN.
+string(ASCII 27 oid_esc)
+wrenfold_oid_test(unknown-option-with-control-bytes ARGS "--fro${oid_esc}b" STATUS 2 NO_STDOUT
+  STDERR "^wrenfold-oid: --fro\\\\x1Bb: unknown option \\(see wrenfold-oid -h\\)\n$")
 wrenfold_oid_test(help-with-more ARGS -h rsaEncryption STATUS 2 NO_STDOUT
   STDERR "^wrenfold-oid: -h: takes no other arguments \\(see wrenfold-oid -h\\)\n$")
 

@@ -108,21 +108,13 @@ std::size_t TBase64Encoder::Finish(std::uint8_t* output) {
 }
 
 TBase64Decoder::TBase64Decoder(TBase64Mode mode, TFaultHandler onFault)
-    : Mode_(mode), OnFault_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
+    : Mode_(mode), Faults_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
     RequireEncodingTables();
 }
 
 void TBase64Decoder::Fault(std::int64_t offset, std::string message) {
-    TMimeFault fault{offset, std::move(message)};
-    if (Mode_ == TBase64Mode::Lenient)
-        ++Skipped_;
-    else
-        Failed_ = true;
-    if (!HaveFirst_) {
-        First_ = fault;
-        HaveFirst_ = true;
-    }
-    if (OnFault_ && !OnFault_(fault)) Failed_ = true;
+    const bool lenient = Mode_ == TBase64Mode::Lenient;
+    Faults_.Report({offset, std::move(message), lenient ? TFaultOutcome::Skipped : TFaultOutcome::Stopped});
 }
 
 void TBase64Decoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
@@ -176,7 +168,8 @@ std::size_t TBase64Decoder::Update(std::span<const std::uint8_t> input, std::uin
     const std::uint8_t* in = start;
     const std::uint8_t* end = in + input.size();
     std::uint8_t* out = output;
-    while (in < end && !Failed_) {
+    Faults_.Begin();
+    while (in < end && !Faults_.Stopped()) {
         if (Count_ == 0 && !Ended_) {
             const kernels::TAdvance advance = Form_->DecodeBase64(in, end, out, Mode_ != TBase64Mode::Strict);
             in = advance.In;
@@ -192,7 +185,8 @@ std::size_t TBase64Decoder::Update(std::span<const std::uint8_t> input, std::uin
 
 std::size_t TBase64Decoder::Finish(std::uint8_t* output) {
     std::uint8_t* out = output;
-    if (!Failed_ && (Count_ > 0 || Pads_ > 0)) {
+    Faults_.Begin();
+    if (!Faults_.Stopped() && (Count_ > 0 || Pads_ > 0)) {
         if (Mode_ != TBase64Mode::Lenient) {
             Fault(QuantumAt_, Pads_ > 0 ? "the padding is not complete at the end" : "the input ends inside a quantum");
         } else if (Count_ == 1) {
@@ -204,6 +198,7 @@ std::size_t TBase64Decoder::Finish(std::uint8_t* output) {
         }
     }
     Reset();
+    Faults_.End();
     return static_cast<std::size_t>(out - output);
 }
 
@@ -218,27 +213,12 @@ void TBase64Decoder::Reset() {
 
 std::string Base64Encode(std::string_view data, TBase64Lines lines) {
     TBase64Encoder encoder(lines);
-    std::string out(TBase64Encoder::MaxOutput(data.size()) + TBase64Encoder::kFinishRoom, '\0');
-    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
-    std::size_t n = encoder.Update({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, o);
-    n += encoder.Finish(o + n);
-    out.resize(n);
-    return out;
+    return RunWhole(encoder, data);
 }
 
 TDecodeResult Base64Decode(std::string_view text, TBase64Mode mode) {
     TBase64Decoder decoder(mode);
-    TDecodeResult result;
-    result.Data.resize(TBase64Decoder::MaxOutput(text.size()) + TBase64Decoder::kFinishRoom);
-    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
-    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
-    n += decoder.Finish(o + n);
-    result.Data.resize(n);
-    result.Ok = !decoder.Failed();
-    result.HaveFault = decoder.Failed() || decoder.Skipped() > 0;
-    if (result.HaveFault) result.Fault = decoder.FirstFault();
-    result.FaultCount = decoder.Failed() ? 1 : decoder.Skipped();
-    return result;
+    return DecodeWhole(decoder, text);
 }
 
 }  // namespace wrenfold::mime

@@ -1,11 +1,9 @@
 #pragma once
 
 // Base64 (RFC 4648) with the line form of MIME bodies (RFC 2045), on the
-// load-time Base64Alphabet and Base64DecodeTable. Each direction is a
-// streaming object over blocks: a caller hands it the input in pieces of
-// any size and gets the output of each piece into room it provides, so
-// memory stays constant whatever the length. The whole-buffer forms below
-// run the same objects over one piece.
+// load-time Base64Alphabet and Base64DecodeTable. Each direction is a coder
+// on the interface of coder.h; the whole-buffer forms below run the same
+// objects over one piece.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "mime/fault.h"
+#include "mime/coder.h"
 
 namespace wrenfold::mime {
 
@@ -30,7 +28,6 @@ class TBase64Encoder {
 public:
     explicit TBase64Encoder(TBase64Lines lines = TBase64Lines::Mime76);
 
-    // Room that Update needs for `count` input bytes, and Finish always.
     static std::size_t MaxOutput(std::size_t count);
     static constexpr std::size_t kFinishRoom = 8;
 
@@ -40,11 +37,14 @@ public:
     // The held bytes with their padding, and the last line's end. The
     // encoder starts afresh afterwards.
     std::size_t Finish(std::uint8_t* output);
+    // Encoding meets no faults.
+    const TFaults& Faults() const { return Faults_; }
 
 private:
     void Put(std::uint8_t*& out, std::uint8_t c);
 
     TBase64Lines Lines_;
+    TFaults Faults_;
     std::uint8_t Held_[2] = {};
     int HeldCount_ = 0;
     int Column_ = 0;
@@ -69,23 +69,18 @@ class TBase64Decoder {
 public:
     explicit TBase64Decoder(TBase64Mode mode = TBase64Mode::Strict, TFaultHandler onFault = {});
 
-    // Room that Update needs for `count` input bytes, and Finish always.
     static std::size_t MaxOutput(std::size_t count) { return count / 4 * 3 + 3; }
     static constexpr std::size_t kFinishRoom = 3;
 
-    // Decodes `input` into `output`; the bytes written. In a strict mode,
-    // or where the handler said stop, nothing is decoded after a fault.
+    // Decodes `input` into `output`; the bytes written. In a strict mode a
+    // fault stops decoding (Lenient skips what it cannot take), as does the
+    // handler's false; nothing of the input is decoded after it.
     std::size_t Update(std::span<const std::uint8_t> input, std::uint8_t* output);
     // The end of the input: a quantum left open is a fault in the strict
     // modes. The decoder starts afresh afterwards (offsets from 0 again).
     std::size_t Finish(std::uint8_t* output);
 
-    // Stopped by a fault.
-    bool Failed() const { return Failed_; }
-    // The first fault; meaningful when Failed() or Skipped() > 0.
-    const TMimeFault& FirstFault() const { return First_; }
-    // Lenient: the characters skipped that were not white space.
-    std::int64_t Skipped() const { return Skipped_; }
+    const TFaults& Faults() const { return Faults_; }
 
 private:
     void Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out);
@@ -93,7 +88,7 @@ private:
     void Reset();
 
     TBase64Mode Mode_;
-    TFaultHandler OnFault_;
+    TFaults Faults_;
     const kernels::TKernelForm* Form_;
     std::uint32_t Bits_ = 0;
     int Count_ = 0;               // characters of the open quantum
@@ -101,10 +96,6 @@ private:
     bool Ended_ = false;          // a quantum closed by padding
     std::int64_t Offset_ = 0;     // input bytes taken before this call
     std::int64_t QuantumAt_ = 0;  // where the open quantum began
-    bool Failed_ = false;
-    std::int64_t Skipped_ = 0;
-    TMimeFault First_;
-    bool HaveFirst_ = false;
 };
 
 std::string Base64Encode(std::string_view data, TBase64Lines lines = TBase64Lines::Mime76);

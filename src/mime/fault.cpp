@@ -1,15 +1,19 @@
 #include "mime/fault.h"
 
-#include "base/exception.h"
-#include "encoding/encoding_tables.h"
-
 namespace wrenfold::mime {
 
-void RequireEncodingTables() {
-    // Both marks are zero before the load and set by its last steps.
-    if (Base64DecodeTable['='] != Base64PadValue || QEncodeTable['_'].Len != 3) {
-        throw Exception("The encoding tables are not filled: initialize the library first");
-    }
+bool TFaults::Report(TMimeFault fault) {
+    if (Count_++ == 0) First_ = fault;
+    if (fault.Outcome == TFaultOutcome::Stopped) Stopped_ = true;
+    if (Handler_ && !Handler_(fault)) Stopped_ = true;
+    return !Stopped_;
+}
+
+void TFaults::Clear() {
+    First_ = {};
+    Count_ = 0;
+    Stopped_ = false;
+    Ended_ = false;
 }
 
 }  // namespace wrenfold::mime

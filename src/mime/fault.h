@@ -1,55 +1,66 @@
 #pragma once
 
-// What the mail decoders report: where a fault is, counted from 0 in the
-// input, and what it is. A decoder tells a handler of each fault as it
-// meets it; the handler's false stops decoding there.
+// How the mail decoders report what they cannot decode: where it is,
+// counted from 0 in the input, why, and what became of it. A decoder tells
+// a handler of each fault as it meets it; the handler's false stops
+// decoding there.
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
+#include <utility>
 
 namespace wrenfold::mime {
+
+// What became of the input at a fault.
+enum class TFaultOutcome : std::uint8_t {
+    // Decoding ended there: the output holds what came before it.
+    Stopped,
+    // The bytes are left out of the output, and decoding goes on.
+    Skipped,
+    // The bytes stand in the output as they were, and decoding goes on.
+    Kept,
+};
 
 struct TMimeFault {
     std::int64_t Offset = 0;
     std::string Message;
-};
-
-// What a whole-buffer decode gives.
-struct TDecodeResult {
-    std::string Data;
-    // False after a fault that ended decoding (Data then holds what came
-    // before it).
-    bool Ok = true;
-    // The first fault, when there was one.
-    TMimeFault Fault;
-    bool HaveFault = false;
-    // Every fault reported (in a strict mode, the one that ended it).
-    std::int64_t FaultCount = 0;
+    TFaultOutcome Outcome = TFaultOutcome::Stopped;
 };
 
 using TFaultHandler = std::function<bool(const TMimeFault&)>;
 
-// The whole buffer through a decoder whose faults are reported and passed
-// over (quoted-printable, "Q"): one Update, then Finish.
-template <class Decoder>
-TDecodeResult DecodeWhole(Decoder& decoder, std::string_view text) {
-    TDecodeResult result;
-    result.Data.resize(Decoder::MaxOutput(text.size()));
-    auto* o = reinterpret_cast<std::uint8_t*>(result.Data.data());
-    std::size_t n = decoder.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, o);
-    n += decoder.Finish(o + n);
-    result.Data.resize(n);
-    result.FaultCount = decoder.Faults();
-    result.HaveFault = decoder.Faults() > 0;
-    if (result.HaveFault) result.Fault = decoder.FirstFault();
-    return result;
-}
+// A decoder's faults in the input at hand: each one told to the handler,
+// the first kept, all counted. Finish ends an input; what it met stays to
+// be read until the next input begins.
+class TFaults {
+public:
+    explicit TFaults(TFaultHandler handler = {}) : Handler_(std::move(handler)) {}
 
-// The encoders and decoders read the encoding tables that the library's
-// load fills; before it, every table is zero and would decode garbage.
-// Raises Exception when the tables are not filled.
-void RequireEncodingTables();
+    // Records `fault` and tells the handler; false when decoding stops
+    // there, because the fault's outcome says so or the handler does.
+    bool Report(TMimeFault fault);
+    // A new input begins once the last one has ended.
+    void Begin() {
+        if (Ended_) Clear();
+    }
+    void End() { Ended_ = true; }
+
+    std::int64_t Count() const { return Count_; }
+    bool Any() const { return Count_ > 0; }
+    // Decoding of this input ended at a fault: nothing more of it is read.
+    bool Stopped() const { return Stopped_; }
+    // Meaningful when Any().
+    const TMimeFault& First() const { return First_; }
+
+private:
+    void Clear();
+
+    TFaultHandler Handler_;
+    TMimeFault First_;
+    std::int64_t Count_ = 0;
+    bool Stopped_ = false;
+    bool Ended_ = false;
+};
 
 }  // namespace wrenfold::mime

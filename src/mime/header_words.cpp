@@ -121,7 +121,7 @@ std::optional<std::string> WordBytes(const TWord& word, std::string& why) {
 
 void Keep(TPiece& piece, std::string why, std::vector<TMimeFault>& faults) {
     piece.Kind = TKind::Kept;
-    faults.push_back({piece.Offset, "encoded word kept as it stands: " + why});
+    faults.push_back({piece.Offset, "encoded word kept as it stands: " + why, TFaultOutcome::Kept});
 }
 
 // Reads the decoded words [first, last) of one charset, which only white

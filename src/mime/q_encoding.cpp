@@ -1,5 +1,7 @@
 #include "mime/q_encoding.h"
 
+#include <cstring>
+
 #include "encoding/encoding_tables.h"
 #include "text/ascii.h"
 
@@ -15,40 +17,52 @@ bool StandsForItself(std::uint8_t byte) {
     return text::IsAsciiLetter(c) || text::IsAsciiDigit(c) || c == '!' || c == '*' || c == '+' || c == '-' || c == '/';
 }
 
+// The byte as a word carries it, at `out`; gives the end of it.
+std::uint8_t* PutQEncoded(std::uint8_t* out, std::uint8_t byte) {
+    if (byte == ' ') {
+        *out = '_';
+        return out + 1;
+    }
+    const TEncodedByte& entry = QEncodeTable[byte];
+    if (entry.Len == 3 || StandsForItself(byte)) {
+        std::memcpy(out, entry.Text, static_cast<std::size_t>(entry.Len));
+        return out + entry.Len;
+    }
+    // The table lets CR, LF and the punctuation of a header's structure
+    // stand for themselves, which a word in a phrase may not.
+    out[0] = '=';
+    out[1] = static_cast<std::uint8_t>(kUpperHex[byte >> 4]);
+    out[2] = static_cast<std::uint8_t>(kUpperHex[byte & 15]);
+    return out + 3;
+}
+
 }  // namespace
 
 int QEncodedLength(std::uint8_t byte) { return byte == ' ' || StandsForItself(byte) ? 1 : 3; }
 
 void AppendQEncoded(std::string& out, std::uint8_t byte) {
-    if (byte == ' ') {
-        out += '_';
-        return;
-    }
-    const TEncodedByte& entry = QEncodeTable[byte];
-    if (entry.Len == 3 || StandsForItself(byte)) {
-        out.append(entry.Text, static_cast<std::size_t>(entry.Len));
-        return;
-    }
-    // The table lets CR, LF and the punctuation of a header's structure
-    // stand for themselves, which a word in a phrase may not.
-    const char text[3] = {'=', kUpperHex[byte >> 4], kUpperHex[byte & 15]};
-    out.append(text, 3);
+    std::uint8_t text[3];
+    const std::uint8_t* end = PutQEncoded(text, byte);
+    out.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text));
+}
+
+TQEncoder::TQEncoder() { RequireEncodingTables(); }
+
+std::size_t TQEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+    std::uint8_t* out = output;
+    for (const std::uint8_t byte : input) out = PutQEncoded(out, byte);
+    return static_cast<std::size_t>(out - output);
 }
 
 std::string QEncode(std::string_view data) {
-    RequireEncodingTables();
-    std::string out;
-    out.reserve(data.size() * 3);
-    for (const char c : data) AppendQEncoded(out, static_cast<std::uint8_t>(c));
-    return out;
+    TQEncoder encoder;
+    return RunWhole(encoder, data);
 }
 
-TQDecoder::TQDecoder(TFaultHandler onFault) : OnFault_(std::move(onFault)) { RequireEncodingTables(); }
+TQDecoder::TQDecoder(TFaultHandler onFault) : Faults_(std::move(onFault)) { RequireEncodingTables(); }
 
 void TQDecoder::BadEscape(std::uint8_t*& out) {
-    TMimeFault fault{EqAt_, "\"=\" is not followed by two hexadecimal digits"};
-    if (Faults_++ == 0) First_ = fault;
-    if (OnFault_ && !OnFault_(fault)) Stopped_ = true;
+    Faults_.Report({EqAt_, "\"=\" is not followed by two hexadecimal digits", TFaultOutcome::Kept});
     *out++ = '=';
     if (Held_ == 2) *out++ = Digit_;
     Held_ = 0;
@@ -57,8 +71,9 @@ void TQDecoder::BadEscape(std::uint8_t*& out) {
 std::size_t TQDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
     std::uint8_t* out = output;
     std::int64_t offset = Offset_;
+    Faults_.Begin();
     for (const std::uint8_t c : input) {
-        if (Stopped_) break;
+        if (Faults_.Stopped()) break;
         if (Held_ > 0) {
             if (HexValueTable[c] != NoTableValue) {
                 if (Held_ == 1) {
@@ -72,7 +87,7 @@ std::size_t TQDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t*
                 continue;
             }
             BadEscape(out);
-            if (Stopped_) break;
+            if (Faults_.Stopped()) break;
         }
         if (c == '=') {
             EqAt_ = offset;
@@ -88,10 +103,11 @@ std::size_t TQDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t*
 
 std::size_t TQDecoder::Finish(std::uint8_t* output) {
     std::uint8_t* out = output;
-    if (Held_ > 0 && !Stopped_) BadEscape(out);
+    Faults_.Begin();
+    if (Held_ > 0 && !Faults_.Stopped()) BadEscape(out);
     Held_ = 0;
     Offset_ = 0;
-    Stopped_ = false;
+    Faults_.End();
     return static_cast<std::size_t>(out - output);
 }
 

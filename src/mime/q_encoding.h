@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "mime/fault.h"
+#include "mime/coder.h"
 
 namespace wrenfold::mime {
 
@@ -20,11 +20,31 @@ void AppendQEncoded(std::string& out, std::uint8_t byte);
 // Its length, without making it.
 int QEncodedLength(std::uint8_t byte);
 
+// Each byte as a word carries it, a coder on the interface of coder.h:
+// without a state, so pieces give what the whole does.
+class TQEncoder {
+public:
+    TQEncoder();
+
+    static std::size_t MaxOutput(std::size_t count) { return count * 3; }
+    static constexpr std::size_t kFinishRoom = 0;
+
+    std::size_t Update(std::span<const std::uint8_t> input, std::uint8_t* output);
+    // Nothing is held: an end needs no bytes of its own.
+    std::size_t Finish(std::uint8_t*) { return 0; }
+    // Encoding meets no faults.
+    const TFaults& Faults() const { return Faults_; }
+
+private:
+    TFaults Faults_;
+};
+
 std::string QEncode(std::string_view data);
 
 // "_" gives a space and "=XX" in either case its byte; every other
 // character stands for itself. An "=" without two hexadecimal digits is
-// kept as it stands and reported. Streaming over blocks, as in base64.h.
+// kept as it stands and reported (the handler's false stops decoding after
+// it). A coder on the interface of coder.h.
 class TQDecoder {
 public:
     explicit TQDecoder(TFaultHandler onFault = {});
@@ -36,22 +56,16 @@ public:
     // The decoder starts afresh afterwards.
     std::size_t Finish(std::uint8_t* output);
 
-    std::int64_t Faults() const { return Faults_; }
-    // Stopped by the handler: the rest of that call's input is not read.
-    bool Stopped() const { return Stopped_; }
-    const TMimeFault& FirstFault() const { return First_; }
+    const TFaults& Faults() const { return Faults_; }
 
 private:
     void BadEscape(std::uint8_t*& out);
 
-    TFaultHandler OnFault_;
+    TFaults Faults_;
     int Held_ = 0;  // characters of an escape seen: "=" and perhaps a digit
     std::uint8_t Digit_ = 0;
     std::int64_t EqAt_ = 0;
     std::int64_t Offset_ = 0;
-    std::int64_t Faults_ = 0;
-    bool Stopped_ = false;
-    TMimeFault First_;
 };
 
 TDecodeResult QDecode(std::string_view text);

@@ -99,7 +99,7 @@ std::size_t TQPEncoder::Finish(std::uint8_t* output) {
     return static_cast<std::size_t>(out - output);
 }
 
-TQPDecoder::TQPDecoder(TFaultHandler onFault) : OnFault_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
+TQPDecoder::TQPDecoder(TFaultHandler onFault) : Faults_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
     RequireEncodingTables();
 }
 
@@ -110,9 +110,8 @@ void TQPDecoder::GiveSpace(std::uint8_t*& out) {
 
 // The "=" and what was held after it stand as they are.
 void TQPDecoder::BadEscape(std::uint8_t*& out) {
-    TMimeFault fault{EqAt_, "\"=\" begins neither an escape of two hexadecimal digits nor a soft line break"};
-    if (Faults_++ == 0) First_ = fault;
-    if (OnFault_ && !OnFault_(fault)) Stopped_ = true;
+    Faults_.Report(
+        {EqAt_, "\"=\" begins neither an escape of two hexadecimal digits nor a soft line break", TFaultOutcome::Kept});
     *out++ = '=';
     if (State_ == TState::EqHex) *out++ = Digit_;
     if (State_ == TState::EqCr) {
@@ -174,7 +173,7 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
             State_ = TState::Normal;
         } else {
             BadEscape(out);
-            if (!Stopped_) Step(c, offset, out);
+            if (!Faults_.Stopped()) Step(c, offset, out);
         }
         return;
     case TState::EqHex:
@@ -184,7 +183,7 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
             return;
         }
         BadEscape(out);
-        if (!Stopped_) Step(c, offset, out);
+        if (!Faults_.Stopped()) Step(c, offset, out);
         return;
     case TState::EqCr:
         if (c == '\n') {
@@ -193,7 +192,7 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
             return;
         }
         BadEscape(out);
-        if (!Stopped_) Step(c, offset, out);
+        if (!Faults_.Stopped()) Step(c, offset, out);
         return;
     }
 }
@@ -203,7 +202,8 @@ std::size_t TQPDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t
     const std::uint8_t* in = start;
     const std::uint8_t* end = in + input.size();
     std::uint8_t* out = output;
-    while (in < end && !Stopped_) {
+    Faults_.Begin();
+    while (in < end && !Faults_.Stopped()) {
         if (State_ == TState::Normal && SpaceCount_ == 0) {
             const kernels::TAdvance run = Form_->DecodeQuotedPrintableRun(in, end, out);
             in = run.In;
@@ -219,7 +219,8 @@ std::size_t TQPDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t
 
 std::size_t TQPDecoder::Finish(std::uint8_t* output) {
     std::uint8_t* out = output;
-    if (Stopped_) State_ = TState::Normal;
+    Faults_.Begin();
+    if (Faults_.Stopped()) State_ = TState::Normal;
     switch (State_) {
     case TState::Normal:
         // White space at the end of the input ends its last line.
@@ -238,18 +239,13 @@ std::size_t TQPDecoder::Finish(std::uint8_t* output) {
     State_ = TState::Normal;
     SpaceCount_ = 0;
     Offset_ = 0;
-    Stopped_ = false;
+    Faults_.End();
     return static_cast<std::size_t>(out - output);
 }
 
 std::string QPEncode(std::string_view data, TQPMode mode) {
     TQPEncoder encoder(mode);
-    std::string out(TQPEncoder::MaxOutput(data.size()), '\0');
-    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
-    std::size_t n = encoder.Update({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, o);
-    n += encoder.Finish(o + n);
-    out.resize(n);
-    return out;
+    return RunWhole(encoder, data);
 }
 
 TDecodeResult QPDecode(std::string_view text) {

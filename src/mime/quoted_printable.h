@@ -1,8 +1,8 @@
 #pragma once
 
 // Quoted-printable (RFC 2045) on the load-time QPEncodeTable and the
-// hexadecimal tables. Each direction is a streaming object over blocks, as
-// in base64.h: input in pieces of any size, output into room the caller
+// hexadecimal tables. Each direction is a coder on the interface of
+// coder.h: input in pieces of any size, output into room the caller
 // provides, memory constant whatever the length.
 
 #include <array>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "mime/fault.h"
+#include "mime/coder.h"
 
 namespace wrenfold::mime {
 
@@ -45,6 +45,8 @@ public:
     // starts afresh afterwards. The output ends where the input does: no
     // line break is added.
     std::size_t Finish(std::uint8_t* output);
+    // Encoding meets no faults.
+    const TFaults& Faults() const { return Faults_; }
 
 private:
     void Token(std::uint8_t*& out, const char* text, int length);
@@ -53,6 +55,7 @@ private:
     void HardBreak(std::uint8_t*& out, bool crlf);
 
     TQPMode Mode_;
+    TFaults Faults_;
     int Column_ = 0;
     std::uint8_t HeldSpace_ = 0;  // a space or TAB that may end a line; 0 for none
     bool HeldCr_ = false;         // a CR that may begin CRLF
@@ -62,8 +65,8 @@ private:
 // either case gives its byte; white space at the end of a line (or of the
 // input) is taken away, as a transport may have added it; every other byte
 // stands for itself. An "=" that begins neither is kept as it stands,
-// with what follows it, and reported; an "=" at the very end is a soft
-// break.
+// with what follows it, and reported (the handler's false stops decoding
+// after it); an "=" at the very end is a soft break.
 class TQPDecoder {
 public:
     explicit TQPDecoder(TFaultHandler onFault = {});
@@ -80,11 +83,7 @@ public:
     // from 0 again).
     std::size_t Finish(std::uint8_t* output);
 
-    std::int64_t Faults() const { return Faults_; }
-    // Stopped by the handler: the rest of that call's input is not read.
-    bool Stopped() const { return Stopped_; }
-    // The first fault; meaningful when Faults() > 0.
-    const TMimeFault& FirstFault() const { return First_; }
+    const TFaults& Faults() const { return Faults_; }
 
 private:
     enum class TState : std::uint8_t { Normal, Cr, Eq, EqHex, EqSpace, EqCr };
@@ -93,7 +92,7 @@ private:
     void BadEscape(std::uint8_t*& out);
     void GiveSpace(std::uint8_t*& out);
 
-    TFaultHandler OnFault_;
+    TFaults Faults_;
     const kernels::TKernelForm* Form_;
     TState State_ = TState::Normal;
     std::array<std::uint8_t, kMaxHeldSpace> Space_{};
@@ -101,9 +100,6 @@ private:
     std::uint8_t Digit_ = 0;   // the first digit of an escape
     std::int64_t EqAt_ = 0;    // where the escape's "=" is
     std::int64_t Offset_ = 0;  // input bytes taken before this call
-    std::int64_t Faults_ = 0;
-    bool Stopped_ = false;
-    TMimeFault First_;
 };
 
 std::string QPEncode(std::string_view data, TQPMode mode = TQPMode::Text);

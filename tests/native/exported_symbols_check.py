@@ -46,8 +46,12 @@ for line in out.splitlines():
     if not name.startswith("wrenfold::"):
         failures.append("outside namespace wrenfold: " + symbol)
         continue
+    # A template's arguments name types of their own: the template's name is
+    # what a header must hold.
+    while re.search(r"<[^<>]*>", name):
+        name = re.sub(r"<[^<>]*>", "", name)
     for component in name.split("::")[1:]:
-        component = re.sub(r"<.*", "", component).lstrip("~")
+        component = component.lstrip("~")
         if component.startswith("operator") or component == "":
             continue
         if component not in words:

@@ -143,6 +143,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    wrenfold::tools::SetMessageSource("wrenfold-asn1");
     wrenfold::platform::UseBinaryStandardStreams();
     int status = kExitOk;
     try {

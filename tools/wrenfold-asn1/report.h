@@ -1,27 +1,18 @@
 #pragma once
 
-// The tool's exit statuses and its one-line messages on standard error.
-// Kept here, small, until the tools share theirs.
+// The tool's exit statuses and its one-line messages: the tools' own
+// (exit_status.h, messages.h), under the names this tool uses.
 
-#include <cstdio>
-#include <string>
+#include "exit_status.h"
+#include "messages.h"
 
 namespace wrenfold::asn1tool {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFault = 1;  // a fault in the input, or input or output that failed
-inline constexpr int kExitUsage = 2;
-
-// One line, after what standard output holds so far.
-inline void Complain(const std::string& line) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wrenfold-asn1: %s\n", line.c_str());
-    std::fflush(stderr);
-}
-
-inline int UsageError(const std::string& problem) {
-    Complain(problem + " (see wrenfold-asn1 -h)");
-    return kExitUsage;
-}
+using tools::Complain;
+using tools::kExitOk;
+using tools::kExitUsage;
+using tools::UsageError;
+// A fault in the input, or input or output that failed.
+inline constexpr int kExitFault = tools::kExitFailed;
 
 }  // namespace wrenfold::asn1tool

@@ -220,7 +220,7 @@ int RunDifferences(TOptions& options) {
     // success.
     if (options.OutputClosed) {
         Complain("standard output is closed; nothing compared");
-        return kExitInputError;
+        return kExitFailed;
     }
     if (options.Files.empty()) options.Files.emplace_back("-");
     bool failed = false;
@@ -250,7 +250,7 @@ int RunDifferences(TOptions& options) {
         failed = failed || differences > 0;
     }
     const int outputStatus = StandardOutputStatus();
-    return failed || outputStatus != kExitOk ? kExitInputError : kExitOk;
+    return failed || outputStatus != kExitOk ? kExitFailed : kExitOk;
 }
 
 }  // namespace wrenfold::conv

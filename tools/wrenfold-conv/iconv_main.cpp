@@ -23,7 +23,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
     const bool printsOnly = options.Help || options.Usage || options.Version || options.List;
     if (outputClosed && printsOnly) {
         Complain("standard output is closed");
-        return kExitInputError;
+        return kExitFailed;
     }
     if (options.Help || options.Usage) {
         std::fputs(options.Help ? kIconvHelp : kIconvUsage, stdout);
@@ -44,6 +44,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetTool("wrenfold-iconv", "--help", kIconvExitUsage);
+    wrenfold::tools::SetMessageSource("wrenfold-iconv");
+    wrenfold::tools::SetUsageHelp("--help", kIconvExitUsage);
     return ToolMain(argc, argv, &Run);
 }

@@ -23,7 +23,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
     options.OutputClosed = outputClosed;
     if (outputClosed && (options.Help || options.Version || options.List)) {
         Complain("standard output is closed");
-        return kExitInputError;
+        return kExitFailed;
     }
     if (options.Help) {
         std::fputs(kHelp, stdout);
@@ -43,4 +43,7 @@ int Run(int argc, char** argv, bool inputClosed, bool outputClosed) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return ToolMain(argc, argv, &Run); }
+int main(int argc, char** argv) {
+    wrenfold::tools::SetMessageSource("wrenfold-conv");
+    return ToolMain(argc, argv, &Run);
+}

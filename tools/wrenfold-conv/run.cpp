@@ -27,6 +27,8 @@ namespace {
 
 using tools::Printable;
 using tools::ShownName;
+using tools::TBlockInputStream;
+using tools::TBlockOutputStream;
 
 // Failures of one input reported before the rest are only counted: a
 // file full of them would otherwise bury its first lines under millions.
@@ -245,7 +247,7 @@ std::optional<std::string> CharsetOrComplain(bool given, const std::string& name
 
 int RunConversion(TOptions& options) {
     // iconv ends with 1 for a charset it does not know.
-    const int unknownStatus = options.IconvStyle ? kExitInputError : kExitUsage;
+    const int unknownStatus = options.IconvStyle ? kExitFailed : kExitUsage;
     const std::optional<std::string> fromKey = CharsetOrComplain(options.HaveFrom, options.From, "-f FROM", options);
     if (!fromKey) return unknownStatus;
     const std::optional<std::string> toKey = CharsetOrComplain(options.HaveTo, options.To, "-t TO", options);
@@ -260,16 +262,16 @@ int RunConversion(TOptions& options) {
     }
     if (options.OutputClosed && (!options.HaveOutput || options.Output == "-")) {
         Complain("standard output is closed; nothing converted");
-        return kExitInputError;
+        return kExitFailed;
     }
     TOutputTarget target;
-    if (!target.Open(options)) return kExitInputError;
+    if (!target.Open(options)) return kExitFailed;
     TRunResult result = ConvertAll(options, *fromKey, *toKey, target, missing);
-    int status = result.Failed ? kExitInputError : kExitOk;
+    int status = result.Failed ? kExitFailed : kExitOk;
     // With -c what could not be converted was asked to be left out: the
     // file is replaced all the same, and the count and status say so.
     const bool replace = !result.Failed || (options.KeepGoing && !result.Incomplete);
-    if (!target.Finish(replace)) status = kExitInputError;
+    if (!target.Finish(replace)) status = kExitFailed;
     if (options.KeepGoing && !options.IconvStyle && result.Skipped + result.Dropped > 0) {
         Complain("skipped " + std::to_string(result.Skipped) + " undecodable sequences, dropped " +
                  std::to_string(result.Dropped) + " unencodable characters");

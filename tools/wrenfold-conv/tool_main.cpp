@@ -26,10 +26,10 @@ int ToolMain(int argc, char** argv, int (*run)(int argc, char** argv, bool input
         status = run(argc, argv, inputClosed, outputClosed);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
-        status = kExitInputError;
+        status = kExitFailed;
     } catch (const std::exception& e) {
         Complain(e.what());
-        status = kExitInputError;
+        status = kExitFailed;
     }
     FlushMessages();
     std::fflush(stdout);

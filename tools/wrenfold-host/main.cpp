@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "exit_status.h"
 #include "help_intercept.h"
 #include "host_record.h"
+#include "messages.h"
 #include "plugin_dll.h"
 #include "platform/platform.h"
 #include "plugin/library.h"
@@ -22,11 +25,11 @@ namespace {
 
 using wrenfold::AdvancedEntryFn;
 using wrenfold::EntryPoint13Fn;
+using wrenfold::tools::Complain;
+using wrenfold::tools::kExitFailed;
+using wrenfold::tools::kExitOk;
 using wrenfold::tools::Printable;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using wrenfold::tools::UsageError;
 
 const char kHelp[] =
     "usage: wrenfold-host [options] [DLL]\n"
@@ -57,19 +60,6 @@ struct Options {
     std::uintptr_t Window = 0x00012345;
     bool RecordHelp = false;
 };
-
-// One line on standard error, after what standard output holds.
-void Complain(const std::string& line) {
-    std::fflush(stdout);
-    // Arguments in it are shown with their control bytes escaped.
-    std::fprintf(stderr, "wrenfold-host: %s\n", Printable(line).c_str());
-    std::fflush(stderr);
-}
-
-int Usage(const std::string& problem) {
-    Complain(problem + " (see wrenfold-host -h)");
-    return kExitUsage;
-}
 
 // The system's text for the last error, with its number.
 std::string DescribeError(DWORD code) {
@@ -138,16 +128,29 @@ void PrintCalls(wrenfold::host::InstallerHost& host) {
     host.ClearCalls();
 }
 
-}  // namespace
+// The value of the option at argv[i], moving i past it; null when there is
+// none.
+const char* OptionValue(int argc, char** argv, int& i) { return i + 1 < argc ? argv[++i] : nullptr; }
 
-int main(int argc, char** argv) {
-    wrenfold::platform::UseLineFeedLineEnds();
-    Options options;
+int WindowOption(const char* value, Options& options) {
+    if (value == nullptr) return UsageError("--window: needs a number");
+    std::uint32_t number = 0;
+    switch (ParseWindow(value, number)) {
+    case NumberError::NotANumber: return UsageError(std::string("--window: '") + value + "' is not a number");
+    case NumberError::TooLarge: return UsageError(std::string("--window: '") + value + "' does not fit in 32 bits");
+    case NumberError::None: break;
+    }
+    options.Window = number;
+    return kExitOk;
+}
+
+// The status to end with at once (after -h, --version or a usage error),
+// or none to go on.
+std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "-h" || arg == "--help" || arg == "--version") {
-            if (argc != 2) return Usage(arg + ": takes no other arguments");
+            if (argc != 2) return UsageError(arg + ": takes no other arguments");
             if (arg == "--version") {
                 std::printf("wrenfold-host %s\n", wrenfold::Version());
             } else {
@@ -155,82 +158,71 @@ int main(int argc, char** argv) {
             }
             return kExitOk;
         } else if (arg == "--cwd") {
-            const char* v = value();
-            if (v == nullptr || *v == '\0') return Usage("--cwd: needs a folder");
+            const char* v = OptionValue(argc, argv, i);
+            if (v == nullptr || *v == '\0') return UsageError("--cwd: needs a folder");
             options.Cwd = v;
         } else if (arg == "--set" || arg == "--between") {
-            const char* v = value();
+            const char* v = OptionValue(argc, argv, i);
             std::pair<std::string, std::string> assignment;
-            if (v == nullptr || !SplitAssignment(v, assignment)) return Usage(arg + ": needs NAME=VALUE");
+            if (v == nullptr || !SplitAssignment(v, assignment)) return UsageError(arg + ": needs NAME=VALUE");
             (arg == "--set" ? options.Before : options.Between).push_back(assignment);
         } else if (arg == "--window") {
-            const char* v = value();
-            if (v == nullptr) return Usage("--window: needs a number");
-            std::uint32_t number = 0;
-            switch (ParseWindow(v, number)) {
-            case NumberError::NotANumber: return Usage(std::string("--window: '") + v + "' is not a number");
-            case NumberError::TooLarge: return Usage(std::string("--window: '") + v + "' does not fit in 32 bits");
-            case NumberError::None: break;
-            }
-            options.Window = number;
+            if (const int status = WindowOption(OptionValue(argc, argv, i), options); status != kExitOk) return status;
         } else if (arg == "--record-help") {
             options.RecordHelp = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return Usage(arg + ": unknown option");
+            return UsageError(arg + ": unknown option");
         } else if (arg.empty()) {
             // Nearly always a slip, such as an unset variable: not the default.
-            return Usage("'': the DLL's name is empty");
+            return UsageError("'': the DLL's name is empty");
         } else if (options.Dll.empty()) {
             options.Dll = arg;
         } else {
-            return Usage(arg + ": only one DLL can be given");
+            return UsageError(arg + ": only one DLL can be given");
         }
     }
-    if (options.Dll.empty()) options.Dll = BesideProgram("Wrenfold.dll");
+    return std::nullopt;
+}
 
+// The folder and the help interception; false after the message.
+bool Prepare(const Options& options) {
     if (!options.Cwd.empty() && !SetCurrentDirectoryA(options.Cwd.c_str())) {
         Complain(options.Cwd + ": cannot change to this folder: " + DescribeLastError());
-        return kExitFailed;
+        return false;
     }
     if (options.RecordHelp) {
         std::string error;
         if (!wrenfold::host::InterceptWinHelp(error)) {
             Complain("WinHelpA: cannot record its calls: " + error);
-            return kExitFailed;
+            return false;
         }
     }
+    return true;
+}
 
-    wrenfold::host::PluginDll dll(options.Dll);
-    if (!dll.Loaded()) {
-        Complain(options.Dll + ": cannot load: " + DescribeError(dll.LoadError()));
-        return kExitFailed;
-    }
-    const AdvancedEntryFn advancedEntry = dll.Advanced;
-    const EntryPoint13Fn entryPoint13 = dll.Entry13;
-    if (advancedEntry == nullptr || entryPoint13 == nullptr) {
-        Complain(options.Dll + ": does not export " + (advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13"));
-        return kExitFailed;
-    }
-    // Names from the command line are shown with their control bytes
-    // escaped, as in the messages; values as quoted texts.
-    std::printf("host: loaded %s\n", Printable(options.Dll).c_str());
-
-    wrenfold::host::InstallerHost host;
-    for (const auto& [name, val] : options.Before) {
+// Names from the command line are shown with their control bytes escaped,
+// as in the messages; values as quoted texts.
+void SetVariables(wrenfold::host::InstallerHost& host, const std::vector<std::pair<std::string, std::string>>& values,
+                  const char* verb) {
+    for (const auto& [name, val] : values) {
         host.Set(name, val);
-        std::printf("host: preset %s = %s\n", Printable(name).c_str(), wrenfold::host::Quote(val).c_str());
+        std::printf("host: %s %s = %s\n", verb, Printable(name).c_str(), wrenfold::host::Quote(val).c_str());
     }
+}
+
+// Both entry points called over one host's variables, each call printed.
+int CallEntryPoints(const Options& options, AdvancedEntryFn advancedEntry, EntryPoint13Fn entryPoint13,
+                    wrenfold::host::PluginDll& dll) {
+    std::printf("host: loaded %s\n", Printable(options.Dll).c_str());
+    wrenfold::host::InstallerHost host;
+    SetVariables(host, options.Before, "preset");
 
     std::printf("host: AdvancedEntry(record)\n");
     const std::int32_t first = advancedEntry(host.Record());
     PrintCalls(host);
     std::printf("host: AdvancedEntry returned %d\n", first);
 
-    for (const auto& [name, val] : options.Between) {
-        host.Set(name, val);
-        std::printf("host: set %s = %s\n", Printable(name).c_str(), wrenfold::host::Quote(val).c_str());
-    }
-
+    SetVariables(host, options.Between, "set");
     std::printf("host: EntryPoint13(window 0x%08lX)\n", static_cast<unsigned long>(options.Window));
     const std::int32_t second = entryPoint13(options.Window);
     PrintCalls(host);
@@ -250,4 +242,30 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Arguments and the system's texts in the lines are shown with their
+    // control bytes escaped.
+    wrenfold::tools::SetMessageSource("wrenfold-host", wrenfold::tools::TLineBytes::ControlsShown);
+    wrenfold::platform::UseLineFeedLineEnds();
+    Options options;
+    if (const std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
+    if (options.Dll.empty()) options.Dll = BesideProgram("Wrenfold.dll");
+    if (!Prepare(options)) return kExitFailed;
+
+    wrenfold::host::PluginDll dll(options.Dll);
+    if (!dll.Loaded()) {
+        Complain(options.Dll + ": cannot load: " + DescribeError(dll.LoadError()));
+        return kExitFailed;
+    }
+    const AdvancedEntryFn advancedEntry = dll.Advanced;
+    const EntryPoint13Fn entryPoint13 = dll.Entry13;
+    if (advancedEntry == nullptr || entryPoint13 == nullptr) {
+        Complain(options.Dll + ": does not export " + (advancedEntry == nullptr ? "AdvancedEntry" : "EntryPoint13"));
+        return kExitFailed;
+    }
+    return CallEntryPoints(options, advancedEntry, entryPoint13, dll);
 }

@@ -1,13 +1,13 @@
 // wrenfold-oid: looks up the library's OID names from the command line.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exit_status.h"
+#include "messages.h"
 #include "oid/oid_names.h"
 #include "oid/standard.h"
 #include "platform/files.h"
@@ -17,9 +17,10 @@
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitNotFound = 1;
-constexpr int kExitUsage = 2;
+using wrenfold::tools::Complain;
+using wrenfold::tools::kExitFailed;
+using wrenfold::tools::kExitOk;
+using wrenfold::tools::UsageError;
 
 constexpr const char* kHelp =
     "usage: wrenfold-oid [--oid | --name | --] ARG...\n"
@@ -65,19 +66,6 @@ bool LooksLikeOid(std::string_view text) {
         if ((c < '0' || c > '9') && c != '.') return false;
     }
     return true;
-}
-
-// One line on standard error, after what standard output holds.
-void Complain(const std::string& line) {
-    std::fflush(stdout);
-    // Arguments in it are shown with their control bytes escaped.
-    std::fprintf(stderr, "wrenfold-oid: %s\n", wrenfold::tools::Printable(line).c_str());
-    std::fflush(stderr);
-}
-
-int UsageError(const std::string& problem) {
-    Complain(problem + " (see wrenfold-oid -h)");
-    return kExitUsage;
 }
 
 void PrintLine(std::string_view text) {
@@ -160,7 +148,7 @@ int Run(int argc, char** argv) {
         case ActionKind::ListOids: PrintEntries(wrenfold::OidToName); break;
         case ActionKind::ListNames: PrintEntries(wrenfold::NameToOid); break;
         case ActionKind::Lookup:
-            if (!Lookup(action, standard)) status = kExitNotFound;
+            if (!Lookup(action, standard)) status = kExitFailed;
             break;
         }
     }
@@ -170,6 +158,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Arguments in the lines are shown with their control bytes escaped.
+    wrenfold::tools::SetMessageSource("wrenfold-oid", wrenfold::tools::TLineBytes::ControlsShown);
     wrenfold::platform::UseLineFeedLineEnds();
     int status = kExitOk;
     try {
@@ -177,18 +167,11 @@ int main(int argc, char** argv) {
         status = Run(argc, argv);
     } catch (const std::bad_alloc&) {
         Complain("out of memory");
-        status = kExitNotFound;
+        status = kExitFailed;
     }
-    // Output that the system refused is a failure like a look-up that missed.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        const int error = errno;
-        // A reader that has gone (`--list | head`) wanted no more, and is
-        // not told so.
-        if (!wrenfold::platform::ReaderHasGone(error)) {
-            Complain(std::string("standard output: cannot write: ") + std::strerror(error));
-        }
-        if (status == kExitOk) status = kExitNotFound;
-    }
+    // Output that the system refused (told unless its reader has gone, as
+    // in `--list | head`) is a failure like a look-up that missed.
+    if (wrenfold::tools::StandardOutputStatus() != kExitOk && status == kExitOk) status = kExitFailed;
     wrenfold::Finalize();
     return status;
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "mime/fault.h"
+#include "mime/coder.h"
 #include "mime/message/body.h"
 #include "mime/message/charsets.h"
 #include "mime/message/field_value.h"

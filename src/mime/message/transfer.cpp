@@ -9,16 +9,35 @@
 
 namespace wrenfold::mime {
 
-class TTransferDecoder::TImpl {
+namespace {
+
+// 7bit, 8bit and binary: the bytes as they stand.
+class TIdentityCoder {
 public:
-    TImpl(TTransferEncoding encoding, const TFaultHandler& onFault) {
-        if (encoding == TTransferEncoding::Base64)
-            Base64_ = std::make_unique<TBase64Decoder>(TBase64Mode::Lenient, onFault);
-        if (encoding == TTransferEncoding::QuotedPrintable) Qp_ = std::make_unique<TQPDecoder>(onFault);
+    static std::size_t MaxOutput(std::size_t count) { return count; }
+    static constexpr std::size_t kFinishRoom = 0;
+    std::size_t Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+        if (!input.empty()) std::memcpy(output, input.data(), input.size());
+        return input.size();
     }
-    std::unique_ptr<TBase64Decoder> Base64_;
-    std::unique_ptr<TQPDecoder> Qp_;
+    std::size_t Finish(std::uint8_t*) { return 0; }
+    const TFaults& Faults() const { return Faults_; }
+
+private:
+    TFaults Faults_;
 };
+
+std::unique_ptr<TCoder> NewTransferCoder(TTransferEncoding encoding, TFaultHandler onFault) {
+    switch (encoding) {
+    case TTransferEncoding::Base64:
+        return std::make_unique<TCoderOf<TBase64Decoder>>(TBase64Mode::Lenient, std::move(onFault));
+    case TTransferEncoding::QuotedPrintable: return std::make_unique<TCoderOf<TQPDecoder>>(std::move(onFault));
+    case TTransferEncoding::Identity: break;
+    }
+    return std::make_unique<TCoderOf<TIdentityCoder>>();
+}
+
+}  // namespace
 
 TTransferEncoding TransferEncodingNamed(std::string_view name, bool& known) {
     known = true;
@@ -30,38 +49,22 @@ TTransferEncoding TransferEncodingNamed(std::string_view name, bool& known) {
 }
 
 TTransferDecoder::TTransferDecoder(TTransferEncoding encoding, TTransferFaultSink onFault)
-    : Encoding_(encoding),
-      Impl_(std::make_unique<TImpl>(encoding, [sink = std::move(onFault)](const TMimeFault& fault) {
+    : Encoding_(encoding), Coder_(NewTransferCoder(encoding, [sink = std::move(onFault)](const TMimeFault& fault) {
           if (sink) sink(fault.Offset, fault.Message);
           return true;
       })) {}
 
 TTransferDecoder::~TTransferDecoder() = default;
 
-std::size_t TTransferDecoder::MaxOutput(std::size_t count) const {
-    if (Impl_->Base64_) return TBase64Decoder::MaxOutput(count);
-    if (Impl_->Qp_) return TQPDecoder::MaxOutput(count);
-    return count;
-}
+std::size_t TTransferDecoder::MaxOutput(std::size_t count) const { return Coder_->MaxOutput(count); }
 
-std::size_t TTransferDecoder::FinishRoom() const {
-    if (Impl_->Base64_) return TBase64Decoder::kFinishRoom;
-    if (Impl_->Qp_) return TQPDecoder::kFinishRoom;
-    return 0;
-}
+std::size_t TTransferDecoder::FinishRoom() const { return Coder_->FinishRoom(); }
 
 std::size_t TTransferDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
-    if (Impl_->Base64_) return Impl_->Base64_->Update(input, output);
-    if (Impl_->Qp_) return Impl_->Qp_->Update(input, output);
-    if (!input.empty()) std::memcpy(output, input.data(), input.size());
-    return input.size();
+    return Coder_->Update(input, output);
 }
 
-std::size_t TTransferDecoder::Finish(std::uint8_t* output) {
-    if (Impl_->Base64_) return Impl_->Base64_->Finish(output);
-    if (Impl_->Qp_) return Impl_->Qp_->Finish(output);
-    return 0;
-}
+std::size_t TTransferDecoder::Finish(std::uint8_t* output) { return Coder_->Finish(output); }
 
 std::string DecodeWordText(char encoding, std::string_view text, const TTransferFaultSink& onFault) {
     // A word is short: its first fault tells enough.

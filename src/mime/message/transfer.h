@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "mime/coder.h"
+
 namespace wrenfold::mime {
 
 enum class TTransferEncoding : std::uint8_t { Identity, Base64, QuotedPrintable };
@@ -41,11 +43,9 @@ public:
     // The end of the body: what the decoder holds.
     std::size_t Finish(std::uint8_t* output);
 
-    class TImpl;
-
 private:
     TTransferEncoding Encoding_;
-    std::unique_ptr<TImpl> Impl_;
+    std::unique_ptr<TCoder> Coder_;
 };
 
 // The bytes of an encoded word's text (RFC 2047 section 4): `encoding` 'B'

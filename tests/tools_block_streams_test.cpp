@@ -1,4 +1,4 @@
-// The converter's block streams with tiny blocks: AtEnd at every block
+// The tools' block streams with tiny blocks: AtEnd at every block
 // boundary, sequences split across blocks, the moving base of the 32-bit
 // positions, and output handed on in blocks.
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 namespace wrenfold {
 namespace {
 
-using conv::TBlockInputStream;
-using conv::TBlockOutputStream;
 using testing_support::Hex;
+using tools::TBlockInputStream;
+using tools::TBlockOutputStream;
 
 // A file holding the bytes, open for reading, and closed at the end.
 class InputFile {

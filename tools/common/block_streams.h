@@ -1,6 +1,6 @@
 #pragma once
 
-// Streams over C files for the converter: input read in blocks, so that a
+// Streams over C files for the tools: input read in blocks, so that a
 // pipe knows a size (AtEnd is position >= size), and output gathered in
 // blocks. Memory stays at one block each, whatever the length.
 
@@ -11,7 +11,7 @@
 
 #include "base/stream.h"
 
-namespace wrenfold::conv {
+namespace wrenfold::tools {
 
 inline constexpr std::size_t kBlockSize = 64 * 1024;
 
@@ -102,4 +102,4 @@ private:
     bool ReaderGone_ = false;
 };
 
-}  // namespace wrenfold::conv
+}  // namespace wrenfold::tools

@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 
-namespace wrenfold::conv {
+namespace wrenfold::tools {
 
 TBlockInputStream::TBlockInputStream(std::FILE* file, std::size_t blockSize, std::int64_t rebaseAfter)
     : File_(file), Block_(std::max<std::size_t>(blockSize, 1)), RebaseAfter_(rebaseAfter) {}
@@ -113,4 +113,4 @@ void TBlockOutputStream::Refused() {
     Failed_ = true;
 }
 
-}  // namespace wrenfold::conv
+}  // namespace wrenfold::tools
