@@ -6,16 +6,19 @@ cmake_minimum_required(VERSION 3.25)
 
 # Which other layers each layer may include.
 set(allowed_text "")
+# The processor probe and the kernels' width wrappers: below everything
+# that has kernels.
+set(allowed_cpu "")
 set(allowed_platform "text")
 set(allowed_base "platform;text")
 set(allowed_util "base;platform;text")
 set(allowed_encoding "base;platform;text")
-set(allowed_charset "encoding;util;base;platform;text")
-set(allowed_mime "charset;encoding;util;base;platform;text")
-set(allowed_oid "mime;charset;encoding;util;base;platform;text")
-set(allowed_plugin "charset;encoding;oid;util;base;platform;text")
+set(allowed_charset "encoding;util;base;platform;text;cpu")
+set(allowed_mime "charset;encoding;util;base;platform;text;cpu")
+set(allowed_oid "mime;charset;encoding;util;base;platform;text;cpu")
+set(allowed_plugin "charset;encoding;oid;util;base;platform;text;cpu")
 # mime is left out of plugin's list: the DLL has no use for it.
-set(layers text platform base util encoding charset mime oid plugin)
+set(layers text cpu platform base util encoding charset mime oid plugin)
 # The DLL's own files: its entry and what makes repeated loads safe.
 set(dll_files src/plugin/dllmain.cpp src/plugin/dll_runtime.cpp)
 

@@ -1,18 +1,30 @@
 #pragma once
 
-// What the bulk kernels' files share: loads and stores of words at any
-// address and, for the vector forms, of 128-bit blocks, and the lanes of
-// one block or another by a mask.
+// What the bulk kernels share: where a kernel over whole blocks stopped,
+// loads and stores of words at any address, bytes left before an end, and
+// runs of set bits.
 
-#include <emmintrin.h>
-
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "charset/bulk/target.h"
-
 namespace wrenfold::bulk_kernels {
+
+static_assert(std::endian::native == std::endian::little, "UTF-16LE units are stored as the host's own");
+
+// A kernel over whole blocks takes them from the front of its input while
+// every read in the block is one that cannot fail (and, for a writer, is
+// encodable), and stops before the first block that holds anything else:
+// the caller's read-by-read loop then takes that block and finds the
+// failure, so a failure's offset and message come from the codecs' own
+// steps. Where it stopped: the first byte not taken, and where its output
+// ends. A kernel may write scratch bytes past what it reports as produced,
+// never past `outEnd`, and reads no byte at or past `inEnd`.
+struct TAdvance {
+    const std::uint8_t* In;
+    std::uint8_t* Out;
+};
 
 inline std::uint16_t Load16(const std::uint8_t* at) {
     std::uint16_t value;
@@ -46,33 +58,7 @@ inline void WidenWord(std::uint64_t word, std::uint8_t* out) {
     Store64(out + 8, hi);
 }
 
-WRENFOLD_TARGET_SSE2 inline __m128i Load128(const std::uint8_t* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-WRENFOLD_TARGET_SSE2 inline void Store128(std::uint8_t* at, __m128i value) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), value);
-}
-// Lanes of `mask` where `on` is set, of `off` elsewhere.
-WRENFOLD_TARGET_SSE2 inline __m128i Select(__m128i on, __m128i mask, __m128i off) {
-    return _mm_or_si128(_mm_and_si128(mask, on), _mm_andnot_si128(mask, off));
-}
-
-// All ones in the bytes that lie in [lo, hi].
-WRENFOLD_TARGET_SSE2 inline __m128i BytesIn(__m128i bytes, std::uint8_t lo, std::uint8_t hi) {
-    // Shifted so that [lo, hi] becomes the lowest signed bytes.
-    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
-    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)), shifted);
-}
-
-// Sixteen UTF-16LE units (32 bytes at `in`) as bytes: a unit above 0xFF
-// saturates to 0xFF or, above 0x7FFF (as signed), to 0.
-WRENFOLD_TARGET_SSE2 inline __m128i PackedUnits(const std::uint8_t* in) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    return _mm_packus_epi16(a, b);
-}
-
-// For a mask below 0xFFFF: its set bits before the first clear one.
-inline unsigned CountTrailingOnes(unsigned mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
+// For a mask below all ones: its set bits before the first clear one.
+inline unsigned CountTrailingOnes(std::uint64_t mask) { return static_cast<unsigned>(__builtin_ctzll(~mask)); }
 
 }  // namespace wrenfold::bulk_kernels

@@ -1,4 +1,4 @@
-#include "charset/bulk/standard_run.h"
+#include "charset/bulk/standard/standard_run.h"
 
 #include <algorithm>
 #include <typeinfo>

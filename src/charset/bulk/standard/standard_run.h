@@ -11,10 +11,10 @@
 #include <span>
 
 #include "charset/bulk.h"
-#include "charset/bulk/inverse_table.h"
-#include "charset/bulk/kernels.h"
-#include "charset/bulk/standard_utf.h"
-#include "charset/bulk/steps.h"
+#include "charset/bulk/kernels/single_byte/inverse_table.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/standard/standard_utf.h"
+#include "charset/bulk/system/steps.h"
 
 namespace wrenfold {
 class TCharReader;

@@ -1,10 +1,10 @@
-#include "charset/bulk/standard_utf.h"
+#include "charset/bulk/standard/standard_utf.h"
 
 #include <algorithm>
 #include <string>
 
 #include "charset/bulk/dispatch.h"
-#include "charset/bulk/kernels.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
 
 #include "charset/standard/codec.h"
 #include "charset/standard/utf16.h"

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "charset/bulk/kernels.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
+#include "charset/bulk/kernels/utf8_check/utf8_check.h"
 #include "charset/standard.h"
 #include "charset/standard/tables/standard_tables.h"
 
@@ -63,18 +65,6 @@ inline constexpr std::size_t kRoomForReference = 12;
 
 // Room a call needs to make progress: one code point, as four bytes.
 inline constexpr std::size_t kRoomForOne = 4;
-
-// Whether the bytes are well-formed UTF-8 as a whole, none cut short at the
-// end; the forms for dispatch.h.
-bool Utf8WellFormedScalar(const std::uint8_t* in, std::size_t count);
-bool Utf8WellFormedSsse3(const std::uint8_t* in, std::size_t count);
-bool Utf8WellFormedAvx2(const std::uint8_t* in, std::size_t count);
-bool Utf8WellFormedAvx512(const std::uint8_t* in, std::size_t count);
-
-// The UTF-16LE units from the front that are not surrogate halves.
-std::size_t UnitsBeforeSurrogateScalar(const std::uint8_t* in, std::size_t units);
-std::size_t UnitsBeforeSurrogateSse2(const std::uint8_t* in, std::size_t units);
-std::size_t UnitsBeforeSurrogateAvx2(const std::uint8_t* in, std::size_t units);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.

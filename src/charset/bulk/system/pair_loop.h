@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "charset/bulk/dispatch.h"
-#include "charset/bulk/steps.h"
+#include "charset/bulk/system/steps.h"
 
 namespace wrenfold::bulk_loops {
 

@@ -10,10 +10,10 @@
 #include <limits>
 
 #include "charset/bulk.h"
-#include "charset/bulk/kernels.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
 #include "charset/charrw.h"
 #include "charset/decode_step.h"
-#include "charset/bulk/inverse_table.h"
+#include "charset/bulk/kernels/single_byte/inverse_table.h"
 #include "charset/single_byte.h"
 #include "charset/single_byte_steps.h"
 #include "charset/utf7.h"

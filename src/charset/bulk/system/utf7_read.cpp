@@ -1,11 +1,11 @@
-#include "charset/bulk/utf7_read.h"
+#include "charset/bulk/system/utf7_read.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-#include "charset/bulk/pair_loop.h"
-#include "charset/bulk/utf7_window_reads.h"
+#include "charset/bulk/system/pair_loop.h"
+#include "charset/bulk/system/utf7_window_reads.h"
 
 namespace wrenfold::bulk_loops {
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "charset/bulk/dispatch.h"
-#include "charset/bulk/steps.h"
+#include "charset/bulk/system/steps.h"
 
 namespace wrenfold::bulk_loops {
 

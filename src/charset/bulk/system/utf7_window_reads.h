@@ -12,8 +12,8 @@
 #include <type_traits>
 
 #include "charset/bulk/dispatch.h"
-#include "charset/bulk/steps.h"
-#include "charset/bulk/utf7_kernels.h"
+#include "charset/bulk/system/steps.h"
+#include "charset/bulk/kernels/utf7_read/utf7_read.h"
 
 namespace wrenfold::bulk_loops {
 

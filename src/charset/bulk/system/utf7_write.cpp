@@ -1,4 +1,4 @@
-#include "charset/bulk/utf7_write.h"
+#include "charset/bulk/system/utf7_write.h"
 
 namespace wrenfold::bulk_loops {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <bit>
 
-#include "charset/bulk/target.h"
-#include "mime/kernels.h"
+#include "cpu/target.h"
+#include "mime/kernels/quoted_printable/quoted_printable.h"
 
 namespace wrenfold::mime::kernels {
 

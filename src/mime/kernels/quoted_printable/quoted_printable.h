@@ -1,37 +1,5 @@
 #pragma once
 
-// The mail decoders' inner loops, in their forms: a plain scalar one that
-// defines the result, and ones for SSSE3 and AVX2, chosen as the bulk path
-// chooses its own (charset/bulk/dispatch.h).
-//
-// The base64 decoder's inner loop: whole quanta of four alphabet
-// characters, taken from the front of the input up to the first quantum
-// that holds anything else, which the decoder's step then reads, so that
-// every fault and its offset comes from the step. With `lineBreaks`, CR and
-// LF between quanta are passed over, as the step of a mode that takes line
-// breaks passes them over. A form may read no byte past `end` and write no
-// byte past out + (end - in) / 4 * 3.
-
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
-#include "charset/bulk/dispatch.h"
-#include "encoding/encoding_tables.h"
-
-namespace wrenfold::mime::kernels {
-
-struct TAdvance {
-    const std::uint8_t* In;
-    std::uint8_t* Out;
-};
-
-// Each form, and the table that tests loop over.
-TAdvance DecodeBase64QuantaScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
-// Only for a processor with SSSE3, with AVX2.
-TAdvance DecodeBase64QuantaSsse3(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
-TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out, bool lineBreaks);
-
 // The quoted-printable decoder's inner loop, for the decoder in its plain
 // state with no white space held: the bytes that stand for themselves,
 // complete escapes, soft line breaks "=" CRLF and line breaks CRLF, from the
@@ -39,14 +7,32 @@ TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end,
 // read: any other "=", CR or LF, or a space or TAB that another one or a
 // line break follows, or that ends the input (it may end a line). A form
 // may write no byte past out + (end - in).
-TAdvance DecodeQuotedPrintableRunScalar(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
-TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
-// Only for a processor with AVX-512 VBMI2.
-TAdvance DecodeQuotedPrintableRunAvx512(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
-// One of the bytes that end a run of plain ones, where the run's rules take
-// it (an escape, a soft or hard line break, a space that text follows);
-// `in` and `out` as they were where they do not. Inline: every form calls
-// it once an escape or so.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "cpu/forms.h"
+#include "encoding/encoding_tables.h"
+#include "mime/kernels/kernel_support.h"
+
+namespace wrenfold::mime::kernels {
+
+using TDecodeQuotedPrintable = TAdvance(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out);
+
+// The scalar form (decode_scalar.cpp) defines the result; the AVX2 and
+// AVX-512 forms (decode_SET.cpp) class a block's bytes at once and squeeze
+// out what the output drops. No SSSE3 form: a 16-byte form of the same
+// method was no faster than the scalar one.
+TDecodeQuotedPrintable DecodeQuotedPrintableRunScalar, DecodeQuotedPrintableRunAvx2, DecodeQuotedPrintableRunAvx512;
+
+// The AVX-512 form compresses with VBMI2.
+inline constexpr cpu::TForm<TDecodeQuotedPrintable> kDecodeQuotedPrintable[] = {
+    {cpu::TInstructionSet::Scalar, DecodeQuotedPrintableRunScalar},
+    {cpu::TInstructionSet::Avx2, DecodeQuotedPrintableRunAvx2},
+    {cpu::TInstructionSet::Avx512, DecodeQuotedPrintableRunAvx512, cpu::TExtension::Vbmi2},
+};
+
 // The bytes that end a run of plain ones: one look-up, where five
 // comparisons would cost a branch each.
 struct TRunEnds {
@@ -58,6 +44,11 @@ struct TRunEnds {
 inline constexpr TRunEnds kRunEnds;
 
 inline bool IsBreakOrSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// One of the bytes that end a run of plain ones, where the run's rules take
+// it (an escape, a soft or hard line break, a space that text follows);
+// `in` and `out` as they were where they do not. Inline: every form calls
+// it once an escape or so.
 inline TAdvance DecodeQuotedPrintableSpecial(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out) {
     const std::ptrdiff_t left = end - in;
     const std::uint8_t c = *in;
@@ -78,28 +69,6 @@ inline TAdvance DecodeQuotedPrintableSpecial(const std::uint8_t* in, const std::
     }
     return {in, out};
 }
-
-using TDecodeBase64Form = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, bool);
-using TQuotedPrintableForm = TAdvance (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
-struct TKernelForm {
-    const char* Name;
-    // What the processor must have.
-    bulk_dispatch::TInstructionSet Set;
-    TDecodeBase64Form DecodeBase64;
-    TQuotedPrintableForm DecodeQuotedPrintableRun;
-    // And AVX-512 VBMI2 on top of `Set`.
-    bool NeedsVbmi2;
-};
-extern const TKernelForm KernelForms[];
-extern const int KernelFormCount;
-// Whether the processor has all that `form` needs.
-bool FormRuns(const TKernelForm& form);
-
-// The best form at or below `set` that the processor has; and the one for
-// the bulk path's choice (dispatch.h: WRENFOLD_BULK_FORM caps it, and so
-// does a TScopedInstructionSet), which a decoder takes as it is made.
-const TKernelForm& KernelFormFor(bulk_dispatch::TInstructionSet set);
-const TKernelForm& ActiveKernelForm();
 
 // The scalar run up to `stop` (an escape may read on to `end`): what the
 // scalar form does, and what the AVX2 form does in a block with a byte

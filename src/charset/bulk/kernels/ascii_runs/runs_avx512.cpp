@@ -1,27 +1,16 @@
-// GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
-// for uninitialized values (its bug 105593, fixed in GCC 13). Clang, which
-// builds the fuzz targets, has no -Wmaybe-uninitialized and GCC no
-// -Wunknown-warning-option: each passes over the names it lacks.
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wunknown-warning-option"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
+// The ASCII runs 64 bytes or units a block, the last block loaded and
+// stored under a mask, so that no byte past the run's count or room is
+// touched.
+#include "cpu/simd_avx512.h"
 
-#include <immintrin.h>
-
-#include "charset/bulk/ascii_runs.h"
-#include "charset/bulk/kernels_wide.h"
-#include "charset/bulk/target.h"
+#include "charset/bulk/kernels/ascii_runs/ascii_runs.h"
 
 namespace wrenfold::ascii_runs {
 
 namespace {
 
-// The first `n` lanes (n < 64).
-inline __mmask64 FirstBytes(std::size_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
-inline __mmask32 FirstUnits(std::size_t n) {
-    return n >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((std::uint32_t{1} << n) - 1);
-}
+using cpu::FirstBytes;
+using cpu::FirstUnits;
 
 // Bit i set where byte i lies in [lo, 0x7F]: as signed bytes, "greater than
 // 0" or "greater than -1".
@@ -37,12 +26,6 @@ WRENFOLD_TARGET_AVX512 inline __m512i Floor(std::uint8_t lo) {
 WRENFOLD_TARGET_AVX512 inline __mmask32 UnitsInRange(__m512i units, std::uint8_t lo) {
     const __mmask32 ascii = _mm512_testn_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80)));
     return lo == 0 ? ascii : ascii & _mm512_test_epi16_mask(units, units);
-}
-
-// The bytes taken before the first not in `ok`, of `n` at most.
-inline std::size_t Run(std::uint64_t ok, std::size_t n) {
-    const std::uint64_t stop = ~ok | (n >= 64 ? 0 : std::uint64_t{1} << n);
-    return stop == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(stop));
 }
 
 WRENFOLD_TARGET_AVX512 inline void WidenStore(__m512i bytes, std::size_t n, std::uint8_t* out) {
@@ -62,7 +45,7 @@ WRENFOLD_TARGET_AVX512 std::size_t CopyAvx512(const std::uint8_t* in, std::size_
         // The last block is loaded under a mask, which touches no byte past it.
         const std::size_t left = count - i;
         const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBytes(left), in + i);
-        const std::size_t n = Run(InRange(bytes, floor), left);
+        const std::size_t n = cpu::RunOf(InRange(bytes, floor), left);
         _mm512_mask_storeu_epi8(out + i, FirstBytes(n), bytes);
         if (n < 64) return i + n;
     }
@@ -76,7 +59,7 @@ WRENFOLD_TARGET_AVX512 std::size_t WidenAvx512(const std::uint8_t* in, std::size
     for (; i < count; i += 64) {
         const std::size_t left = count - i;
         const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBytes(left), in + i);
-        const std::size_t n = Run(InRange(bytes, floor), left);
+        const std::size_t n = cpu::RunOf(InRange(bytes, floor), left);
         WidenStore(bytes, n, out + 2 * i);
         if (n < 64) return i + n;
     }
@@ -92,7 +75,7 @@ WRENFOLD_TARGET_AVX512 std::size_t NarrowAvx512(const std::uint8_t* in, std::siz
         const __m512i b = _mm512_maskz_loadu_epi16(FirstUnits(left < 32 ? 0 : left - 32), in + 2 * i + 64);
         const std::uint64_t ok =
             static_cast<std::uint64_t>(UnitsInRange(a, lo)) | static_cast<std::uint64_t>(UnitsInRange(b, lo)) << 32;
-        const std::size_t n = Run(ok, left);
+        const std::size_t n = cpu::RunOf(ok, left);
         _mm256_mask_storeu_epi8(out + i, FirstUnits(n), _mm512_cvtepi16_epi8(a));
         _mm256_mask_storeu_epi8(out + i + 32, FirstUnits(n < 32 ? 0 : n - 32), _mm512_cvtepi16_epi8(b));
         if (n < 64) return i + n;

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "charset/bulk/ascii_runs.h"
+#include "charset/bulk/kernels/ascii_runs/ascii_runs.h"
 
 namespace wrenfold::ascii_runs {
 

@@ -1,16 +1,7 @@
-#include "charset/bulk/kernel_support.h"
-#include "charset/bulk/kernels.h"
+#include "charset/bulk/kernels/kernel_support.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
 
 namespace wrenfold::bulk_kernels {
-
-TDecodeTable MakeDecodeTable(const TCodeTable& table) {
-    TDecodeTable marked{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) {
-        marked.Marked[byte] = table[byte] == 0 ? kNoCharacter : table[byte];
-    }
-    marked.Units = table;
-    return marked;
-}
 
 namespace {
 
@@ -26,18 +17,6 @@ inline bool TableBlock16(const TDecodeTable& table, const std::uint8_t* in, std:
     return (marks & kNoCharacter) == 0;
 }
 
-// One block of 8 units through the inverse table; false where a unit is
-// not in it.
-inline bool InverseBlock8(const TInverseTable& inverse, const std::uint8_t* in, std::uint8_t* out) {
-    std::uint32_t found = TInverseTable::kFound;
-    for (std::size_t k = 0; k < 8; ++k) {
-        const std::uint16_t entry = inverse.Entry(static_cast<char16_t>(Load16(in + 2 * k)));
-        found &= entry;
-        out[k] = static_cast<std::uint8_t>(entry);
-    }
-    return found != 0;
-}
-
 }  // namespace
 
 TAdvance SingleByteToUtf16Scalar(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
@@ -46,16 +25,6 @@ TAdvance SingleByteToUtf16Scalar(const TDecodeTable& table, const std::uint8_t* 
         if (!TableBlock16(table, in, out)) break;
         in += 16;
         out += 32;
-    }
-    return {in, out};
-}
-
-TAdvance Utf16ToSingleByteScalar(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
-                                 std::uint8_t* out, std::uint8_t* outEnd) {
-    while (Left(in, inEnd) >= 16 && Left(out, outEnd) >= 8) {
-        if (!InverseBlock8(inverse, in, out)) break;
-        in += 16;
-        out += 8;
     }
     return {in, out};
 }

@@ -1,4 +1,4 @@
-#include "charset/bulk/inverse_table.h"
+#include "charset/bulk/kernels/single_byte/inverse_table.h"
 
 namespace wrenfold {
 

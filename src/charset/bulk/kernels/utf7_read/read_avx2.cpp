@@ -1,8 +1,8 @@
 #include <immintrin.h>
 
-#include "charset/bulk/kernel_support.h"
-#include "charset/bulk/kernels_wide.h"
-#include "charset/bulk/target.h"
+#include "charset/bulk/kernels/kernel_support.h"
+#include "charset/bulk/kernels/utf7_read/utf7_read.h"
+#include "cpu/simd_avx2.h"
 
 namespace wrenfold::bulk_utf7 {
 
@@ -10,22 +10,13 @@ using bulk_kernels::CountTrailingOnes;
 
 namespace {
 
-WRENFOLD_TARGET_AVX2 inline __m256i Bytes(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
-WRENFOLD_TARGET_AVX2 inline std::uint32_t Mask(__m256i lanes) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
-}
-
-// All ones in the bytes that lie in [lo, hi]: shifted so that [lo, hi]
-// becomes the lowest signed bytes.
-WRENFOLD_TARGET_AVX2 inline __m256i BytesIn(__m256i bytes, std::uint8_t lo, std::uint8_t hi) {
-    const __m256i shifted = _mm256_add_epi8(bytes, Bytes(0x80 - lo));
-    return _mm256_cmpgt_epi8(Bytes(0x80 + (hi - lo) + 1), shifted);
-}
+using W = cpu::TAvx2;
 
 // All ones where a byte is neither "+", 0 nor above 0x7F: as signed bytes,
 // [1, 0x7F] is "greater than 0".
 WRENFOLD_TARGET_AVX2 inline __m256i Direct(__m256i bytes) {
-    return _mm256_andnot_si256(_mm256_cmpeq_epi8(bytes, Bytes('+')), _mm256_cmpgt_epi8(bytes, _mm256_setzero_si256()));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi8(bytes, W::Bytes('+')),
+                               _mm256_cmpgt_epi8(bytes, _mm256_setzero_si256()));
 }
 
 struct TClasses {
@@ -38,11 +29,12 @@ WRENFOLD_TARGET_AVX2 inline TClasses ClassifyBlock(const std::uint8_t* in, std::
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + 32),
                         _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
-    const __m256i plus = _mm256_cmpeq_epi8(bytes, Bytes('+'));
+    const __m256i plus = _mm256_cmpeq_epi8(bytes, W::Bytes('+'));
     // Letters (either case), "/" and the digits (0x2F to 0x39), "+".
     const __m256i base64 = _mm256_or_si256(
-        _mm256_or_si256(BytesIn(_mm256_or_si256(bytes, Bytes(0x20)), 'a', 'z'), BytesIn(bytes, '/', '9')), plus);
-    return {Mask(Direct(bytes)) ^ 0xFFFFFFFFu, Mask(base64), Mask(_mm256_cmpeq_epi8(bytes, Bytes('-')))};
+        _mm256_or_si256(W::BytesIn(_mm256_or_si256(bytes, W::Bytes(0x20)), 'a', 'z'), W::BytesIn(bytes, '/', '9')),
+        plus);
+    return {W::Mask(Direct(bytes)) ^ 0xFFFFFFFFu, W::Mask(base64), W::Mask(_mm256_cmpeq_epi8(bytes, W::Bytes('-')))};
 }
 
 // Base64 characters to their 6-bit values: by the high nibble, "/" apart
@@ -50,8 +42,8 @@ WRENFOLD_TARGET_AVX2 inline TClasses ClassifyBlock(const std::uint8_t* in, std::
 WRENFOLD_TARGET_AVX2 inline __m256i Base64Values(__m256i chars) {
     const __m256i roll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
                                           -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), Bytes(0x0F));
-    const __m256i slash = _mm256_cmpeq_epi8(chars, Bytes('/'));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), W::Bytes(0x0F));
+    const __m256i slash = _mm256_cmpeq_epi8(chars, W::Bytes('/'));
     return _mm256_add_epi8(chars, _mm256_shuffle_epi8(roll, _mm256_add_epi8(high, slash)));
 }
 
@@ -80,7 +72,7 @@ WRENFOLD_TARGET_AVX2 std::size_t DirectBytesAvx2(const std::uint8_t* in, std::si
     for (; i + 32 <= count; i += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
-        const std::uint32_t direct = Mask(Direct(bytes));
+        const std::uint32_t direct = W::Mask(Direct(bytes));
         if (direct != 0xFFFFFFFFu) return i + CountTrailingOnes(direct);
     }
     return i + DirectBytesScalar(in + i, count - i, out + i);
@@ -94,7 +86,7 @@ WRENFOLD_TARGET_AVX2 std::size_t DirectUnitsAvx2(const std::uint8_t* in, std::si
                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 32),
                             _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
-        const std::uint32_t direct = Mask(Direct(bytes));
+        const std::uint32_t direct = W::Mask(Direct(bytes));
         if (direct != 0xFFFFFFFFu) return i + CountTrailingOnes(direct);
     }
     return i + DirectUnitsScalar(in + i, count - i, out + 2 * i);
@@ -116,7 +108,7 @@ WRENFOLD_TARGET_AVX2 bool DecodeRunUnitsAvx2(const TBase64Values&, const std::ui
         const __m256i halves = GroupsAsUnits(_mm256_and_si256(Base64Values(bytes), kept));
         const __m256i le = _mm256_permutevar8x32_epi32(halves, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
         const unsigned count = units - done < 12 ? units - done : 12;
-        const std::uint32_t zero = Mask(_mm256_cmpeq_epi16(le, _mm256_setzero_si256()));
+        const std::uint32_t zero = W::Mask(_mm256_cmpeq_epi16(le, _mm256_setzero_si256()));
         if ((zero & ((std::uint32_t{1} << (2 * count)) - 1)) != 0) return false;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), le);
     }

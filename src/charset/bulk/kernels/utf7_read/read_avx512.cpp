@@ -1,39 +1,19 @@
-// GCC 12 takes the intrinsics' own undefined registers (_mm512_undefined_*)
-// for uninitialized values (its bug 105593, fixed in GCC 13). Clang, which
-// builds the fuzz targets, has no -Wmaybe-uninitialized and GCC no
-// -Wunknown-warning-option: each passes over the names it lacks.
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wunknown-warning-option"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
+#include "cpu/simd_avx512.h"
 
-#include <immintrin.h>
-
-#include "charset/bulk/kernels_wide.h"
-#include "charset/bulk/target.h"
+#include "charset/bulk/kernels/utf7_read/utf7_read.h"
 
 namespace wrenfold::bulk_utf7 {
 
 namespace {
 
-// The first `n` lanes.
-inline __mmask64 FirstBytes(std::size_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
-inline __mmask32 FirstUnits(std::size_t n) {
-    return n >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((std::uint32_t{1} << n) - 1);
-}
-
-WRENFOLD_TARGET_AVX512 inline __m512i Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
+using cpu::FirstBytes;
+using cpu::FirstUnits;
+using W = cpu::TAvx512;
 
 // Bit i set where byte i is neither "+", 0 nor above 0x7F: as signed bytes,
 // [1, 0x7F] is "greater than 0".
 WRENFOLD_TARGET_AVX512 inline std::uint64_t DirectBytes(__m512i bytes) {
-    return _mm512_cmpgt_epi8_mask(bytes, _mm512_setzero_si512()) & ~_mm512_cmpeq_epi8_mask(bytes, Bytes('+'));
-}
-
-// The bytes taken before the first not in `ok`, of `n` at most.
-inline std::size_t Run(std::uint64_t ok, std::size_t n) {
-    const std::uint64_t stop = ~ok | (n >= 64 ? 0 : std::uint64_t{1} << n);
-    return stop == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(stop));
+    return _mm512_cmpgt_epi8_mask(bytes, _mm512_setzero_si512()) & ~_mm512_cmpeq_epi8_mask(bytes, W::Bytes('+'));
 }
 
 // Base64 characters to their 6-bit values: by the high nibble, "/" apart
@@ -41,8 +21,8 @@ inline std::size_t Run(std::uint64_t ok, std::size_t n) {
 WRENFOLD_TARGET_AVX512 inline __m512i Base64Values(__m512i chars) {
     const __m512i roll =
         _mm512_broadcast_i32x4(_mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0));
-    const __m512i high = _mm512_and_si512(_mm512_srli_epi32(chars, 4), Bytes(0x0F));
-    const __m512i slash = _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(chars, Bytes('/')));
+    const __m512i high = _mm512_and_si512(_mm512_srli_epi32(chars, 4), W::Bytes(0x0F));
+    const __m512i slash = _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(chars, W::Bytes('/')));
     return _mm512_add_epi8(chars, _mm512_shuffle_epi8(roll, _mm512_add_epi8(high, slash)));
 }
 }  // namespace
@@ -51,14 +31,15 @@ WRENFOLD_TARGET_AVX512 void ClassifyAvx512(const std::uint8_t* in, TWindow& wind
     const __m512i bytes = _mm512_loadu_si512(in);
     _mm512_storeu_si512(window.Wide, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
     _mm512_storeu_si512(window.Wide + 64, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
-    const std::uint64_t plus = _mm512_cmpeq_epi8_mask(bytes, Bytes('+'));
+    const std::uint64_t plus = _mm512_cmpeq_epi8_mask(bytes, W::Bytes('+'));
     // Letters (either case), "/" and the digits (0x2F to 0x39), "+".
-    const std::uint64_t letters =
-        _mm512_cmple_epu8_mask(_mm512_sub_epi8(_mm512_or_si512(bytes, Bytes(0x20)), Bytes('a')), Bytes('z' - 'a'));
-    const std::uint64_t slashDigits = _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, Bytes('/')), Bytes('9' - '/'));
+    const std::uint64_t letters = _mm512_cmple_epu8_mask(
+        _mm512_sub_epi8(_mm512_or_si512(bytes, W::Bytes(0x20)), W::Bytes('a')), W::Bytes('z' - 'a'));
+    const std::uint64_t slashDigits =
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, W::Bytes('/')), W::Bytes('9' - '/'));
     window.Stop = ~DirectBytes(bytes);
     window.Base64 = letters | slashDigits | plus;
-    window.Dash = _mm512_cmpeq_epi8_mask(bytes, Bytes('-'));
+    window.Dash = _mm512_cmpeq_epi8_mask(bytes, W::Bytes('-'));
 }
 
 WRENFOLD_TARGET_AVX512 std::size_t DirectBytesAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
@@ -66,7 +47,7 @@ WRENFOLD_TARGET_AVX512 std::size_t DirectBytesAvx512(const std::uint8_t* in, std
         // The last block is loaded under a mask, which touches no byte past it.
         const std::size_t left = count - i;
         const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBytes(left), in + i);
-        const std::size_t n = Run(DirectBytes(bytes), left);
+        const std::size_t n = cpu::RunOf(DirectBytes(bytes), left);
         _mm512_mask_storeu_epi8(out + i, FirstBytes(n), bytes);
         if (n < 64) return i + n;
     }
@@ -77,7 +58,7 @@ WRENFOLD_TARGET_AVX512 std::size_t DirectUnitsAvx512(const std::uint8_t* in, std
     for (std::size_t i = 0; i < count; i += 64) {
         const std::size_t left = count - i;
         const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBytes(left), in + i);
-        const std::size_t n = Run(DirectBytes(bytes), left);
+        const std::size_t n = cpu::RunOf(DirectBytes(bytes), left);
         _mm512_mask_storeu_epi16(out + 2 * i, FirstUnits(n), _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
         _mm512_mask_storeu_epi16(out + 2 * i + 64, FirstUnits(n < 32 ? 0 : n - 32),
                                  _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));

@@ -1,11 +1,11 @@
 #include <emmintrin.h>
 
-#include "charset/bulk/utf7_kernels.h"
-#include "charset/bulk/kernel_support.h"
+#include "charset/bulk/kernels/kernel_support.h"
+#include "charset/bulk/kernels/utf7_read/utf7_read.h"
+#include "cpu/simd_sse2.h"
 
 namespace wrenfold::bulk_utf7 {
 
-using bulk_kernels::BytesIn;
 using bulk_kernels::CountTrailingOnes;
 
 namespace {
@@ -30,8 +30,10 @@ WRENFOLD_TARGET_SSE2 inline TBlockClasses ClassifyBlock(const std::uint8_t* in, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 16), _mm_unpackhi_epi8(block, zero));
     const __m128i plus = _mm_cmpeq_epi8(block, _mm_set1_epi8('+'));
     // Letters, "/" and the digits (0x2F to 0x39), "+".
-    const __m128i base64 = _mm_or_si128(
-        _mm_or_si128(BytesIn(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z'), BytesIn(block, '/', '9')), plus);
+    const __m128i base64 =
+        _mm_or_si128(_mm_or_si128(cpu::TSse2::BytesIn(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z'),
+                                  cpu::TSse2::BytesIn(block, '/', '9')),
+                     plus);
     // As signed bytes, [1, 0x7F] is "greater than 0".
     const __m128i direct = _mm_andnot_si128(plus, _mm_cmpgt_epi8(block, zero));
     const __m128i dash = _mm_cmpeq_epi8(block, _mm_set1_epi8('-'));

@@ -1,11 +1,10 @@
 #pragma once
 
-// The UTF-7 pieces of the bulk path that work on many bytes or units at
-// once: the classes of a window of bytes or units, direct text outside a
-// run, eight base64 characters as 48 bits, and the writer over UTF-16LE
-// units. Each gives what the steps in utf7.h give one byte or unit at a
-// time. Every function with a vector form has a scalar twin with the same
-// results; dispatch.h picks the form.
+// The UTF-7 reader's pieces that take many bytes at once: the classes of a
+// window of 64 bytes, direct text outside a run, and a run's base64
+// characters eight or more at a time. Each gives what the steps in
+// utf7_steps.h give one byte at a time; every vector form (read_SET.cpp)
+// gives the results of its scalar one (read_scalar.cpp).
 
 #include <array>
 #include <cstddef>
@@ -14,23 +13,21 @@
 
 #include "charset/utf7.h"
 #include "charset/utf7_steps.h"
+#include "cpu/forms.h"
 
 namespace wrenfold::bulk_utf7 {
-
-// --- Reading -------------------------------------------------------------------
 
 // Outside a run: the leading bytes of `in` (at most `count`) that are
 // neither "+", 0 nor above 0x7F, each a read of its own value; written as
 // bytes, or as UTF-16LE units (`out` then needs 2 * count bytes); the count
 // taken. Bytes of `out` past those taken, within its room for `count`, may
 // be written too.
-std::size_t DirectBytesScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t DirectUnitsScalar(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t DirectBytesSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t DirectUnitsSse2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+using TDirect = std::size_t(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
+TDirect DirectBytesScalar, DirectBytesSse2, DirectBytesAvx2, DirectBytesAvx512;
+TDirect DirectUnitsScalar, DirectUnitsSse2, DirectUnitsAvx2, DirectUnitsAvx512;
 
 // The base64 characters' values, filled from the reader's own test of the
-// character ranges and the decode table.
+// character ranges and the decode table (base64_values.cpp).
 struct TBase64Values {
     // The 6-bit value, 0xFF for every other byte.
     std::array<std::uint8_t, 256> Value{};
@@ -58,8 +55,8 @@ struct TWindow {
     // be copied in whole blocks of 16 units.
     std::uint8_t Wide[2 * kSize + 32];
 };
-void ClassifyScalar(const std::uint8_t* in, TWindow& window);
-void ClassifySse2(const std::uint8_t* in, TWindow& window);
+using TClassify = void(const std::uint8_t* in, TWindow& window);
+TClassify ClassifyScalar, ClassifySse2, ClassifyAvx2, ClassifyAvx512;
 
 // Eight base64 characters from `in` at once: their values, the first
 // character highest, as 48 bits.
@@ -134,9 +131,10 @@ inline std::uint64_t DecodeLeadingUnits(const TBase64Values& values, const std::
 // False where one of those units is 0, which a read does not deliver: the
 // caller then takes the characters group by group. Reads no byte past the
 // eight after the characters' last whole group; may write up to 32 bytes
-// past the units.
-bool DecodeRunUnitsScalar(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
-                          std::uint8_t* out);
+// past the units. The vector forms compute the values from the characters.
+using TDecodeRun = bool(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
+                        std::uint8_t* out);
+TDecodeRun DecodeRunUnitsScalar, DecodeRunUnitsAvx2, DecodeRunUnitsAvx512;
 
 // How a run ends after `chars` (0 to 7) more characters from a group
 // boundary, with an odd byte count before them or not (`odd`): bit 2
@@ -171,39 +169,30 @@ inline std::uint64_t UnitsOfSix(std::uint64_t bits, bool odd, std::uint8_t high)
 
 inline char16_t UnitOfSix(std::uint64_t units, unsigned k) { return static_cast<char16_t>(units >> (40 - 16 * k)); }
 
-// --- Writing -------------------------------------------------------------------
+using cpu::TInstructionSet;
 
-// The 16 UTF-16LE units at `in` (32 bytes): bit i set where unit i is
-// written as its own byte outside a run; the units' low bytes to `out` (16
-// bytes), of which those of the direct units count.
-unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out);
-unsigned DirectBlockSse2(const std::uint8_t* in, std::uint8_t* out);
-unsigned DirectBlockSsse3(const std::uint8_t* in, std::uint8_t* out);
-
-// Two base64 characters for each 12 bits, the first in the low byte;
-// filled from the alphabet.
-struct TBase64Pairs {
-    std::array<std::uint16_t, 4096> Pair{};
-    void Fill();
+inline constexpr cpu::TForm<TClassify> kClassify[] = {
+    {TInstructionSet::Scalar, ClassifyScalar},
+    {TInstructionSet::Sse2, ClassifySse2},
+    {TInstructionSet::Avx2, ClassifyAvx2},
+    {TInstructionSet::Avx512, ClassifyAvx512},
 };
-
-struct TEncoded {
-    std::size_t Units = 0;  // UTF-16LE units taken
-    std::size_t Bytes = 0;  // bytes written
+inline constexpr cpu::TForm<TDirect> kDirectBytes[] = {
+    {TInstructionSet::Scalar, DirectBytesScalar},
+    {TInstructionSet::Sse2, DirectBytesSse2},
+    {TInstructionSet::Avx2, DirectBytesAvx2},
+    {TInstructionSet::Avx512, DirectBytesAvx512},
 };
-
-// The writer's bytes for the UTF-16LE units at `in` (`units` of them, two
-// bytes each) into `out` (`room` bytes), carrying on from `state` and
-// leaving it as the writer would be after the units taken: all of them
-// where the room suffices, and at least one where it has kMinRoom. Bytes
-// of `out` past those written, within `room`, may be written too.
-// A vector form runs only where the processor has its instructions.
-inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
-TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                           std::uint8_t* out, std::size_t room);
-TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                         std::uint8_t* out, std::size_t room);
-TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
-                          std::uint8_t* out, std::size_t room);
+inline constexpr cpu::TForm<TDirect> kDirectUnits[] = {
+    {TInstructionSet::Scalar, DirectUnitsScalar},
+    {TInstructionSet::Sse2, DirectUnitsSse2},
+    {TInstructionSet::Avx2, DirectUnitsAvx2},
+    {TInstructionSet::Avx512, DirectUnitsAvx512},
+};
+inline constexpr cpu::TForm<TDecodeRun> kDecodeRunUnits[] = {
+    {TInstructionSet::Scalar, DecodeRunUnitsScalar},
+    {TInstructionSet::Avx2, DecodeRunUnitsAvx2},
+    {TInstructionSet::Avx512, DecodeRunUnitsAvx512},
+};
 
 }  // namespace wrenfold::bulk_utf7

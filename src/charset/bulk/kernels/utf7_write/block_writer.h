@@ -3,7 +3,7 @@
 // The UTF-7 writer over UTF-16LE units in blocks of 16, whose direct units
 // come at once: direct text a block at a time, a run that the block closes
 // written at once from where it ends, and a longer run a block of units at
-// a time. Built whole once for each instruction set (the kernels_utf7_write
+// a time. Built whole once for each instruction set (the write_SET.cpp
 // files), from a form that says how a block's direct units are found and
 // stored and, where it can, how a run's units become characters:
 //
@@ -13,14 +13,14 @@
 //   static void EncodeTwelveUnits(const std::uint8_t* in, std::uint8_t* out);
 //   static unsigned EncodeClosedRun(const std::uint8_t* in, unsigned count, std::uint8_t* out);
 //
-// (utf7_kernels.h says what each gives.) Near the end of the units or the
+// (utf7_write.h says what each gives.) Near the end of the units or the
 // room it goes on a unit at a time through the writer's step.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "charset/bulk/utf7_kernels.h"
+#include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "charset/utf7.h"
 
 namespace wrenfold::bulk_utf7 {

@@ -1,6 +1,5 @@
-#include "charset/bulk/utf7_kernels.h"
-#include "charset/bulk/utf7_block_writer.h"
-#include "encoding/encoding_tables.h"
+#include "charset/bulk/kernels/utf7_write/block_writer.h"
+#include "charset/bulk/kernels/utf7_write/utf7_write.h"
 
 namespace wrenfold::bulk_utf7 {
 
@@ -25,13 +24,6 @@ struct TScalarForm {
 }  // namespace
 
 unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out) { return TScalarForm::DirectBlock(in, out); }
-
-void TBase64Pairs::Fill() {
-    for (std::size_t bits = 0; bits < Pair.size(); ++bits) {
-        Pair[bits] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(Base64Alphabet[bits >> 6]) |
-                                                static_cast<std::uint8_t>(Base64Alphabet[bits & 0x3F]) << 8);
-    }
-}
 
 [[gnu::flatten]] TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
                                             std::size_t units, std::uint8_t* out, std::size_t room) {

@@ -1,25 +1,24 @@
 #include <emmintrin.h>
 
-#include "charset/bulk/utf7_kernels.h"
-#include "charset/bulk/kernel_support.h"
-#include "charset/bulk/utf7_block_writer.h"
+#include "charset/bulk/kernels/utf7_write/block_writer.h"
+#include "charset/bulk/kernels/utf7_write/utf7_write.h"
+#include "cpu/simd_sse2.h"
 
 namespace wrenfold::bulk_utf7 {
 
-using bulk_kernels::BytesIn;
-using bulk_kernels::PackedUnits;
+using cpu::TSse2;
 
 namespace {
 
 // The direct units by ranges of bytes.
 struct TSse2Form {
     WRENFOLD_TARGET_SSE2 static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
-        const __m128i packed = PackedUnits(in);
+        const __m128i packed = TSse2::PackedUnits(in);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
-        const __m128i letters = BytesIn(_mm_or_si128(packed, _mm_set1_epi8(0x20)), 'a', 'z');
-        const __m128i digits = BytesIn(packed, '-', ':');   // - . / 0-9 :
-        const __m128i parens = BytesIn(packed, '\'', ')');  // ' ( )
-        const __m128i tabs = BytesIn(packed, '\t', '\n');
+        const __m128i letters = TSse2::BytesIn(_mm_or_si128(packed, _mm_set1_epi8(0x20)), 'a', 'z');
+        const __m128i digits = TSse2::BytesIn(packed, '-', ':');   // - . / 0-9 :
+        const __m128i parens = TSse2::BytesIn(packed, '\'', ')');  // ' ( )
+        const __m128i tabs = TSse2::BytesIn(packed, '\t', '\n');
         const __m128i single = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(packed, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(packed, _mm_set1_epi8('?'))),
             _mm_cmpeq_epi8(packed, _mm_set1_epi8('\r')));
@@ -28,7 +27,7 @@ struct TSse2Form {
         return static_cast<unsigned>(_mm_movemask_epi8(direct));
     }
     WRENFOLD_TARGET_SSE2 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), PackedUnits(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2::PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = false;
 };

@@ -3,13 +3,13 @@
 
 #include <array>
 
-#include "charset/bulk/utf7_kernels.h"
-#include "charset/bulk/kernel_support.h"
-#include "charset/bulk/utf7_block_writer.h"
+#include "charset/bulk/kernels/utf7_write/block_writer.h"
+#include "charset/bulk/kernels/utf7_write/utf7_write.h"
+#include "cpu/simd_sse2.h"
 
 namespace wrenfold::bulk_utf7 {
 
-using bulk_kernels::PackedUnits;
+using cpu::TSse2;
 
 namespace {
 
@@ -87,7 +87,7 @@ WRENFOLD_TARGET_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* i
 // into characters six at a time.
 struct TSsse3Form {
     WRENFOLD_TARGET_SSSE3 static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
-        const __m128i packed = PackedUnits(in);
+        const __m128i packed = TSse2::PackedUnits(in);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
         // PSHUFB gives 0 for a byte with its top bit set: none of 0x80 to 0xFF
         // is direct.
@@ -100,7 +100,7 @@ struct TSsse3Form {
         return static_cast<unsigned>(_mm_movemask_epi8(others)) ^ 0xFFFFu;
     }
     WRENFOLD_TARGET_SSSE3 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), PackedUnits(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2::PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = true;
     WRENFOLD_TARGET_SSSE3 static void EncodeTwelveUnits(const std::uint8_t* in, std::uint8_t* out) {

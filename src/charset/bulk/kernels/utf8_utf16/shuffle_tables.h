@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "charset/bulk/target.h"
+#include "cpu/target.h"
 
 namespace wrenfold::bulk_kernels {
 

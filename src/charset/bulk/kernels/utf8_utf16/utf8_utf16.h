@@ -1,79 +1,42 @@
 #pragma once
 
-// The bulk path's kernels for the wider registers: AVX2 (32 bytes) and
-// AVX-512 (64 bytes, with the byte and word instructions of BW, the 128-entry
-// byte permutes of VBMI and the byte and word compression of VBMI2). Each has
-// the signature, the contract and the results of the kernel of the same name
-// in its scalar form: it takes whole blocks in which no read can fail, stops
-// before a block that might, writes scratch bytes only up to `outEnd`.
-//
-// They are built for their instruction sets by target attributes, whatever
-// the build's own target, and may run only where the processor and the
-// system have them.
+// UTF-8 to UTF-16LE and back, a whole block at a time (kernel_support.h
+// says what a block kernel does).
 
 #include <cstddef>
 #include <cstdint>
 
-#include "charset/bulk/inverse_table.h"
-#include "charset/bulk/kernels.h"
-#include "charset/bulk/utf7_kernels.h"
-
-// What each AVX-512 form needs beyond F, BW and VL is said beside it; the
-// dispatch's tables say the same.
-
-namespace wrenfold::ascii_runs {
-
-// --- ASCII runs: the contract of CopyScalar, WidenScalar, NarrowScalar ------
-
-std::size_t CopyAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-std::size_t WidenAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-std::size_t NarrowAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-std::size_t CopyAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-std::size_t WidenAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-std::size_t NarrowAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-
-}  // namespace wrenfold::ascii_runs
+#include "charset/bulk/kernels/kernel_support.h"
+#include "cpu/forms.h"
 
 namespace wrenfold::bulk_kernels {
 
-// --- A single-byte charset and UTF-16LE ------------------------------------
-// No AVX2 forms: a table look-up in AVX2 is a gather, which was measured
-// slower than the SSE2 forms' loads one by one. The AVX-512 forms need VBMI.
-TAdvance SingleByteToUtf16Avx512(const TDecodeTable& table, const std::uint8_t* in, const std::uint8_t* inEnd,
-                                 std::uint8_t* out, std::uint8_t* outEnd);
-TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
-                                 std::uint8_t* out, std::uint8_t* outEnd);
+using TUtfToUtf = TAdvance(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
 
-// --- UTF-8 and UTF-16LE -------------------------------------------------------
-// The AVX-512 forms need VBMI and VBMI2. Like the SSSE3 form, the UTF-8
-// readers take only well-formed sequences in their blocks: a read that only
-// the reader's leniency gives (a continuation byte's high bits unseen) is
-// left to the scalar form.
+// UTF-8 to UTF-16LE (decode_SET.cpp): the reads of one to three bytes that
+// give a unit, as the lenient UTF-8 step reads them (a continuation byte's
+// high bits unseen). The vector forms take only whole blocks of 16, 32 or
+// 64 bytes of well-formed sequences, and leave a read that only the
+// reader's leniency gives to the scalar form, so the caller goes on with
+// the scalar form where one stops at once.
+TUtfToUtf Utf8ToUtf16Scalar, Utf8ToUtf16Ssse3, Utf8ToUtf16Avx2, Utf8ToUtf16Avx512;
+// UTF-16LE to UTF-8 (encode_SET.cpp): every unit is encodable, surrogate
+// halves one by one.
+TUtfToUtf Utf16ToUtf8Scalar, Utf16ToUtf8Ssse3, Utf16ToUtf8Avx2, Utf16ToUtf8Avx512;
 
-TAdvance Utf8ToUtf16Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-TAdvance Utf8ToUtf16Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-TAdvance Utf16ToUtf8Avx2(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
+// The AVX-512 forms compress a block's units or bytes into place with
+// VBMI2.
+inline constexpr cpu::TForm<TUtfToUtf> kUtf8ToUtf16[] = {
+    {cpu::TInstructionSet::Scalar, Utf8ToUtf16Scalar},
+    {cpu::TInstructionSet::Ssse3, Utf8ToUtf16Ssse3},
+    {cpu::TInstructionSet::Avx2, Utf8ToUtf16Avx2},
+    {cpu::TInstructionSet::Avx512, Utf8ToUtf16Avx512, cpu::TExtension::Vbmi2},
+};
+inline constexpr cpu::TForm<TUtfToUtf> kUtf16ToUtf8[] = {
+    {cpu::TInstructionSet::Scalar, Utf16ToUtf8Scalar},
+    {cpu::TInstructionSet::Ssse3, Utf16ToUtf8Ssse3},
+    {cpu::TInstructionSet::Avx2, Utf16ToUtf8Avx2},
+    {cpu::TInstructionSet::Avx512, Utf16ToUtf8Avx512, cpu::TExtension::Vbmi2},
+};
 
 }  // namespace wrenfold::bulk_kernels
-
-namespace wrenfold::bulk_utf7 {
-
-// --- UTF-7 reading: the contract of ClassifyScalar, DirectBytesScalar,
-// DirectUnitsScalar and DecodeRunUnitsScalar -----------------------------------------------------------
-
-void ClassifyAvx2(const std::uint8_t* in, TWindow& window);
-void ClassifyAvx512(const std::uint8_t* in, TWindow& window);
-std::size_t DirectBytesAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t DirectUnitsAvx2(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t DirectBytesAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-std::size_t DirectUnitsAvx512(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-
-// The contract of DecodeRunUnitsScalar; the values are the base64 alphabet's
-// own, computed from the characters.
-bool DecodeRunUnitsAvx2(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
-                        std::uint8_t* out);
-bool DecodeRunUnitsAvx512(const TBase64Values& values, const std::uint8_t* in, unsigned chars, unsigned units,
-                          std::uint8_t* out);
-
-}  // namespace wrenfold::bulk_utf7
