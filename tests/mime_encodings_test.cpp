@@ -23,6 +23,7 @@ namespace wrenfold::mime {
 namespace {
 
 using testing_support::Hex;
+using testing_support::MailLikeBytes;
 
 struct DecodeCase {
     const char* Name;
@@ -107,16 +108,6 @@ std::string DecodeInPieces(TDecoder& decoder, const std::string& input, std::siz
     }
     out.append(reinterpret_cast<const char*>(room.data()), decoder.Finish(room.data()));
     return out;
-}
-
-std::string MailLikeBytes(std::size_t count) {
-    std::string bytes;
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 1103515245 + 12345;
-        bytes += static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 // The same bytes and the same faults at the same offsets, however the

@@ -7,6 +7,7 @@
 // it); FormsOf gives every form this processor can run, for the tests, the
 // fuzz targets and the benchmark, so that a form is tested by being listed.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -52,6 +53,22 @@ std::vector<TForm<F>> FormsOf(const TForm<F> (&forms)[N]) {
         if (Runs(form)) runnable.push_back(form);
     }
     return runnable;
+}
+
+// The kernels of every set, each set's capped at what the processor has:
+// `Kernels` holds the set it was chosen for (Set) and a field for each
+// kernel, which `forEach` visits as (name, field, forms); indexed by set.
+inline constexpr std::size_t kInstructionSets = static_cast<std::size_t>(TInstructionSet::Avx512) + 1;
+
+template <class Kernels, class ForEach>
+std::array<Kernels, kInstructionSets> ChooseForEverySet(ForEach forEach) {
+    std::array<Kernels, kInstructionSets> choices{};
+    for (std::size_t s = 0; s < kInstructionSets; ++s) {
+        Kernels& k = choices[s];
+        k.Set = Capped(static_cast<TInstructionSet>(s));
+        forEach([&](const char*, auto field, const auto& forms) { k.*field = Pick(forms, k.Set); });
+    }
+    return choices;
 }
 
 // "avx2", or "avx512vbmi2" for a form that needs an extension.

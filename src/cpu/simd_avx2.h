@@ -19,7 +19,8 @@ namespace wrenfold::cpu {
 struct TAvx2 {
     using TVector = __m256i;
     static constexpr std::size_t kBytes = 32;
-    static constexpr std::uint64_t kAllBytes = 0xFFFFFFFF;
+    using TMask = std::uint32_t;
+    static constexpr TMask kAllBytes = 0xFFFFFFFF;
 
     WRENFOLD_TARGET_AVX2 static TVector Load(const std::uint8_t* at) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));

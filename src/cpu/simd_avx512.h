@@ -39,13 +39,14 @@ inline std::size_t RunOf(std::uint64_t ok, std::size_t n) {
 struct TAvx512 {
     using TVector = __m512i;
     static constexpr std::size_t kBytes = 64;
+    using TMask = std::uint64_t;
 
     WRENFOLD_TARGET_AVX512 static TVector Load(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
     WRENFOLD_TARGET_AVX512 static void Store(std::uint8_t* at, TVector value) { _mm512_storeu_si512(at, value); }
     WRENFOLD_TARGET_AVX512 static TVector Zero() { return _mm512_setzero_si512(); }
     WRENFOLD_TARGET_AVX512 static TVector Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
 
-    WRENFOLD_TARGET_AVX512 static std::uint64_t Mask(TVector lanes) { return _mm512_movepi8_mask(lanes); }
+    WRENFOLD_TARGET_AVX512 static TMask Mask(TVector lanes) { return _mm512_movepi8_mask(lanes); }
     WRENFOLD_TARGET_AVX512 static bool Any(TVector value) { return _mm512_test_epi8_mask(value, value) != 0; }
 
     WRENFOLD_TARGET_AVX512 static TVector And(TVector a, TVector b) { return _mm512_and_si512(a, b); }

@@ -19,8 +19,10 @@ namespace wrenfold::cpu {
 struct TSse2 {
     using TVector = __m128i;
     static constexpr std::size_t kBytes = 16;
+    // One bit a byte.
+    using TMask = std::uint32_t;
     // A mask of one bit a byte, for all the bytes of a register.
-    static constexpr std::uint64_t kAllBytes = 0xFFFF;
+    static constexpr TMask kAllBytes = 0xFFFF;
 
     WRENFOLD_TARGET_SSE2 static TVector Load(const std::uint8_t* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));

@@ -16,19 +16,10 @@ namespace wrenfold::kernel_tests {
 namespace {
 
 using mime::kernels::TAdvance;
+using testing_support::MailLikeBytes;
 using TDecodeCase = TFormCase<mime::kernels::TDecodeBase64>;
 
 class Base64Decode : public ::testing::TestWithParam<TDecodeCase> {};
-
-std::string MailLikeBytes(std::size_t count) {
-    std::string bytes;
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 1103515245 + 12345;
-        bytes += static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
 
 // The form on `input`, followed by alphabet characters, into the room of
 // (end - in) / 4 * 3 bytes that a form may write: the bytes it took.

@@ -58,7 +58,8 @@ inline void WidenWord(std::uint64_t word, std::uint8_t* out) {
     Store64(out + 8, hi);
 }
 
-// For a mask below all ones: its set bits before the first clear one.
-inline unsigned CountTrailingOnes(std::uint64_t mask) { return static_cast<unsigned>(__builtin_ctzll(~mask)); }
+// For a mask of a register's bytes below all ones: its set bits before the
+// first clear one.
+inline unsigned CountTrailingOnes(std::uint32_t mask) { return static_cast<unsigned>(__builtin_ctz(~mask)); }
 
 }  // namespace wrenfold::bulk_kernels

@@ -1,7 +1,7 @@
 #pragma once
 
 // The bulk path's loop from UTF-16LE to UTF-7: the writer over units of
-// utf7_kernels.h, with a unit that a piece cuts short held for the next.
+// kernels/utf7_write/, with a unit that a piece cuts short held for the next.
 
 #include <span>
 

@@ -51,6 +51,30 @@ WRENFOLD_TARGET_AVX2 inline std::uint32_t Mask(__m256i bytes, char c) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))));
 }
 
+// The bytes of `decoded` that `keep` marks, in order, to `out`: a PSHUFB
+// squeezes each eight bytes together by a table of their mask; where they
+// end.
+WRENFOLD_TARGET_AVX2 inline std::uint8_t* StoreKept(__m256i decoded, std::uint32_t keep, std::uint8_t* out) {
+    const __m256i laneHalves = _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0);
+    const __m256i order = _mm256_add_epi8(_mm256_set_epi64x(static_cast<long long>(kSqueezeOrders[keep >> 24]),
+                                                            static_cast<long long>(kSqueezeOrders[keep >> 16 & 0xFF]),
+                                                            static_cast<long long>(kSqueezeOrders[keep >> 8 & 0xFF]),
+                                                            static_cast<long long>(kSqueezeOrders[keep & 0xFF])),
+                                          laneHalves);
+    const __m256i squeezed = _mm256_shuffle_epi8(decoded, order);
+    const __m128i lower = _mm256_castsi256_si128(squeezed);
+    const __m128i upper = _mm256_extracti128_si256(squeezed, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lower);
+    out += std::popcount(keep & 0xFF);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(lower, lower));
+    out += std::popcount(keep >> 8 & 0xFF);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), upper);
+    out += std::popcount(keep >> 16 & 0xFF);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(upper, upper));
+    out += std::popcount(keep >> 24);
+    return out;
+}
+
 }  // namespace
 
 WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end,
@@ -60,7 +84,6 @@ WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* i
     // at the end of one block covers of the next is carried over.
     std::uint32_t carried = 0;    // the next block's first bytes that are covered
     std::uint32_t carriedCr = 0;  // 1 where the block before ended with the CR of a CRLF
-    const __m256i laneHalves = _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0);
     // A block reads the two bytes after its last one: 34 for a block.
     while (end - in >= 34) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
@@ -102,25 +125,7 @@ WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* i
                                 _mm256_set_epi64x(0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0));
         const __m256i bitOf = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
         const __m256i isEscape = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitOf), bitOf);
-        const __m256i decoded = _mm256_blendv_epi8(bytes, values, isEscape);
-
-        const __m256i order =
-            _mm256_add_epi8(_mm256_set_epi64x(static_cast<long long>(kSqueezeOrders[keep >> 24]),
-                                              static_cast<long long>(kSqueezeOrders[keep >> 16 & 0xFF]),
-                                              static_cast<long long>(kSqueezeOrders[keep >> 8 & 0xFF]),
-                                              static_cast<long long>(kSqueezeOrders[keep & 0xFF])),
-                            laneHalves);
-        const __m256i squeezed = _mm256_shuffle_epi8(decoded, order);
-        const __m128i lower = _mm256_castsi256_si128(squeezed);
-        const __m128i upper = _mm256_extracti128_si256(squeezed, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lower);
-        out += std::popcount(keep & 0xFF);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(lower, lower));
-        out += std::popcount(keep >> 8 & 0xFF);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), upper);
-        out += std::popcount(keep >> 16 & 0xFF);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(upper, upper));
-        out += std::popcount(keep >> 24);
+        out = StoreKept(_mm256_blendv_epi8(bytes, values, isEscape), keep, out);
         if (stops != 0) return {in + std::countr_zero(stops), out};
         carried = taken >> 30 | taken >> 31;
         carriedCr = crlf >> 31;

@@ -17,7 +17,7 @@ struct TRuns {
 
     // All ones where a byte lies in [lo, 0x7F]: as signed bytes, "greater
     // than 0" or "greater than -1".
-    WRENFOLD_FORM_TARGET static std::uint64_t InRange(V bytes, V floor) {
+    WRENFOLD_FORM_TARGET static typename W::TMask InRange(V bytes, V floor) {
         return W::Mask(W::GreaterThan(bytes, floor));
     }
     WRENFOLD_FORM_TARGET static V Floor(std::uint8_t lo) { return W::Bytes(lo == 0 ? -1 : 0); }
@@ -28,7 +28,7 @@ struct TRuns {
         std::size_t i = 0;
         for (; i + kBytes <= count; i += kBytes) {
             const V bytes = W::Load(in + i);
-            const std::uint64_t mask = InRange(bytes, floor);
+            const typename W::TMask mask = InRange(bytes, floor);
             if (mask != W::kAllBytes) {
                 const std::size_t n = bulk_kernels::CountTrailingOnes(mask);
                 std::memcpy(out + i, in + i, n);
@@ -45,7 +45,7 @@ struct TRuns {
         std::size_t i = 0;
         for (; i + kBytes <= count; i += kBytes) {
             const V bytes = W::Load(in + i);
-            const std::uint64_t mask = InRange(bytes, floor);
+            const typename W::TMask mask = InRange(bytes, floor);
             if (mask != W::kAllBytes) {
                 return i + WidenScalar(in + i, bulk_kernels::CountTrailingOnes(mask), out + 2 * i, lo);
             }
