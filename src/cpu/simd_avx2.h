@@ -98,7 +98,15 @@ struct TAvx2 {
     WRENFOLD_TARGET_AVX2 static TVector Shuffle(TVector table, TVector index) {
         return _mm256_shuffle_epi8(table, index);
     }
-    WRENFOLD_TARGET_AVX2 static TVector Table(__m128i table) { return _mm256_broadcastsi128_si256(table); }
+    WRENFOLD_TARGET_AVX2 static TVector Table(std::uint8_t e0, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3,
+                                              std::uint8_t e4, std::uint8_t e5, std::uint8_t e6, std::uint8_t e7,
+                                              std::uint8_t e8, std::uint8_t e9, std::uint8_t e10, std::uint8_t e11,
+                                              std::uint8_t e12, std::uint8_t e13, std::uint8_t e14, std::uint8_t e15) {
+        const auto c = [](std::uint8_t e) { return static_cast<char>(e); };
+        return _mm256_setr_epi8(c(e0), c(e1), c(e2), c(e3), c(e4), c(e5), c(e6), c(e7), c(e8), c(e9), c(e10), c(e11),
+                                c(e12), c(e13), c(e14), c(e15), c(e0), c(e1), c(e2), c(e3), c(e4), c(e5), c(e6), c(e7),
+                                c(e8), c(e9), c(e10), c(e11), c(e12), c(e13), c(e14), c(e15));
+    }
     // The 32 bytes before each of the register's: the last register's high
     // lane, then this one's low lane, from which alignr takes its bytes.
     WRENFOLD_TARGET_AVX2 static TVector Before(TVector bytes, TVector previous) {

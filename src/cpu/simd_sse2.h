@@ -121,8 +121,16 @@ struct TSsse3 : TSse2 {
     WRENFOLD_TARGET_SSSE3 static TVector MultiplyAddBytes(TVector a, TVector b) { return _mm_maddubs_epi16(a, b); }
     // The first 12 bytes of each 16-byte lane, one lane after the other.
     WRENFOLD_TARGET_SSSE3 static TVector LaneFronts(TVector lanes) { return lanes; }
-    // The same table in every lane.
-    WRENFOLD_TARGET_SSSE3 static TVector Table(__m128i table) { return table; }
+    // A 16-byte table, the same in every lane (as constants, where they
+    // are, so that a loop keeps it in a register or reads it from memory).
+    WRENFOLD_TARGET_SSSE3 static TVector Table(std::uint8_t e0, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3,
+                                               std::uint8_t e4, std::uint8_t e5, std::uint8_t e6, std::uint8_t e7,
+                                               std::uint8_t e8, std::uint8_t e9, std::uint8_t e10, std::uint8_t e11,
+                                               std::uint8_t e12, std::uint8_t e13, std::uint8_t e14, std::uint8_t e15) {
+        const auto c = [](std::uint8_t e) { return static_cast<char>(e); };
+        return _mm_setr_epi8(c(e0), c(e1), c(e2), c(e3), c(e4), c(e5), c(e6), c(e7), c(e8), c(e9), c(e10), c(e11),
+                             c(e12), c(e13), c(e14), c(e15));
+    }
     // What comes before this register's bytes: the register before it (a
     // wider register's lanes take their neighbours' bytes).
     WRENFOLD_TARGET_SSSE3 static TVector Before(TVector bytes, TVector previous) {

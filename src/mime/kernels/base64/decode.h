@@ -19,14 +19,14 @@ WRENFOLD_FORM_TARGET TAdvance DecodeQuanta(const std::uint8_t* in, const std::ui
     // For each low nibble, the high nibbles that do not make an alphabet
     // character, as bits; and the high nibble's bit. A character is in the
     // alphabet when the two have no bit in common.
-    const V lutLow = W::Table(
-        _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A));
-    const V lutHigh = W::Table(
-        _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10));
+    const V lutLow =
+        W::Table(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const V lutHigh =
+        W::Table(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
     // What to add to a character of each high nibble ("/" apart) for its value.
-    const V lutRoll = W::Table(_mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0));
+    const V lutRoll = W::Table(0, 16, 19, 4, 0xBF, 0xBF, 0xB9, 0xB9, 0, 0, 0, 0, 0, 0, 0, 0);
     const V mask2F = W::Bytes(0x2F);
-    const V pack = W::Table(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const V pack = W::Table(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 0xFF, 0xFF, 0xFF, 0xFF);
     // A store writes a whole register for three quarters of it: only with
     // room for the rest, which the contract's bound on the output gives
     // from this many characters on.

@@ -39,20 +39,19 @@ struct TChecker {
 
     // The three tables, in every 16-byte lane.
     WRENFOLD_FORM_TARGET static TChecker Start() {
-        return {
-            W::Zero(),
-            W::Zero(),
-            W::Zero(),
-            W::Table(Table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
-                           kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-                           kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4)),
-            W::Table(Table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-                           kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
-                           kLarge | kSurrogate, kLarge, kLarge)),
-            W::Table(Table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                           kCont | kOverlong3 | kTooLarge1000 | kOverlong4, kCont | kOverlong3 | kTooLarge,
-                           kCont | kSurrogate | kTooLarge, kCont | kSurrogate | kTooLarge, kTooShort, kTooShort,
-                           kTooShort, kTooShort))};
+        return {W::Zero(),
+                W::Zero(),
+                W::Zero(),
+                W::Table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+                         kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                         kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+                W::Table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                         kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                         kLarge | kSurrogate, kLarge, kLarge),
+                W::Table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                         kCont | kOverlong3 | kTooLarge1000 | kOverlong4, kCont | kOverlong3 | kTooLarge,
+                         kCont | kSurrogate | kTooLarge, kCont | kSurrogate | kTooLarge, kTooShort, kTooShort,
+                         kTooShort, kTooShort)};
     }
 
     WRENFOLD_FORM_TARGET void Check(V input) {
@@ -98,15 +97,6 @@ struct TChecker {
 private:
     static constexpr std::uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
     static constexpr std::uint8_t kCont = kTooLong | kOverlong2 | kTwoConts;
-
-    WRENFOLD_FORM_TARGET static __m128i Table(std::uint8_t e0, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3,
-                                              std::uint8_t e4, std::uint8_t e5, std::uint8_t e6, std::uint8_t e7,
-                                              std::uint8_t e8, std::uint8_t e9, std::uint8_t e10, std::uint8_t e11,
-                                              std::uint8_t e12, std::uint8_t e13, std::uint8_t e14, std::uint8_t e15) {
-        auto c = [](std::uint8_t e) { return static_cast<char>(e); };
-        return _mm_setr_epi8(c(e0), c(e1), c(e2), c(e3), c(e4), c(e5), c(e6), c(e7), c(e8), c(e9), c(e10), c(e11),
-                             c(e12), c(e13), c(e14), c(e15));
-    }
 };
 
 }  // namespace
