@@ -1,13 +1,13 @@
 // wrenfold-conv's whole pipeline with -c, run as the tool runs, on standard
 // streams that live in memory: the first byte picks FROM, the second TO,
-// bit 0 of the third adds --char-refs and its bits 3 to 7 the instruction
-// set of the tool's kernels (fuzz::InstructionSetAt), the rest is the input; --all-errors
-// asks for every report. The tool must end with status 0 and nothing on
-// standard error, or 1 with its reports, and its last line must count every
-// report: skipped the undecodable ones, dropped the
-// unencodable ones. What it writes and reports must be what the bulk path
-// makes of the whole input at once (which the bulk target holds to the
-// classes), in the process's own choice of set: the same bytes, and one
+// bit 0 of the third adds --char-refs and its bits 3 to 7 pick the
+// instruction set of the tool's kernels (fuzz::InstructionSetAt), the rest
+// is the input; --all-errors asks for every report. The tool must end with
+// status 0 and nothing on standard error, or 1 with its reports, and its
+// last line must count every report: skipped the undecodable ones, dropped
+// the unencodable ones. What it writes and reports must be what the bulk
+// path makes of the whole input at once in the process's own choice of set
+// (which the bulk target holds to the classes): the same bytes, and one
 // report per failure, in input order.
 #include <cstddef>
 #include <cstdint>

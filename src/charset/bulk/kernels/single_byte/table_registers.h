@@ -12,11 +12,15 @@
 
 namespace wrenfold::bulk_kernels::table_registers {
 
+// In each form's file a copy of its own: the index tables are the
+// library's constants, which the shared library must not export.
+namespace {
+
 using TIndex = std::array<std::uint8_t, 64>;
 
 // Byte `k` of each unit of two registers of 32 units: 64 bytes.
 template <int K>
-alignas(64) inline constexpr TIndex kByteOfUnits = [] {
+alignas(64) constexpr TIndex kByteOfUnits = [] {
     TIndex index{};
     for (int i = 0; i < 64; ++i) index[i] = static_cast<std::uint8_t>(2 * i + K);
     return index;
@@ -24,7 +28,7 @@ alignas(64) inline constexpr TIndex kByteOfUnits = [] {
 
 // Units 32 * Half up of 64 low and 64 high bytes.
 template <int Half>
-alignas(64) inline constexpr TIndex kInterleave = [] {
+alignas(64) constexpr TIndex kInterleave = [] {
     TIndex index{};
     for (int i = 0; i < 64; ++i) index[i] = static_cast<std::uint8_t>((i & 1) * 64 + 32 * Half + i / 2);
     return index;
@@ -56,4 +60,5 @@ WRENFOLD_TARGET_AVX512_VBMI inline __m512i Look(const TTableBytes& t, __m512i by
                                   _mm512_permutex2var_epi8(t.Upper0, bytes, t.Upper1));
 }
 
+}  // namespace
 }  // namespace wrenfold::bulk_kernels::table_registers
