@@ -13,7 +13,7 @@
 
 #include "base/stream.h"
 #include "charset/bulk.h"
-#include "charset/bulk/dispatch.h"
+#include "cpu/instruction_sets.h"
 #include "charset/registry.h"
 #include "classes_loop.h"
 
@@ -142,11 +142,11 @@ private:
 class TBulk : public TImplementation {
 public:
     TBulk() = default;
-    explicit TBulk(bulk_dispatch::TInstructionSet set) : Set_(set), Forced_(true) {}
+    explicit TBulk(cpu::TInstructionSet set) : Set_(set), Forced_(true) {}
 
     bool Prepare(const TRow& row, const std::string& input, std::string& problem) override {
         // A converter keeps the kernels that were chosen when it was made.
-        std::optional<bulk_dispatch::TScopedInstructionSet> scope;
+        std::optional<cpu::TScopedInstructionSet> scope;
         if (Forced_) scope.emplace(Set_);
         Converter_ = TBulkConverter::Create(row.From, row.To);
         if (Converter_ == nullptr) {
@@ -169,7 +169,7 @@ public:
     std::string Output() const override { return std::string(reinterpret_cast<const char*>(Out_.data()), Produced_); }
 
 private:
-    bulk_dispatch::TInstructionSet Set_ = bulk_dispatch::TInstructionSet::Scalar;
+    cpu::TInstructionSet Set_ = cpu::TInstructionSet::Scalar;
     bool Forced_ = false;
     std::unique_ptr<TBulkConverter> Converter_;
     std::string Input_;
@@ -348,8 +348,8 @@ std::vector<std::string> ImplementationNames() { return {"classes", "bulk", "ico
 
 std::vector<std::string> BulkFormNames() {
     std::vector<std::string> names;
-    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-        names.push_back("bulk-" + std::string(bulk_dispatch::InstructionSetName(set)));
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        names.push_back("bulk-" + std::string(cpu::InstructionSetName(set)));
     }
     return names;
 }
@@ -357,8 +357,8 @@ std::vector<std::string> BulkFormNames() {
 std::unique_ptr<TImplementation> NewImplementation(const std::string& name) {
     if (name == "classes") return std::make_unique<TClasses>();
     if (name == "bulk") return std::make_unique<TBulk>();
-    bulk_dispatch::TInstructionSet set = bulk_dispatch::TInstructionSet::Scalar;
-    if (name.starts_with("bulk-") && bulk_dispatch::InstructionSetFromName(std::string_view(name).substr(5), set)) {
+    cpu::TInstructionSet set = cpu::TInstructionSet::Scalar;
+    if (name.starts_with("bulk-") && cpu::InstructionSetFromName(std::string_view(name).substr(5), set)) {
         return std::make_unique<TBulk>(set);
     }
     if (name == "iconv") return std::make_unique<TIconv>();

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "mime/base64.h"
-#include "mime/kernels.h"
+#include "cpu/forms.h"
+#include "mime/kernels/dispatch.h"
 #include "mime/quoted_printable.h"
 
 namespace wrenfold::bench {
@@ -82,6 +83,20 @@ void WriteInput(const std::string& name, const std::string& input) {
     }
 }
 
+// The form that a decoding row runs, by the dispatch's choice.
+std::string KernelLabel(const std::string& row) {
+    const mime::kernels::TKernels& k = mime::kernels::ActiveKernels();
+    cpu::TInstructionSet set = cpu::TInstructionSet::Scalar;
+    mime::kernels::ForEachKernel([&](const char* name, auto field, const auto& forms) {
+        const bool base64 = std::string(name) == "DecodeBase64";
+        if (base64 != row.starts_with("base64")) return;
+        for (const auto& form : forms) {
+            if (form.Function == k.*field) set = form.Set;
+        }
+    });
+    return std::string(cpu::InstructionSetName(set));
+}
+
 std::vector<TMimeRow>& MimeRows() {
     static std::vector<TMimeRow> rows;
     return rows;
@@ -150,7 +165,7 @@ void RegisterMimeRows() {
             }
             for (auto _ : state) benchmark::DoNotOptimize(row.Run(row.Input, out));
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.Input.size()));
-            if (row.Name != std::string("base64_encode/mail")) state.SetLabel(mime::kernels::ActiveKernelForm().Name);
+            if (row.Name != std::string("base64_encode/mail")) state.SetLabel(KernelLabel(row.Name));
         })->Unit(benchmark::kMillisecond);
     }
 }

@@ -7,7 +7,7 @@
 // by a call without input (as ConvertStream ends). Bytes: FROM, TO, flags
 // (bit 0 char refs, bit 1 go on after failures, bit 2 end with a call
 // without input, bits 3 to 7 the instruction set of the bulk kernels, among
-// those the processor has), a seed for the piece sizes; the rest is the
+// those the processor has: fuzz::InstructionSetAt), a seed for the piece sizes; the rest is the
 // input. Each pair's converter is made once per instruction set and serves
 // every input after that, as one converter serves a run's inputs in
 // wrenfold-conv: that makes a new input from a used converter part of what
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "charset/bulk.h"
-#include "charset/bulk/dispatch.h"
+#include "cpu/instruction_sets.h"
 #include "charset/registry.h"
 #include "classes_loop.h"
 #include "fuzz_support.h"
@@ -36,7 +36,7 @@ struct Outcome {
     std::vector<TConversionFailure> Failures;
 };
 
-using bulk_dispatch::TInstructionSet;
+using cpu::TInstructionSet;
 
 // The converter of a pair whose kernels are those of `set`, made on first
 // use and kept for the process.
@@ -44,7 +44,7 @@ TBulkConverter& ConverterFor(const std::string& from, const std::string& to, TIn
     static std::map<std::tuple<std::string, std::string, TInstructionSet>, std::unique_ptr<TBulkConverter>> made;
     std::unique_ptr<TBulkConverter>& converter = made[{from, to, set}];
     if (converter == nullptr) {
-        const bulk_dispatch::TScopedInstructionSet scoped(set);
+        const cpu::TScopedInstructionSet scoped(set);
         converter = TBulkConverter::Create(from, to);
         FUZZ_CHECK(converter != nullptr, "[" + from + "] -> [" + to + "]");
     }
@@ -132,7 +132,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<TInstructionSet> sets = bulk_dispatch::SupportedInstructionSets();
     fuzz::FuzzInput input(data, size);
     const std::string& from = fuzz::CharsetKeyAt(input.Byte());
     const std::string& to = fuzz::CharsetKeyAt(input.Byte());
@@ -140,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool charRefs = (flags & 1) != 0;
     const bool keepGoing = (flags & 2) != 0;
     const bool emptyLast = (flags & 4) != 0;
-    const TInstructionSet set = sets[(flags >> 3) % sets.size()];
+    const TInstructionSet set = fuzz::InstructionSetAt(flags >> 3);
     const std::uint32_t seed = input.Byte();
     const std::string_view bytes = input.Rest();
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -149,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome expected{classes.Output, classes.Failures};
     // Made only for a failed check.
     auto detail = [&] {
-        return "[" + from + "] -> [" + to + "] " + std::string(bulk_dispatch::InstructionSetName(set)) +
+        return "[" + from + "] -> [" + to + "] " + std::string(cpu::InstructionSetName(set)) +
                (charRefs ? " char refs" : "") + (keepGoing ? " -c" : "") + (emptyLast ? " empty last" : "") + " on " +
                fuzz::Hex(bytes) + "\nclasses: " + Describe(expected, from);
     };

@@ -1,12 +1,14 @@
 // wrenfold-conv's whole pipeline with -c, run as the tool runs, on standard
 // streams that live in memory: the first byte picks FROM, the second TO,
-// bit 0 of the third adds --char-refs, the rest is the input; --all-errors
-// asks for every report. The tool must end with status 0 and nothing on
-// standard error, or 1 with its reports, and its last line must count every
-// report: skipped the undecodable ones, dropped the
-// unencodable ones. What it writes and reports must be what the bulk path
-// makes of the whole input at once (which the bulk target holds to the
-// classes): the same bytes, and one report per failure, in input order.
+// bit 0 of the third adds --char-refs and its bits 3 to 7 pick the
+// instruction set of the tool's kernels (fuzz::InstructionSetAt), the rest
+// is the input; --all-errors asks for every report. The tool must end with
+// status 0 and nothing on standard error, or 1 with its reports, and its
+// last line must count every report: skipped the undecodable ones, dropped
+// the unencodable ones. What it writes and reports must be what the bulk
+// path makes of the whole input at once in the process's own choice of set
+// (which the bulk target holds to the classes): the same bytes, and one
+// report per failure, in input order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wrenfold::fuzz::FuzzInput input(data, size);
     std::string from = wrenfold::fuzz::CharsetKeyAt(input.Byte());
     std::string to = wrenfold::fuzz::CharsetKeyAt(input.Byte());
-    const bool charRefs = (input.Byte() & 1) != 0;
+    const std::uint8_t flags = input.Byte();
+    const bool charRefs = (flags & 1) != 0;
+    const wrenfold::cpu::TInstructionSet set = wrenfold::fuzz::InstructionSetAt(flags >> 3);
     const std::string_view bytes = input.Rest();
 
     std::vector<std::string> args = {"wrenfold-conv", "-c", "--all-errors", "-f", from, "-t", to};
@@ -62,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stdin = in;
     stdout = out;
     stderr = err;
-    const int status = WrenfoldConvMain(static_cast<int>(args.size()), argv.data());
+    int status = 0;
+    {
+        const wrenfold::cpu::TScopedInstructionSet scoped(set);
+        status = WrenfoldConvMain(static_cast<int>(args.size()), argv.data());
+    }
     stdin = savedIn;
     stdout = savedOut;
     stderr = savedErr;
@@ -84,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         true);
     // Made only for a failed check.
     auto detail = [&] {
-        return "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") + " on " + wrenfold::fuzz::Hex(bytes) +
-               ": status " + std::to_string(status) + ", output " + wrenfold::fuzz::Hex(output) + "\n" + errors;
+        return "[" + from + "] -> [" + to + "] " + std::string(wrenfold::cpu::InstructionSetName(set)) +
+               (charRefs ? " char refs" : "") + " on " + wrenfold::fuzz::Hex(bytes) + ": status " +
+               std::to_string(status) + ", output " + wrenfold::fuzz::Hex(output) + "\n" + errors;
     };
     FUZZ_CHECK(status == 0 || status == 1, detail());
     FUZZ_CHECK(output == expected.Output, detail() + "bulk path: " + wrenfold::fuzz::Hex(expected.Output));

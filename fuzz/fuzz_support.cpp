@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include <vector>
+
 #include "base/stringlist.h"
 #include "charset/registry.h"
 #include "plugin/sections.h"
@@ -17,6 +19,11 @@ void EnsureLoaded() {
 const std::string& CharsetKeyAt(std::uint8_t index) {
     EnsureLoaded();
     return CharReaders->Strings(index % CharReaders->Count());
+}
+
+cpu::TInstructionSet InstructionSetAt(std::uint8_t index) {
+    static const std::vector<cpu::TInstructionSet> sets = cpu::SupportedInstructionSets();
+    return sets[index % sets.size()];
 }
 
 std::string Hex(std::string_view bytes) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "cpu/instruction_sets.h"
+
 namespace wrenfold::fuzz {
 
 // Loads the library's sections on first use and keeps them for the
@@ -19,6 +21,12 @@ void EnsureLoaded();
 
 // The charset key at `index` modulo the number of registered keys.
 const std::string& CharsetKeyAt(std::uint8_t index);
+
+// The instruction set at `index` modulo the number of those the processor
+// has (cpu::SupportedInstructionSets): a target that reaches a kernel runs
+// it in the form its input picks, under a cpu::TScopedInstructionSet, so
+// that every form is fuzzed.
+cpu::TInstructionSet InstructionSetAt(std::uint8_t index);
 
 class FuzzInput {
 public:

@@ -1,16 +1,18 @@
 // The base64, quoted-printable and "Q" decoders on any input: the same
-// bytes and faults whole and in two pieces cut where the first byte says,
-// and every base64 kernel form the same as the scalar one.
+// bytes and faults whole and in two pieces cut where the input's first
+// byte says, and every form of each mail kernel the same as the scalar
+// one. The byte before the input picks the instruction set of the
+// decoders' kernels (fuzz::InstructionSetAt).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "charset/bulk/dispatch.h"
+#include "cpu/forms.h"
 #include "fuzz_support.h"
 #include "mime/base64.h"
-#include "mime/kernels.h"
+#include "mime/kernels/dispatch.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
 
@@ -33,11 +35,29 @@ std::string InTwoPieces(const std::uint8_t* data, std::size_t size, std::size_t 
     return std::string(reinterpret_cast<const char*>(room.data()), n);
 }
 
+// Each form of a kernel on the input against the scalar one, `run` calling
+// a form.
+template <class F, std::size_t N, class Run>
+void EveryFormAsTheScalar(const wrenfold::cpu::TForm<F> (&forms)[N], std::size_t size, const std::string& what,
+                          Run run) {
+    std::vector<std::uint8_t> scalarOut(size), formOut(size);
+    const wrenfold::mime::kernels::TAdvance scalar = run(forms[0].Function, scalarOut.data());
+    for (const wrenfold::cpu::TForm<F>& form : wrenfold::cpu::FormsOf(forms)) {
+        const wrenfold::mime::kernels::TAdvance made = run(form.Function, formOut.data());
+        FUZZ_CHECK(made.In == scalar.In && made.Out - formOut.data() == scalar.Out - scalarOut.data() &&
+                       std::equal(formOut.data(), made.Out, scalarOut.data()),
+                   what + " " + wrenfold::cpu::FormName(form));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     wrenfold::fuzz::EnsureLoaded();
-    if (size == 0) return 0;
+    if (size < 2) return 0;
+    const wrenfold::cpu::TScopedInstructionSet scoped(wrenfold::fuzz::InstructionSetAt(data[0]));
+    ++data;
+    --size;
     const std::size_t cut = data[0] % (size + 1);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
@@ -53,26 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "strict fault outside the input");
 
     namespace k = wrenfold::mime::kernels;
-    std::vector<std::uint8_t> scalarOut(size), formOut(size);
     for (const bool lineBreaks : {false, true}) {
-        const k::TAdvance scalar = k::DecodeBase64QuantaScalar(data, data + size, scalarOut.data(), lineBreaks);
-        for (int i = 0; i < k::KernelFormCount; ++i) {
-            if (!k::FormRuns(k::KernelForms[i])) continue;
-            const k::TAdvance form = k::KernelForms[i].DecodeBase64(data, data + size, formOut.data(), lineBreaks);
-            FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&
-                           std::equal(formOut.data(), form.Out, scalarOut.data()),
-                       k::KernelForms[i].Name);
-        }
+        EveryFormAsTheScalar(k::kDecodeBase64, size, "base64", [&](k::TDecodeBase64* form, std::uint8_t* out) {
+            return form(data, data + size, out, lineBreaks);
+        });
     }
-
-    for (int i = 0; i < k::KernelFormCount; ++i) {
-        if (!k::FormRuns(k::KernelForms[i])) continue;
-        const k::TAdvance scalar = k::DecodeQuotedPrintableRunScalar(data, data + size, scalarOut.data());
-        const k::TAdvance form = k::KernelForms[i].DecodeQuotedPrintableRun(data, data + size, formOut.data());
-        FUZZ_CHECK(form.In == scalar.In && form.Out - formOut.data() == scalar.Out - scalarOut.data() &&
-                       std::equal(formOut.data(), form.Out, scalarOut.data()),
-                   std::string("quoted-printable ") + k::KernelForms[i].Name);
-    }
+    EveryFormAsTheScalar(
+        k::kDecodeQuotedPrintable, size, "quoted-printable",
+        [&](k::TDecodeQuotedPrintable* form, std::uint8_t* out) { return form(data, data + size, out); });
 
     whole.clear();
     pieces.clear();

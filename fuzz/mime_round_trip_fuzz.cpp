@@ -1,5 +1,7 @@
 // What each encoder writes decodes back to its input, without a fault; a
-// header text that is UTF-8 comes back from its encoded words.
+// header text that is UTF-8 comes back from its encoded words. The first
+// byte picks the instruction set of the decoders' kernels
+// (fuzz::InstructionSetAt), the rest is the input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace mime = wrenfold::mime;
     wrenfold::fuzz::EnsureLoaded();
+    if (size == 0) return 0;
+    const wrenfold::cpu::TScopedInstructionSet scoped(wrenfold::fuzz::InstructionSetAt(data[0]));
+    ++data;
+    --size;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     for (const mime::TBase64Lines lines : {mime::TBase64Lines::Mime76, mime::TBase64Lines::None}) {

@@ -4,8 +4,9 @@
 // without char refs and -c, the same bytes and failures at the same
 // offsets, for the whole input and for pieces of any size into little
 // room. Bytes: FROM, TO (indexes into the standard keys), flags (bit 0 char
-// refs, bit 1 go on after failures), a seed for the piece sizes; the rest
-// is the input.
+// refs, bit 1 go on after failures, bits 3 to 7 the instruction set of the
+// kernels, among those the processor has: fuzz::InstructionSetAt), a seed
+// for the piece sizes; the rest is the input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -164,14 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = input.Byte();
     const bool charRefs = (flags & 1) != 0;
     const bool keepGoing = (flags & 2) != 0;
+    const cpu::TInstructionSet set = fuzz::InstructionSetAt(flags >> 3);
     const std::uint32_t seed = input.Byte();
     const std::string_view bytes = input.Rest();
 
     const Outcome expected = WithObjects(from, to, bytes, charRefs, keepGoing);
-    const std::string detail = "[" + from + "] -> [" + to + "]" + (charRefs ? " char refs" : "") +
-                               (keepGoing ? " -c" : "") + " on " + fuzz::Hex(bytes) +
+    const std::string detail = "[" + from + "] -> [" + to + "] " + std::string(cpu::InstructionSetName(set)) +
+                               (charRefs ? " char refs" : "") + (keepGoing ? " -c" : "") + " on " + fuzz::Hex(bytes) +
                                "\nobjects: " + Describe(expected, from);
 
+    // The converters, made here, take the kernels of the input's set.
+    const cpu::TScopedInstructionSet scoped(set);
     TBulkOptions options;
     options.UseCharRefs = charRefs;
     options.KeepGoing = keepGoing;

@@ -1,7 +1,8 @@
 // The bulk conversion path against the reader and writer classes, driven as
 // wrenfold-conv drives them, for every pair of registered charsets on
 // generated inputs fed in pieces of several sizes into small and large
-// output; the inverse table's winners; the ASCII runs in both their forms.
+// output, in every instruction set the processor has; the inverse table's
+// winners.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,9 +18,8 @@
 #include "base/exception.h"
 #include "base/stream.h"
 #include "charset/bulk.h"
-#include "charset/bulk/dispatch.h"
-#include "charset/bulk/kernels.h"
-#include "charset/bulk/inverse_table.h"
+#include "cpu/instruction_sets.h"
+#include "charset/bulk/kernels/single_byte/inverse_table.h"
 #include "charset/registry.h"
 #include "charset/single_byte.h"
 #include "charset/single_byte_steps.h"
@@ -29,36 +29,17 @@
 namespace wrenfold {
 namespace {
 
+using testing_support::Difference;
+using testing_support::Encoded;
 using testing_support::Hex;
+using testing_support::Joined;
+using testing_support::KernelCase;
+using testing_support::KernelCases;
 using testing_support::OffsetLine;
 using testing_support::Outcome;
 using testing_support::ViaBulk;
 using testing_support::ViaBulkIn;
 using testing_support::ViaClasses;
-
-// --- The reference: the classes, one code unit at a time ------------------------
-
-std::string HexByteText(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
-    return text;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-// Where two outputs part, with some bytes of each around it.
-std::string Difference(const std::string& expected, const std::string& actual) {
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    const std::size_t from = at < 8 ? 0 : at - 8;
-    return "outputs differ at byte " + std::to_string(at) + " (of " + std::to_string(expected.size()) + " and " +
-           std::to_string(actual.size()) + "): expected ..." + Hex(expected.substr(from, 24)) + "..., got ..." +
-           Hex(actual.substr(from, 24)) + "...";
-}
 
 // --- Generated inputs ------------------------------------------------------------------
 
@@ -88,18 +69,6 @@ std::u16string RandomUnits(std::mt19937& random, std::size_t count) {
         units += unit;
     }
     return units;
-}
-
-// The units through the charset's own writer (a unit it cannot encode is
-// dropped), flushed.
-std::string Encoded(const std::string& charset, const std::u16string& units) {
-    TMemoryStream out;
-    std::unique_ptr<TCharWriter> writer = NewCharWriter(charset);
-    writer->AttachStream(&out, false);
-    for (const char16_t unit : units) writer->WriteChar(unit);
-    writer->Flush();
-    writer->AttachStream(nullptr, false);
-    return std::string(out.Data().begin(), out.Data().end());
 }
 
 struct Input {
@@ -201,12 +170,12 @@ TEST_P(BulkAgreesWithClasses, ForEveryTargetInputAndPieceSize) {
                 for (const bool keepGoing : {false, true}) {
                     const Outcome expected = ViaClasses(from, to, input.Bytes, charRefs, keepGoing);
                     for (const Feeding& feeding : feedings) {
-                        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                        for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
                             const Outcome actual =
                                 ViaBulkIn(set, from, to, input.Bytes, charRefs, keepGoing, feeding.Piece, feeding.Room);
                             const std::string where =
-                                std::string(bulk_dispatch::InstructionSetName(set)) + ": '" + from + "' -> '" + to +
-                                "', " + input.Name + (charRefs ? ", char refs" : "") + (keepGoing ? ", going on" : "") +
+                                std::string(cpu::InstructionSetName(set)) + ": '" + from + "' -> '" + to + "', " +
+                                input.Name + (charRefs ? ", char refs" : "") + (keepGoing ? ", going on" : "") +
                                 ", pieces of " + std::to_string(feeding.Piece) + ", room " +
                                 std::to_string(feeding.Room);
                             ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
@@ -491,69 +460,6 @@ TEST(BulkConverter, ConvertStreamTakesNoMoreThanItAskedFor) {
 // falls back to read-by-read, the item may cut a sequence in two, and the
 // pieces end before, inside and after a block or a sequence.
 
-struct KernelCase {
-    std::string Name;
-    std::string From;
-    std::string To;
-    std::u16string Text;             // written in From by its writer
-    std::vector<std::string> Items;  // raw bytes of From put in
-};
-
-void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.Name << ": " << c.From << " -> " << c.To; }
-
-std::u16string Repeated(const std::u16string& text, std::size_t times) {
-    std::u16string all;
-    for (std::size_t i = 0; i < times; ++i) all += text;
-    return all;
-}
-
-std::vector<KernelCase> KernelCases() {
-    const std::u16string ascii = Repeated(u"The quick brown fox jumps over the lazy dog. ", 3);
-    const std::u16string latin2 = Repeated(
-        u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 "
-        u"\u00FAp\u011Bl \u010F\u00E1belsk\u00E9 \u00F3dy. Za\u017C\u00F3\u0142\u0107. ",
-        3);
-    const std::u16string cyrillic = Repeated(
-        u"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 "
-        u"\u044D\u0442\u0438\u0445 \u043C\u044F\u0433\u043A\u0438\u0445, "
-        u"\u03BE\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 ",
-        3);
-    const std::u16string cjk = Repeated(
-        u"\u6211\u80FD\u541E\u4E0B\u73BB\u7483\u3002 \u3044\u308D\u306F, "
-        u"\U0001F600\u0800\u07FF\uFFFF\u00A9 ",
-        4);
-    const std::vector<std::string> utf8Items = {"\x80"s,
-                                                "\xBF\xBF"s,
-                                                "\xC0\xAF"s,
-                                                "\xC1\x81"s,
-                                                "\xE0\x9F\xBF"s,
-                                                "\xE0\xA0\x80"s,
-                                                "\xF0\x9F\x98\x80"s,
-                                                "\xFE"s,
-                                                "\xC3"s
-                                                "A",
-                                                "\xE2\x82"s
-                                                "AB",
-                                                "\xDF"s,
-                                                "\xED\xA0\x80"s,
-                                                "\0"s};
-    const std::vector<std::string> wideItems = {"\0\0"s, "\xAC\x20"s, "\x2D\x4E"s, "\x00\xD8"s, "A"s, "\xFF\x07"s};
-    const std::vector<std::string> byteItems = {"\0"s, "\x81"s, "\x98"s, "\xFF"s, "\x80"s};
-    std::vector<KernelCase> cases;
-    const std::pair<std::string, std::u16string> texts[] = {
-        {"Ascii", ascii}, {"Latin2", latin2}, {"CyrillicGreek", cyrillic}, {"Cjk", cjk}};
-    for (const auto& [name, text] : texts) {
-        cases.push_back({"Utf8ToUtf16" + name, "utf-8", "widestring", text, utf8Items});
-        cases.push_back({"Utf16ToUtf8" + name, "widestring", "utf-8", text, wideItems});
-        if (name == "Cjk" || name == "CyrillicGreek") continue;
-        cases.push_back({"Utf16ToIso8859_2" + name, "widestring", "iso-8859-2", text, wideItems});
-        cases.push_back({"Utf16ToCp1250" + name, "widestring", "cp-1250", text, wideItems});
-        cases.push_back({"Iso8859_2ToUtf16" + name, "iso-8859-2", "widestring", text, byteItems});
-        cases.push_back({"Cp1250ToUtf16" + name, "cp-1250", "widestring", text, byteItems});
-    }
-    return cases;
-}
-
 class BulkKernelEdges : public ::testing::TestWithParam<KernelCase> {};
 
 TEST_P(BulkKernelEdges, AgreeWithTheClassesAroundEveryItem) {
@@ -574,13 +480,13 @@ TEST_P(BulkKernelEdges, AgreeWithTheClassesAroundEveryItem) {
             for (const bool charRefs : {false, true}) {
                 const Outcome expected = ViaClasses(c.From, c.To, input, charRefs, true);
                 for (const Feeding& feeding : feedings) {
-                    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
+                    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
                         const Outcome actual =
                             ViaBulkIn(set, c.From, c.To, input, charRefs, true, feeding.Piece, feeding.Room);
-                        const std::string where =
-                            std::string(bulk_dispatch::InstructionSetName(set)) + ": " + Hex(item) + " at " +
-                            std::to_string(at) + (charRefs ? ", char refs" : "") + ", pieces of " +
-                            std::to_string(feeding.Piece) + ", room " + std::to_string(feeding.Room);
+                        const std::string where = std::string(cpu::InstructionSetName(set)) + ": " + Hex(item) +
+                                                  " at " + std::to_string(at) + (charRefs ? ", char refs" : "") +
+                                                  ", pieces of " + std::to_string(feeding.Piece) + ", room " +
+                                                  std::to_string(feeding.Room);
                         ASSERT_EQ(Joined(actual.Failures), Joined(expected.Failures)) << where;
                         ASSERT_TRUE(actual.Output == expected.Output)
                             << where << ": " << Difference(expected.Output, actual.Output);
@@ -595,90 +501,9 @@ std::string KernelCaseName(const ::testing::TestParamInfo<KernelCase>& info) { r
 
 INSTANTIATE_TEST_SUITE_P(Cases, BulkKernelEdges, ::testing::ValuesIn(KernelCases()), KernelCaseName);
 
-// Each form of each kernel on its own: it stops at a read boundary before
-// any failure, what it wrote up to there is what the classes write for the
-// bytes it took, and on clean text it takes all but the last blocks.
-TEST_P(BulkKernelEdges, EachFormStopsCleanlyBeforeTheItem) {
-    using bulk_kernels::TAdvance;
-    const KernelCase& c = GetParam();
-    const std::string text = Encoded(c.From, c.Text);
-    using TKernel = std::function<TAdvance(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::uint8_t*)>;
-    bulk_kernels::TDecodeTable decode;
-    std::unique_ptr<TInverseTable> inverse;
-    std::size_t tail = 0;  // bytes a form may leave at the end of clean text
-    // The pair's kernel in the forms of one instruction set, and the form's
-    // own function (the same function under two sets is tested once).
-    std::function<std::pair<TKernel, const void*>(const bulk_dispatch::TKernels&)> kernelOf;
-    if (c.From == "utf-8") {
-        kernelOf = [](const bulk_dispatch::TKernels& k) {
-            return std::pair<TKernel, const void*>(k.Utf8ToUtf16, reinterpret_cast<const void*>(k.Utf8ToUtf16));
-        };
-        tail = 48;
-    } else if (c.To == "utf-8") {
-        kernelOf = [](const bulk_dispatch::TKernels& k) {
-            return std::pair<TKernel, const void*>(k.Utf16ToUtf8, reinterpret_cast<const void*>(k.Utf16ToUtf8));
-        };
-        tail = 16;
-    } else if (c.From == "widestring") {
-        std::unique_ptr<TCharWriter> writer = NewCharWriter(c.To);
-        inverse = std::make_unique<TInverseTable>(static_cast<const T8bitWriter&>(*writer).ReverseIndex());
-        const TInverseTable* table = inverse.get();
-        kernelOf = [table](const bulk_dispatch::TKernels& k) {
-            auto* f = k.Utf16ToSingleByte;
-            return std::pair<TKernel, const void*>([table, f](auto... a) { return f(*table, a...); },
-                                                   reinterpret_cast<const void*>(f));
-        };
-        tail = 32;
-    } else {
-        std::unique_ptr<TCharReader> reader = NewCharReader(c.From);
-        decode = bulk_kernels::MakeDecodeTable(static_cast<const T8bitReader&>(*reader).Table());
-        const bulk_kernels::TDecodeTable* table = &decode;
-        kernelOf = [table](const bulk_dispatch::TKernels& k) {
-            auto* f = k.SingleByteToUtf16;
-            return std::pair<TKernel, const void*>([table, f](auto... a) { return f(*table, a...); },
-                                                   reinterpret_cast<const void*>(f));
-        };
-        tail = 16;
-    }
-    std::vector<std::string> items = c.Items;
-    items.insert(items.begin(), "");
-    std::vector<const void*> tested;
-    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-        const auto [form, function] = kernelOf(bulk_dispatch::KernelsFor(set));
-        if (std::find(tested.begin(), tested.end(), function) != tested.end()) continue;
-        tested.push_back(function);
-        const std::string formName(bulk_dispatch::InstructionSetName(set));
-        // The wider forms take blocks two and four times as long.
-        const std::size_t formTail = tail * (set == bulk_dispatch::TInstructionSet::Avx512 ? 4
-                                             : set == bulk_dispatch::TInstructionSet::Avx2 ? 2
-                                                                                           : 1);
-        for (const std::string& item : items) {
-            for (std::size_t at = 0; at <= 40; ++at) {
-                const std::string input = text.substr(0, at) + item + text.substr(at);
-                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-                std::vector<std::uint8_t> out(4 * input.size() + 64);
-                const TAdvance moved = form(in, in + input.size(), out.data(), out.data() + out.size());
-                const auto taken = static_cast<std::size_t>(moved.In - in);
-                const std::string where = formName + ", " + Hex(item) + " at " + std::to_string(at) + ", took " +
-                                          std::to_string(taken) + " of " + std::to_string(input.size());
-                ASSERT_LE(taken, input.size()) << where;
-                const Outcome prefix = ViaClasses(c.From, c.To, input.substr(0, taken), false, false);
-                ASSERT_EQ(Joined(prefix.Failures), "") << where;
-                const std::string written(reinterpret_cast<const char*>(out.data()),
-                                          static_cast<std::size_t>(moved.Out - out.data()));
-                ASSERT_TRUE(written == prefix.Output) << where << ": " << Difference(prefix.Output, written);
-                if (item.empty()) {
-                    EXPECT_GE(taken + formTail, input.size()) << where;
-                }
-            }
-        }
-    }
-}
-
-// Whole blocks of one unit at the edges of UTF-8's lengths through every
-// form of the UTF-16LE to UTF-8 kernel and of the converter: each unit's
-// bytes, literally.
-TEST(BulkUtf16ToUtf8, GivesEachUnitsBytesInEveryForm) {
+// Whole blocks of one unit at the edges of UTF-8's lengths through the
+// converter in every set: each unit's bytes, literally.
+TEST(BulkUtf16ToUtf8, GivesEachUnitsBytesInEverySet) {
     struct EdgeCase {
         char16_t Unit;
         std::string Bytes;
@@ -694,18 +519,9 @@ TEST(BulkUtf16ToUtf8, GivesEachUnitsBytesInEveryForm) {
                 input += static_cast<char>(c.Unit >> 8);
                 expected += c.Bytes;
             }
-            const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-            for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-                const std::string where = std::string(bulk_dispatch::InstructionSetName(set)) + ", " +
-                                          std::to_string(count) + " of " + Hex(input.substr(0, 2));
-                std::vector<std::uint8_t> out(3 * count + 64);
-                const bulk_kernels::TAdvance moved = bulk_dispatch::KernelsFor(set).Utf16ToUtf8(
-                    in, in + input.size(), out.data(), out.data() + out.size());
-                const auto units = static_cast<std::size_t>(moved.In - in) / 2;
-                ASSERT_EQ(static_cast<std::size_t>(moved.In - in) % 2, 0u) << where;
-                const std::string written(reinterpret_cast<const char*>(out.data()),
-                                          static_cast<std::size_t>(moved.Out - out.data()));
-                ASSERT_EQ(Hex(written), Hex(expected.substr(0, units * c.Bytes.size()))) << where;
+            for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+                const std::string where = std::string(cpu::InstructionSetName(set)) + ", " + std::to_string(count) +
+                                          " of " + Hex(input.substr(0, 2));
                 const Outcome whole = ViaBulkIn(set, "widestring", "utf-8", input, false, false, input.size(), 1 << 16);
                 ASSERT_EQ(Joined(whole.Failures), "") << where;
                 ASSERT_EQ(Hex(whole.Output), Hex(expected)) << where;
@@ -713,87 +529,6 @@ TEST(BulkUtf16ToUtf8, GivesEachUnitsBytesInEveryForm) {
         }
     }
 }
-
-// --- The ASCII runs: scalar and vector forms against a plain loop --------------------------
-
-struct RunCase {
-    std::string Name;
-    std::string Bytes;
-};
-
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.Name << ": " << Hex(c.Bytes); }
-
-// How many leading bytes lie in [floor, 0x7F].
-std::size_t PlainByteRun(const std::string& bytes, std::uint8_t floor) {
-    std::size_t n = 0;
-    while (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= floor &&
-           static_cast<std::uint8_t>(bytes[n]) < 0x80) {
-        ++n;
-    }
-    return n;
-}
-
-std::vector<RunCase> RunCases() {
-    std::vector<RunCase> cases;
-    std::string letters;
-    for (int i = 0; i < 70; ++i) letters += static_cast<char>('A' + i % 26);
-    cases.push_back({"AllAscii", letters});
-    cases.push_back({"Empty", ""});
-    for (const std::size_t at : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 47u, 69u}) {
-        for (const char bad : {'\0', '\x80', '\xFF', '\x7F', '\x01'}) {
-            std::string bytes = letters;
-            bytes[at] = bad;
-            cases.push_back({"At" + std::to_string(at) + "Byte" + HexByteText(static_cast<std::uint8_t>(bad)), bytes});
-        }
-    }
-    return cases;
-}
-
-class AsciiRuns : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(AsciiRuns, TakeTheSameUnitsInEveryForm) {
-    const std::string& bytes = GetParam().Bytes;
-    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-        const bulk_dispatch::TKernels& k = bulk_dispatch::KernelsFor(set);
-        const std::string form(bulk_dispatch::InstructionSetName(set));
-        for (const std::uint8_t floor : {std::uint8_t{0}, std::uint8_t{1}}) {
-            const std::size_t expected = PlainByteRun(bytes, floor);
-            std::vector<std::uint8_t> out(2 * bytes.size() + 32, 0xEE);
-            std::string wide;
-            for (const char c : bytes) wide += std::string{c, '\0'};
-            const auto* wideIn = reinterpret_cast<const std::uint8_t*>(wide.data());
-
-            const std::string where = form + ", floor " + std::to_string(floor);
-            ASSERT_EQ(k.AsciiCopy(in, bytes.size(), out.data(), floor), expected) << where;
-            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
-                      bytes.substr(0, expected))
-                << where;
-            ASSERT_EQ(k.AsciiWiden(in, bytes.size(), out.data(), floor), expected) << where;
-            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * expected)),
-                      wide.substr(0, 2 * expected))
-                << where;
-            ASSERT_EQ(k.AsciiNarrow(wideIn, bytes.size(), out.data(), floor), expected) << where;
-            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected)),
-                      bytes.substr(0, expected))
-                << where;
-        }
-    }
-}
-
-TEST(AsciiRuns, NarrowStopsAtAUnitWithAHighByte) {
-    // 'A' then U+0141, whose low byte alone would pass.
-    const std::uint8_t wide[] = {'A', 0, 0x41, 0x01, 'B', 0};
-    std::uint8_t out[4] = {};
-    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-        EXPECT_EQ(bulk_dispatch::KernelsFor(set).AsciiNarrow(wide, 3, out, 0), 1u)
-            << bulk_dispatch::InstructionSetName(set);
-    }
-}
-
-std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) { return info.param.Name; }
-
-INSTANTIATE_TEST_SUITE_P(Cases, AsciiRuns, ::testing::ValuesIn(RunCases()), RunCaseName);
 
 }  // namespace
 }  // namespace wrenfold

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "charset/bulk.h"
-#include "charset/bulk/dispatch.h"
-#include "charset/bulk/standard_utf.h"
+#include "cpu/instruction_sets.h"
 #include "charset/standard.h"
 #include "charset/standard/codec.h"
 #include "charset_test_support.h"
 #include "test_support.h"
-#include "text/utf.h"
 
 namespace wrenfold {
 namespace {
@@ -144,12 +142,6 @@ std::string GeneratedUtf16(std::uint32_t seed, bool oddEnd) {
     return out;
 }
 
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
-
 // Long well-formed stretches beyond ASCII (which the vector check passes
 // whole), four-byte sequences among them, and a failure now and then.
 std::string SparselyMalformedUtf8() {
@@ -227,8 +219,8 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"iso-8859-7", "utf-7"}, RandomBytes(17, 5000)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
     };
-    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-        const bulk_dispatch::TScopedInstructionSet scope(set);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        const cpu::TScopedInstructionSet scope(set);
         for (const auto& [direction, input] : cases) {
             const std::string expected = ViaObjects(direction.From, direction.To, input, direction.CharRefs);
             ASSERT_NE(expected.find('['), std::string::npos);
@@ -238,7 +230,7 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
                     const std::string got =
                         ViaBulk(direction.From, direction.To, input, direction.CharRefs, piece, room);
                     ASSERT_TRUE(got == expected)
-                        << direction.From << " -> " << direction.To << " in " << bulk_dispatch::InstructionSetName(set)
+                        << direction.From << " -> " << direction.To << " in " << cpu::InstructionSetName(set)
                         << ", pieces of " << piece << ", room " << room << "; input starts " << Hex(input.substr(0, 48))
                         << "\n got " << Hex(got.substr(0, 96)) << "\n expected " << Hex(expected.substr(0, 96));
                 }
@@ -269,11 +261,11 @@ TEST(StandardBulkLoops, APointAboveTheBmpIsNotItsLow16Bits) {
         {"utf-8", "windows-1250", "\xF0\x90\x85\xA0", "[0:cannot encode U+10160]"},
     };
     // clang-format on
-    for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-        const bulk_dispatch::TScopedInstructionSet scope(set);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        const cpu::TScopedInstructionSet scope(set);
         for (const TCase& c : cases) {
             const std::string where = std::string(c.From) + " -> " + c.To + " on " + Hex(c.Input) + " in " +
-                                      std::string(bulk_dispatch::InstructionSetName(set));
+                                      std::string(cpu::InstructionSetName(set));
             EXPECT_EQ(ViaObjects(c.From, c.To, c.Input, false), c.Expected) << where;
             for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, c.Input.size()}) {
                 EXPECT_EQ(ViaBulk(c.From, c.To, c.Input, false, piece, TBulkConverter::kMinOutput), c.Expected)
@@ -305,157 +297,6 @@ TEST(StandardBulkLoops, ReadOnAfterARefusalThatTookNoByte) {
             EXPECT_EQ(Hex(ViaBulk("utf-7", "utf-8", c.Input, false, piece, TBulkConverter::kMinOutput)),
                       Hex(c.Expected))
                 << Hex(c.Input) << ", pieces of " << piece;
-        }
-    }
-}
-
-}  // namespace
-}  // namespace wrenfold
-
-namespace wrenfold {
-namespace {
-
-// Every form of the well-formedness check against the strict transcoder of
-// text/utf.h: every pair of bytes, and generated sequences of up to four
-// bytes at every place of two blocks, among ASCII and among well-formed
-// text.
-TEST(StandardUtf8Check, EveryFormAgreesWithTheStrictTranscoder) {
-    auto reference = [](const std::string& bytes) {
-        std::u16string units;
-        return text::Utf8ToUtf16(bytes, units).Error == text::UtfError::None;
-    };
-    std::vector<std::string> inputs;
-    for (int a = 0; a < 256; ++a) {
-        for (int b = 0; b < 256; ++b) inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
-    }
-    std::uint32_t seed = 99;
-    auto next = [&]() {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
-    const std::string fillers[] = {std::string(40, 'a'), Repeat("\xC3\xA9", 20), Repeat("\xE6\x97\xA5", 14)};
-    for (int i = 0; i < 60000; ++i) {
-        std::string seq;
-        const int length = 1 + static_cast<int>(next() % 4);
-        // Leads and continuations are most of the bytes, so that most
-        // sequences are near misses.
-        for (int k = 0; k < length; ++k) {
-            const std::uint32_t r = next() % 8;
-            seq.push_back(static_cast<char>(r < 3   ? 0x80 + next() % 0x40
-                                            : r < 6 ? 0xC0 + next() % 0x40
-                                                    : next() % 256));
-        }
-        const std::string& filler = fillers[next() % std::size(fillers)];
-        const std::size_t at = next() % 33;
-        std::string input = filler.substr(0, at);
-        // Keep the filler whole before the sequence.
-        while (!input.empty() && (static_cast<std::uint8_t>(input.back()) & 0xC0) != 0x00 &&
-               (static_cast<std::uint8_t>(input.back()) & 0xC0) != 0x40 && !reference(input)) {
-            input.pop_back();
-        }
-        inputs.push_back(input + seq + filler.substr(0, next() % 20));
-    }
-    std::size_t wellFormed = 0;
-    for (const std::string& in : inputs) {
-        const bool expected = reference(in);
-        wellFormed += expected ? 1 : 0;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in.data());
-        ASSERT_EQ(bulk_standard::Utf8WellFormedScalar(bytes, in.size()), expected) << Hex(in);
-        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-            ASSERT_EQ(bulk_dispatch::KernelsFor(set).Utf8WellFormed(bytes, in.size()), expected)
-                << bulk_dispatch::InstructionSetName(set) << " " << Hex(in);
-        }
-    }
-    // Both answers are common among the inputs.
-    EXPECT_GT(wellFormed, inputs.size() / 10);
-    EXPECT_LT(wellFormed, inputs.size() * 9 / 10);
-}
-
-// Each sequence, well-formed or not, at every place of three blocks of the
-// widest form (64 bytes), among ASCII and among two-byte sequences, so that
-// every block boundary falls inside it once; and well-formed text cut at
-// every length, so that every form's last block ends inside a sequence.
-TEST(StandardUtf8Check, EveryFormAtEveryPlaceOfABlock) {
-    struct TCase {
-        const char* Name;
-        std::string Bytes;
-        bool WellFormed;
-    };
-    const TCase cases[] = {
-        {"two bytes", "\xC3\xA9", true},
-        {"three bytes", "\xE6\x97\xA5", true},
-        {"U+FFFF", "\xEF\xBF\xBF", true},
-        {"U+D7FF", "\xED\x9F\xBF", true},
-        {"four bytes", "\xF0\x9F\x98\x8A", true},
-        {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
-        {"lone continuation", "\x80", false},
-        {"lead then ASCII", "\xC3\x41", false},
-        {"overlong two", "\xC1\xBF", false},
-        {"overlong three", "\xE0\x9F\xBF", false},
-        {"surrogate", "\xED\xA0\x80", false},
-        {"overlong four", "\xF0\x8F\xBF\xBF", false},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
-        {"F5", "\xF5\x80\x80\x80", false},
-        {"FF", "\xFF", false},
-        {"three cut", "\xE6\x97", false},
-        {"four cut", "\xF0\x9F\x98", false},
-        {"three continuations after two", "\xC3\xA9\xA9", false},
-        {"five bytes", "\xF0\x9F\x98\x8A\x8A", false},
-    };
-    const auto check = [](const std::string& in, bool expected, const std::string& what) {
-        std::u16string units;
-        ASSERT_EQ(text::Utf8ToUtf16(in, units).Error == text::UtfError::None, expected) << what << " " << Hex(in);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in.data());
-        ASSERT_EQ(bulk_standard::Utf8WellFormedScalar(bytes, in.size()), expected) << what << " " << Hex(in);
-        for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-            ASSERT_EQ(bulk_dispatch::KernelsFor(set).Utf8WellFormed(bytes, in.size()), expected)
-                << bulk_dispatch::InstructionSetName(set) << ": " << what << " " << Hex(in);
-        }
-    };
-    for (const TCase& c : cases) {
-        for (std::size_t at = 0; at <= 192; ++at) {
-            // Text after the sequence too, so that the end cuts nothing.
-            check(std::string(at, 'a') + c.Bytes + std::string(200 - at, 'b'), c.WellFormed,
-                  std::string(c.Name) + " after ASCII at " + std::to_string(at));
-            check(Repeat("\xC3\xA9", static_cast<int>(at / 2)) + std::string(at % 2, 'a') + c.Bytes +
-                      Repeat("\xD0\x96", 100),
-                  c.WellFormed, std::string(c.Name) + " after two-byte text at " + std::to_string(at));
-        }
-    }
-    const std::string text = Repeat(
-        "\xE6\x97\xA5"
-        "a\xF0\x9F\x98\x8A\xC3\xA9\xEF\xBF\xBF",
-        20);
-    for (std::size_t length = 0; length <= text.size(); ++length) {
-        // Where the cut falls between sequences, what is left is well-formed.
-        const bool between = length == text.size() || (static_cast<std::uint8_t>(text[length]) & 0xC0) != 0x80;
-        check(text.substr(0, length), between, "cut at " + std::to_string(length));
-    }
-}
-
-}  // namespace
-}  // namespace wrenfold
-
-namespace wrenfold {
-namespace {
-
-TEST(StandardUtf16Check, UnitsBeforeSurrogateInEveryForm) {
-    for (std::size_t length = 0; length <= 40; ++length) {
-        for (std::size_t at = 0; at <= length; ++at) {
-            for (const char16_t half : {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
-                std::string bytes;
-                for (std::size_t i = 0; i < length; ++i) {
-                    // The neighbours of the surrogate range around it.
-                    const char16_t u = i == at ? half : (i % 3 == 0 ? 0xD7FF : i % 3 == 1 ? 0xE000 : 0x0041);
-                    bytes.push_back(static_cast<char>(u & 0xFF));
-                    bytes.push_back(static_cast<char>(u >> 8));
-                }
-                const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-                for (const bulk_dispatch::TInstructionSet set : bulk_dispatch::SupportedInstructionSets()) {
-                    ASSERT_EQ(bulk_dispatch::KernelsFor(set).UnitsBeforeSurrogate(in, length), at)
-                        << bulk_dispatch::InstructionSetName(set) << " " << Hex(bytes);
-                }
-            }
         }
     }
 }

@@ -1,6 +1,10 @@
 #include "charset_test_support.h"
 
 #include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -9,6 +13,7 @@
 #include "charset/bulk.h"
 #include "charset/registry.h"
 #include "classes_loop.h"
+#include "test_support.h"
 
 namespace wrenfold::testing_support {
 
@@ -145,10 +150,147 @@ Outcome ViaBulk(const std::string& from, const std::string& to, const std::strin
     return outcome;
 }
 
-Outcome ViaBulkIn(bulk_dispatch::TInstructionSet set, const std::string& from, const std::string& to,
-                  const std::string& input, bool charRefs, bool keepGoing, std::size_t piece, std::size_t room) {
-    const bulk_dispatch::TScopedInstructionSet scope(set);
+Outcome ViaBulkIn(cpu::TInstructionSet set, const std::string& from, const std::string& to, const std::string& input,
+                  bool charRefs, bool keepGoing, std::size_t piece, std::size_t room) {
+    const cpu::TScopedInstructionSet scope(set);
     return ViaBulk(from, to, input, charRefs, keepGoing, piece, room);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Where two outputs part, with some bytes of each around it.
+std::string Difference(const std::string& expected, const std::string& actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    const std::size_t from = at < 8 ? 0 : at - 8;
+    return "outputs differ at byte " + std::to_string(at) + " (of " + std::to_string(expected.size()) + " and " +
+           std::to_string(actual.size()) + "): expected ..." + Hex(expected.substr(from, 24)) + "..., got ..." +
+           Hex(actual.substr(from, 24)) + "...";
+}
+
+// The units through the charset's own writer (a unit it cannot encode is
+// dropped), flushed.
+std::string Encoded(const std::string& charset, const std::u16string& units) {
+    TMemoryStream out;
+    std::unique_ptr<TCharWriter> writer = NewCharWriter(charset);
+    writer->AttachStream(&out, false);
+    for (const char16_t unit : units) writer->WriteChar(unit);
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    return std::string(out.Data().begin(), out.Data().end());
+}
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.Name << ": " << c.From << " -> " << c.To; }
+
+using std::string_literals::operator""s;
+
+namespace {
+
+std::u16string Repeated(const std::u16string& text, std::size_t times) {
+    std::u16string all;
+    for (std::size_t i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+}  // namespace
+
+std::vector<KernelCase> KernelCases() {
+    const std::u16string ascii = Repeated(u"The quick brown fox jumps over the lazy dog. ", 3);
+    const std::u16string latin2 = Repeated(
+        u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 "
+        u"\u00FAp\u011Bl \u010F\u00E1belsk\u00E9 \u00F3dy. Za\u017C\u00F3\u0142\u0107. ",
+        3);
+    const std::u16string cyrillic = Repeated(
+        u"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 "
+        u"\u044D\u0442\u0438\u0445 \u043C\u044F\u0433\u043A\u0438\u0445, "
+        u"\u03BE\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 ",
+        3);
+    const std::u16string cjk = Repeated(
+        u"\u6211\u80FD\u541E\u4E0B\u73BB\u7483\u3002 \u3044\u308D\u306F, "
+        u"\U0001F600\u0800\u07FF\uFFFF\u00A9 ",
+        4);
+    const std::vector<std::string> utf8Items = {"\x80"s,
+                                                "\xBF\xBF"s,
+                                                "\xC0\xAF"s,
+                                                "\xC1\x81"s,
+                                                "\xE0\x9F\xBF"s,
+                                                "\xE0\xA0\x80"s,
+                                                "\xF0\x9F\x98\x80"s,
+                                                "\xFE"s,
+                                                "\xC3"s
+                                                "A",
+                                                "\xE2\x82"s
+                                                "AB",
+                                                "\xDF"s,
+                                                "\xED\xA0\x80"s,
+                                                "\0"s};
+    const std::vector<std::string> wideItems = {"\0\0"s, "\xAC\x20"s, "\x2D\x4E"s, "\x00\xD8"s, "A"s, "\xFF\x07"s};
+    const std::vector<std::string> byteItems = {"\0"s, "\x81"s, "\x98"s, "\xFF"s, "\x80"s};
+    std::vector<KernelCase> cases;
+    const std::pair<std::string, std::u16string> texts[] = {
+        {"Ascii", ascii}, {"Latin2", latin2}, {"CyrillicGreek", cyrillic}, {"Cjk", cjk}};
+    for (const auto& [name, text] : texts) {
+        cases.push_back({"Utf8ToUtf16" + name, "utf-8", "widestring", text, utf8Items});
+        cases.push_back({"Utf16ToUtf8" + name, "widestring", "utf-8", text, wideItems});
+        if (name == "Cjk" || name == "CyrillicGreek") continue;
+        cases.push_back({"Utf16ToIso8859_2" + name, "widestring", "iso-8859-2", text, wideItems});
+        cases.push_back({"Utf16ToCp1250" + name, "widestring", "cp-1250", text, wideItems});
+        cases.push_back({"Iso8859_2ToUtf16" + name, "iso-8859-2", "widestring", text, byteItems});
+        cases.push_back({"Cp1250ToUtf16" + name, "cp-1250", "widestring", text, byteItems});
+    }
+    return cases;
+}
+
+std::string Written(const std::u16string& units) {
+    TMemoryStream out;
+    std::unique_ptr<TCharWriter> writer = NewCharWriter("utf-7");
+    writer->AttachStream(&out, false);
+    for (const char16_t unit : units) writer->WriteChar(unit);
+    writer->Flush();
+    writer->AttachStream(nullptr, false);
+    return std::string(out.Data().begin(), out.Data().end());
+}
+
+std::string AsUtf16(const std::u16string& units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+namespace {
+
+std::u16string UnitRunsAtEveryPlace(std::mt19937& random) {
+    static constexpr char16_t kDirect[] = {u' ', u'a', u'-', u'.', u'Z', u'\n', u'?', u'7', u'\''};
+    static constexpr char16_t kOthers[] = {u'+',   u',',   u'!',   0x0000, 0x00E9, 0x0141, 0x0416,
+                                           0x4E2D, 0xD800, 0xFFFF, 0x0080, 0x7F00, 0x8000, 0x012B};
+    std::u16string units;
+    int place = 0;
+    for (int length = 0; length <= 70; ++length) {
+        for (const char16_t close : kDirect) {
+            for (int i = 0; i < place % 37; ++i) units += kDirect[random() % std::size(kDirect)];
+            for (int i = 0; i < length; ++i) units += kOthers[random() % std::size(kOthers)];
+            units += close;
+            place += 5;
+        }
+    }
+    for (int place2 = 0; place2 < 40; ++place2) {
+        units += std::u16string(static_cast<std::size_t>(place2), u'q') + u"+a+" + char16_t{0x0100};
+    }
+    return units;
+}
+
+}  // namespace
+
+std::u16string SomeUnitRuns() {
+    std::mt19937 random(0x7A12);
+    return UnitRunsAtEveryPlace(random);
 }
 
 }  // namespace wrenfold::testing_support

@@ -6,11 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/stream.h"
-#include "charset/bulk/dispatch.h"
+#include "cpu/instruction_sets.h"
 #include "charset/charrw.h"
 
 namespace wrenfold::testing_support {
@@ -67,8 +68,38 @@ Outcome ViaClasses(const std::string& from, const std::string& to, const std::st
 Outcome ViaBulk(const std::string& from, const std::string& to, const std::string& input, bool charRefs, bool keepGoing,
                 std::size_t piece, std::size_t room);
 // The same with the kernels of one instruction set (see
-// bulk_dispatch::SupportedInstructionSets), whatever the process chose.
-Outcome ViaBulkIn(bulk_dispatch::TInstructionSet set, const std::string& from, const std::string& to,
-                  const std::string& input, bool charRefs, bool keepGoing, std::size_t piece, std::size_t room);
+// cpu::SupportedInstructionSets), whatever the process chose.
+Outcome ViaBulkIn(cpu::TInstructionSet set, const std::string& from, const std::string& to, const std::string& input,
+                  bool charRefs, bool keepGoing, std::size_t piece, std::size_t room);
+
+// Lines joined, each ended by a newline.
+std::string Joined(const std::vector<std::string>& lines);
+// Where two outputs part, with some bytes of each around it.
+std::string Difference(const std::string& expected, const std::string& actual);
+// The units through the charset's own writer (a unit it cannot encode is
+// dropped), flushed.
+std::string Encoded(const std::string& charset, const std::u16string& units);
+
+// A pair whose kernel takes whole blocks, the text it converts, and raw
+// bytes of From to put into the text: where each kernel's forms must stop
+// before what they cannot take, and the converter give what the classes
+// give around it.
+struct KernelCase {
+    std::string Name;
+    std::string From;
+    std::string To;
+    std::u16string Text;             // written in From by its writer
+    std::vector<std::string> Items;  // raw bytes of From put in
+};
+void PrintTo(const KernelCase& c, std::ostream* os);
+std::vector<KernelCase> KernelCases();
+
+// What the UTF-7 writer makes of units; units as UTF-16LE bytes.
+std::string Written(const std::u16string& units);
+std::string AsUtf16(const std::u16string& units);
+// Units in runs of every length from 0 to 70, at every place of a window
+// of 32 units, between direct units of both kinds, "+" inside and outside
+// runs.
+std::u16string SomeUnitRuns();
 
 }  // namespace wrenfold::testing_support

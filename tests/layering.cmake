@@ -6,17 +6,20 @@ cmake_minimum_required(VERSION 3.25)
 
 # Which other layers each layer may include.
 set(allowed_text "")
+# The processor probe and the kernels' width wrappers: below everything
+# that has kernels.
+set(allowed_cpu "")
 set(allowed_platform "text")
 set(allowed_base "platform;text")
 set(allowed_util "base;platform;text")
 set(allowed_encoding "base;platform;text")
-set(allowed_charset "encoding;util;base;platform;text")
-set(allowed_mime "charset;encoding;util;base;platform;text")
-set(allowed_oid "mime;charset;encoding;util;base;platform;text")
-set(allowed_asn1 "oid;mime;charset;encoding;util;base;platform;text")
-set(allowed_plugin "charset;encoding;oid;util;base;platform;text")
+set(allowed_charset "encoding;util;base;platform;text;cpu")
+set(allowed_mime "charset;encoding;util;base;platform;text;cpu")
+set(allowed_oid "mime;charset;encoding;util;base;platform;text;cpu")
+set(allowed_asn1 "oid;mime;charset;encoding;util;base;platform;text;cpu")
+set(allowed_plugin "charset;encoding;oid;util;base;platform;text;cpu")
 # mime and asn1 are left out of plugin's list: the DLL has no use for them.
-set(layers text platform base util encoding charset mime oid asn1 plugin)
+set(layers text cpu platform base util encoding charset mime oid asn1 plugin)
 # The DLL's own files: its entry and what makes repeated loads safe.
 set(dll_files src/plugin/dllmain.cpp src/plugin/dll_runtime.cpp)
 

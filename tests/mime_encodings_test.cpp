@@ -1,6 +1,6 @@
 // Base64, quoted-printable and "Q": each one's edges and faults as a table
 // of literal inputs and results, the streaming objects against the whole
-// buffer over every split of the input, and every kernel form.
+// buffer over every split of the input, in every instruction set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/exception.h"
-#include "charset/bulk/dispatch.h"
+#include "cpu/instruction_sets.h"
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
-#include "mime/kernels.h"
+#include "mime/kernels/dispatch.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
 #include "test_support.h"
@@ -23,6 +23,7 @@ namespace wrenfold::mime {
 namespace {
 
 using testing_support::Hex;
+using testing_support::MailLikeBytes;
 
 struct DecodeCase {
     const char* Name;
@@ -109,27 +110,16 @@ std::string DecodeInPieces(TDecoder& decoder, const std::string& input, std::siz
     return out;
 }
 
-std::string MailLikeBytes(std::size_t count) {
-    std::string bytes;
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 1103515245 + 12345;
-        bytes += static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 // The same bytes and the same faults at the same offsets, however the
 // input is cut, with each kernel form the processor has.
 TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
     const std::string data = MailLikeBytes(3000);
     std::string encoded = Base64Encode(data);
     const std::string faulty = encoded.substr(0, 1500) + "*" + encoded.substr(1500);
-    for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
-        SCOPED_TRACE(kernels::KernelForms[form].Name);
-        bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
-        ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        SCOPED_TRACE(cpu::InstructionSetName(set));
+        cpu::TScopedInstructionSet scoped(set);
+        ASSERT_EQ(kernels::ActiveKernels().Set, set);
         for (const std::size_t piece :
              {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}, encoded.size()}) {
             SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -153,67 +143,6 @@ TEST(MimeBase64Decode, PiecesAndFormsAgreeWithTheWholeBuffer) {
             EXPECT_EQ(before,
                       Base64Decode(encoded.substr(0, 1500), TBase64Mode::StrictLines).Data.substr(0, before.size()));
         }
-    }
-}
-
-// Each form straight, on quanta that stop at every kind of character.
-TEST(MimeBase64Kernels, EveryFormStopsBeforeTheFirstQuantumWithAnythingElse) {
-    const std::string valid = Base64Encode(MailLikeBytes(300), TBase64Lines::None);
-    for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
-        SCOPED_TRACE(kernels::KernelForms[form].Name);
-        for (const char bad : {'=', '\r', ' ', '-', '\x80', '\0'}) {
-            for (const std::size_t at :
-                 {std::size_t{0}, std::size_t{5}, std::size_t{37}, std::size_t{255}, std::size_t{399}}) {
-                std::string input = valid;
-                input[at] = bad;
-                std::vector<std::uint8_t> out(input.size());
-                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-                const kernels::TAdvance advance =
-                    kernels::KernelForms[form].DecodeBase64(in, in + input.size(), out.data(), false);
-                SCOPED_TRACE("byte " + Hex(std::string(1, bad)) + " at " + std::to_string(at));
-                EXPECT_EQ(advance.In - in, static_cast<std::ptrdiff_t>(at / 4 * 4));
-                EXPECT_EQ(advance.Out - out.data(), static_cast<std::ptrdiff_t>(at / 4 * 3));
-                const std::string expected = Base64Decode(valid.substr(0, at / 4 * 4)).Data;
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), at / 4 * 3), expected);
-            }
-        }
-    }
-}
-
-// With line breaks passed over: MIME lines of 76 characters and CRLF, a
-// bad character anywhere in a line.
-TEST(MimeBase64Kernels, EveryFormPassesOverLineBreaksBetweenQuanta) {
-    const std::string data = MailLikeBytes(57 * 7 + 20);
-    const std::string lines = Base64Encode(data);
-    for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
-        SCOPED_TRACE(kernels::KernelForms[form].Name);
-        for (const char bad : {'=', ' ', '*'}) {
-            for (std::size_t at = 0; at < lines.size() - 2; at += 7) {
-                const std::size_t line = at / 78, column = at % 78;
-                if (column >= 76) continue;
-                std::string input = lines;
-                input[at] = bad;
-                std::vector<std::uint8_t> out(input.size());
-                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-                const kernels::TAdvance advance =
-                    kernels::KernelForms[form].DecodeBase64(in, in + input.size(), out.data(), true);
-                SCOPED_TRACE("byte " + Hex(std::string(1, bad)) + " at " + std::to_string(at));
-                const std::size_t quanta = (line * 76 + column / 4 * 4) / 4;
-                EXPECT_EQ(advance.In - in, static_cast<std::ptrdiff_t>(line * 78 + column / 4 * 4));
-                ASSERT_EQ(advance.Out - out.data(), static_cast<std::ptrdiff_t>(quanta * 3));
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), quanta * 3),
-                          data.substr(0, quanta * 3));
-            }
-        }
-        // Nothing bad: all of it, but for the last quantum's padding.
-        std::vector<std::uint8_t> out(lines.size());
-        const auto* in = reinterpret_cast<const std::uint8_t*>(lines.data());
-        const kernels::TAdvance advance =
-            kernels::KernelForms[form].DecodeBase64(in, in + lines.size(), out.data(), true);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), advance.Out - out.data()),
-                  data.substr(0, data.size() / 3 * 3));
     }
 }
 
@@ -306,10 +235,9 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
         cases.push_back({c.Name, before + c.Input + before, before + c.Data + before, c.Ok,
                          c.FaultAt < 0 ? -1 : c.FaultAt + 40, c.FaultText, c.FaultCount});
     }
-    for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
-        bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
-        ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        cpu::TScopedInstructionSet scoped(set);
+        ASSERT_EQ(kernels::ActiveKernels().Set, set);
         for (const DecodeCase& c : cases) {
             if (c.Input.size() > 80 &&
                 (c.Name == std::string("WhiteSpaceAtTheEnd") || c.Name == std::string("EqualsAtTheEnd") ||
@@ -317,7 +245,7 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
                 continue;  // their point is the end of the input
             }
             for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
-                SCOPED_TRACE(std::string(kernels::KernelForms[form].Name) + " " + c.Name + " " + Hex(c.Input) +
+                SCOPED_TRACE(std::string(cpu::InstructionSetName(set)) + " " + c.Name + " " + Hex(c.Input) +
                              " in pieces of " + std::to_string(piece));
                 std::vector<std::int64_t> offsets;
                 TQPDecoder decoder([&](const TMimeFault& f) {
@@ -337,8 +265,8 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
 // Each escape, break and white space at every offset around the vector
 // forms' blocks (32 and 64 bytes, and the two bytes read after a block),
 // so that a block's end falls before, inside and after it: the same bytes
-// and faults from every form, and each form's run stops where the scalar
-// one does.
+// and faults in every set (each form's run on its own:
+// kernels/quoted_printable_test.cpp).
 TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
     struct TPiece {
         const char* Name;
@@ -361,14 +289,13 @@ TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
         {"EqualsThenSpace", "= ", "= ", 0},
         {"SoftBreakThenEscape", "=\r\n=41", "A", -1},
     };
-    for (int form = 0; form < kernels::KernelFormCount; ++form) {
-        if (!kernels::FormRuns(kernels::KernelForms[form])) continue;
-        bulk_dispatch::TScopedInstructionSet scoped(kernels::KernelForms[form].Set);
-        ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        cpu::TScopedInstructionSet scoped(set);
+        ASSERT_EQ(kernels::ActiveKernels().Set, set);
         for (const TPiece& piece : kPieces) {
             for (std::size_t at = 0; at < 140; ++at) {
                 const std::string input = std::string(at, 'x') + piece.Input + std::string(100, 'y');
-                SCOPED_TRACE(std::string(kernels::KernelForms[form].Name) + " " + piece.Name + " at " +
+                SCOPED_TRACE(std::string(cpu::InstructionSetName(set)) + " " + piece.Name + " at " +
                              std::to_string(at) + " " + Hex(input));
                 const TDecodeResult result = QPDecode(input);
                 EXPECT_EQ(Hex(result.Data), Hex(std::string(at, 'x') + piece.Data + std::string(100, 'y')));
@@ -376,14 +303,6 @@ TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
                 if (piece.FaultAt >= 0 && result.HaveFault) {
                     EXPECT_EQ(result.Fault.Offset, static_cast<std::int64_t>(at) + piece.FaultAt);
                 }
-                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-                std::vector<std::uint8_t> scalarOut(input.size()), formOut(input.size());
-                const kernels::TAdvance scalar =
-                    kernels::DecodeQuotedPrintableRunScalar(in, in + input.size(), scalarOut.data());
-                const kernels::TAdvance run =
-                    kernels::KernelForms[form].DecodeQuotedPrintableRun(in, in + input.size(), formOut.data());
-                EXPECT_EQ(run.In - in, scalar.In - in);
-                EXPECT_EQ(Hex(std::string(formOut.data(), run.Out)), Hex(std::string(scalarOut.data(), scalar.Out)));
             }
         }
     }

@@ -21,6 +21,16 @@ void SaveArguments(int argc, char** argv) { Arguments.assign(argv, argv + argc);
 
 const std::vector<std::string>& SavedArguments() { return Arguments; }
 
+std::string MailLikeBytes(std::size_t count) {
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1103515245 + 12345;
+        bytes += static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
 std::string Hex(const std::string& bytes) {
     std::string out;
     char piece[4];

@@ -2,6 +2,7 @@
 
 // Helpers shared by the test files.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ const std::vector<std::string>& SavedArguments();
 
 // Bytes as hex, for failure messages.
 std::string Hex(const std::string& bytes);
+
+// Bytes of no pattern, as an attachment holds, the same for the same count.
+std::string MailLikeBytes(std::size_t count);
 
 // A parameterised case's name from its index and a text of its own: the
 // text's letters and digits, every other byte as '_', cut to a length that

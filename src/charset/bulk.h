@@ -10,7 +10,7 @@
 // codecs' own step functions, without a virtual call per code unit; a codec
 // of any other class runs through its objects. Single-byte charsets to and
 // from UTF-16LE, and UTF-8 to and from UTF-16LE, also take whole blocks in
-// which no read can fail through the kernels of bulk_kernels.h.
+// which no read can fail through the kernels of bulk/kernels/.
 
 #include <cstddef>
 #include <cstdint>

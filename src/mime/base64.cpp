@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "encoding/encoding_tables.h"
-#include "mime/kernels.h"
+#include "mime/kernels/dispatch.h"
 
 namespace wrenfold::mime {
 
@@ -108,7 +108,7 @@ std::size_t TBase64Encoder::Finish(std::uint8_t* output) {
 }
 
 TBase64Decoder::TBase64Decoder(TBase64Mode mode, TFaultHandler onFault)
-    : Mode_(mode), Faults_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
+    : Mode_(mode), Faults_(std::move(onFault)), Form_(&kernels::ActiveKernels()) {
     RequireEncodingTables();
 }
 

@@ -16,7 +16,7 @@
 namespace wrenfold::mime {
 
 namespace kernels {
-struct TKernelForm;
+struct TKernels;
 }  // namespace kernels
 
 enum class TBase64Lines : std::uint8_t {
@@ -89,7 +89,7 @@ private:
 
     TBase64Mode Mode_;
     TFaults Faults_;
-    const kernels::TKernelForm* Form_;
+    const kernels::TKernels* Form_;
     std::uint32_t Bits_ = 0;
     int Count_ = 0;               // characters of the open quantum
     int Pads_ = 0;                // "=" seen in it

@@ -1,7 +1,7 @@
 #include "mime/quoted_printable.h"
 
 #include "encoding/encoding_tables.h"
-#include "mime/kernels.h"
+#include "mime/kernels/dispatch.h"
 
 namespace wrenfold::mime {
 
@@ -99,7 +99,7 @@ std::size_t TQPEncoder::Finish(std::uint8_t* output) {
     return static_cast<std::size_t>(out - output);
 }
 
-TQPDecoder::TQPDecoder(TFaultHandler onFault) : Faults_(std::move(onFault)), Form_(&kernels::ActiveKernelForm()) {
+TQPDecoder::TQPDecoder(TFaultHandler onFault) : Faults_(std::move(onFault)), Form_(&kernels::ActiveKernels()) {
     RequireEncodingTables();
 }
 

@@ -17,7 +17,7 @@
 namespace wrenfold::mime {
 
 namespace kernels {
-struct TKernelForm;
+struct TKernels;
 }  // namespace kernels
 
 enum class TQPMode : std::uint8_t {
@@ -93,7 +93,7 @@ private:
     void GiveSpace(std::uint8_t*& out);
 
     TFaults Faults_;
-    const kernels::TKernelForm* Form_;
+    const kernels::TKernels* Form_;
     TState State_ = TState::Normal;
     std::array<std::uint8_t, kMaxHeldSpace> Space_{};
     std::size_t SpaceCount_ = 0;

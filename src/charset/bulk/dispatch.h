@@ -1,123 +1,97 @@
 #pragma once
 
-// Which form of each bulk kernel runs: one probe of the processor (CPUID,
-// and XGETBV for the system's saving of the wider registers), one table of
-// forms per kernel in dispatch.cpp, and the choice made once for the
-// process. WRENFOLD_BULK_FORM=scalar|sse2|ssse3|avx2|avx512 (any case)
-// caps the choice at that instruction set; where the processor lacks it,
-// the best set below it that the processor has is taken. Any other value,
-// and an empty one, is ignored: the variable is for tests and benchmarks,
-// and a stray value must not slow down or change a program that merely
-// inherits it (ActiveInstructionSet shows what was taken).
+// Which form of each bulk kernel runs. Each kernel's forms are listed once,
+// in its operation's contract header under kernels/; the kernels of a
+// choice of instruction set are the best form each list has at or below
+// it, among those the processor runs (cpu/forms.h), chosen once for each
+// set. A converter takes the kernels of the process's choice as it is made
+// (cpu/instruction_sets.h: WRENFOLD_BULK_FORM caps it, and so does a
+// TScopedInstructionSet).
 //
 // Every form of a kernel gives the same result as its scalar form, so the
-// choice changes only the speed. The kernels keep the signatures they have
-// in ascii_runs.h, kernels.h and utf7_kernels.h (the UTF-7 writer over
-// units, whose form was a parameter of EncodeUtf16, is EncodeUtf16Scalar,
-// EncodeUtf16Sse2 and EncodeUtf16Ssse3, each with EncodeUtf16's other
-// parameters), the AVX2 and AVX-512 forms in kernels_wide.h; a new form is
-// one line in its kernel's table.
+// choice changes only the speed. A new form is its file and one line in
+// its kernel's list, and every test of its operation runs it (they run
+// over cpu::FormsOf); a new kernel is its folder, one field here and one
+// line in ForEachKernel.
 
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
-#include "charset/bulk/kernels.h"
-#include "charset/bulk/utf7_kernels.h"
+#include "charset/bulk/kernels/ascii_runs/ascii_runs.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
+#include "charset/bulk/kernels/utf7_read/utf7_read.h"
+#include "charset/bulk/kernels/utf7_write/utf7_write.h"
+#include "charset/bulk/kernels/utf8_check/utf8_check.h"
+#include "charset/bulk/kernels/utf8_utf16/utf8_utf16.h"
+#include "cpu/forms.h"
+#include "cpu/instruction_sets.h"
 
 namespace wrenfold::bulk_dispatch {
 
-// In rising order: each set includes the ones before it.
-enum class TInstructionSet : std::uint8_t { Scalar, Sse2, Ssse3, Avx2, Avx512 };
+// The processor's sets as the bulk path's callers have named them.
+using cpu::ActiveInstructionSet;
+using cpu::InstructionSetForVariable;
+using cpu::InstructionSetFromName;
+using cpu::InstructionSetName;
+using cpu::ProcessorHas;
+using cpu::ProcessorHasAvx512Vbmi;
+using cpu::ProcessorHasAvx512Vbmi2;
+using cpu::SupportedInstructionSets;
+using cpu::TInstructionSet;
+using cpu::TScopedInstructionSet;
 
-// "scalar", "sse2", "ssse3", "avx2", "avx512": the variable's values.
-std::string_view InstructionSetName(TInstructionSet set);
-// False where `name` is none of those (matched in any case).
-bool InstructionSetFromName(std::string_view name, TInstructionSet& set);
-// What WRENFOLD_BULK_FORM with `value` (null: unset) chooses on this
-// processor.
-TInstructionSet InstructionSetForVariable(const char* value);
-
-// What the processor and the system support: SSE2 and SSSE3 by CPUID;
-// AVX2 with BMI1, BMI2, LZCNT and POPCNT, where the system saves the YMM
-// state; AVX-512 F, BW and VL on top of that, where it saves the ZMM
-// state too. VBMI, and VBMI2 with it, are reported apart, for the kernels
-// that need them.
-bool ProcessorHas(TInstructionSet set);
-bool ProcessorHasAvx512Vbmi();
-bool ProcessorHasAvx512Vbmi2();
-// Every set the processor has, in rising order (Scalar always first).
-std::vector<TInstructionSet> SupportedInstructionSets();
-
-// The kernels of one choice: each the best form its table has at or below
-// the set, among those the processor has.
+// The kernels of one choice.
 struct TKernels {
     TInstructionSet Set = TInstructionSet::Scalar;
 
-    // ASCII runs (ascii_runs.h).
-    using TAsciiRun = std::size_t(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::uint8_t lo);
-    TAsciiRun* AsciiCopy = nullptr;
-    TAsciiRun* AsciiWiden = nullptr;
-    TAsciiRun* AsciiNarrow = nullptr;
+    // ASCII runs.
+    ascii_runs::TRun* AsciiCopy = nullptr;
+    ascii_runs::TRun* AsciiWiden = nullptr;
+    ascii_runs::TRun* AsciiNarrow = nullptr;
 
-    // Whole blocks of the pairs that carry most text (kernels.h).
-    using TAdvance = bulk_kernels::TAdvance;
-    using TSingleByteToUtf16 = TAdvance(const bulk_kernels::TDecodeTable& table, const std::uint8_t* in,
-                                        const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd);
-    using TUtf16ToSingleByte = TAdvance(const TInverseTable& inverse, const std::uint8_t* in, const std::uint8_t* inEnd,
-                                        std::uint8_t* out, std::uint8_t* outEnd);
-    using TUtfToUtf = TAdvance(const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
-                               std::uint8_t* outEnd);
-    TSingleByteToUtf16* SingleByteToUtf16 = nullptr;
-    TUtf16ToSingleByte* Utf16ToSingleByte = nullptr;
-    TUtfToUtf* Utf8ToUtf16 = nullptr;
-    TUtfToUtf* Utf16ToUtf8 = nullptr;
+    // Whole blocks of the pairs that carry most text.
+    bulk_kernels::TSingleByteToUtf16* SingleByteToUtf16 = nullptr;
+    bulk_kernels::TUtf16ToSingleByte* Utf16ToSingleByte = nullptr;
+    bulk_kernels::TUtfToUtf* Utf8ToUtf16 = nullptr;
+    bulk_kernels::TUtfToUtf* Utf16ToUtf8 = nullptr;
 
-    // UTF-7 reading in windows of 64 bytes, and writing (utf7_kernels.h).
-    using TUtf7Classify = void(const std::uint8_t* in, bulk_utf7::TWindow& window);
-    using TUtf7Direct = std::size_t(const std::uint8_t* in, std::size_t count, std::uint8_t* out);
-    using TUtf7DirectBlock = unsigned(const std::uint8_t* in, std::uint8_t* out);
-    using TUtf7DecodeRun = bool(const bulk_utf7::TBase64Values& values, const std::uint8_t* in, unsigned chars,
-                                unsigned units, std::uint8_t* out);
-    using TUtf7Encode = bulk_utf7::TEncoded(TUtf7WriteState& state, const bulk_utf7::TBase64Pairs& pairs,
-                                            const std::uint8_t* in, std::size_t units, std::uint8_t* out,
-                                            std::size_t room);
-    TUtf7Classify* Utf7Classify = nullptr;
-    TUtf7Direct* Utf7DirectBytes = nullptr;
-    TUtf7Direct* Utf7DirectUnits = nullptr;
-    TUtf7DecodeRun* Utf7DecodeRunUnits = nullptr;
-    TUtf7DirectBlock* Utf7DirectBlock = nullptr;
-    TUtf7Encode* Utf7EncodeUtf16 = nullptr;
+    // UTF-7 reading in windows of 64 bytes, and writing.
+    bulk_utf7::TClassify* Utf7Classify = nullptr;
+    bulk_utf7::TDirect* Utf7DirectBytes = nullptr;
+    bulk_utf7::TDirect* Utf7DirectUnits = nullptr;
+    bulk_utf7::TDecodeRun* Utf7DecodeRunUnits = nullptr;
+    bulk_utf7::TDirectBlock* Utf7DirectBlock = nullptr;
+    bulk_utf7::TEncode* Utf7EncodeUtf16 = nullptr;
 
-    // Whether bytes are well-formed by RFC 3629 (standard_utf.h).
-    using TWellFormed = bool(const std::uint8_t* in, std::size_t count);
-    TWellFormed* Utf8WellFormed = nullptr;
-    // UTF-16LE units before the first surrogate half (standard_utf.h).
-    using TUnitsBefore = std::size_t(const std::uint8_t* in, std::size_t units);
-    TUnitsBefore* UnitsBeforeSurrogate = nullptr;
+    // The standard loops' checks of what the system's kernels may take.
+    bulk_standard::TWellFormed* Utf8WellFormed = nullptr;
+    bulk_standard::TUnitsBefore* UnitsBeforeSurrogate = nullptr;
 };
+
+// Every kernel: its name, its field and its forms. The dispatch fills the
+// fields through it and nothing else, and the tests check every kernel
+// through it.
+template <class Visit>
+void ForEachKernel(Visit&& visit) {
+    visit("AsciiCopy", &TKernels::AsciiCopy, ascii_runs::kCopy);
+    visit("AsciiWiden", &TKernels::AsciiWiden, ascii_runs::kWiden);
+    visit("AsciiNarrow", &TKernels::AsciiNarrow, ascii_runs::kNarrow);
+    visit("SingleByteToUtf16", &TKernels::SingleByteToUtf16, bulk_kernels::kSingleByteToUtf16);
+    visit("Utf16ToSingleByte", &TKernels::Utf16ToSingleByte, bulk_kernels::kUtf16ToSingleByte);
+    visit("Utf8ToUtf16", &TKernels::Utf8ToUtf16, bulk_kernels::kUtf8ToUtf16);
+    visit("Utf16ToUtf8", &TKernels::Utf16ToUtf8, bulk_kernels::kUtf16ToUtf8);
+    visit("Utf7Classify", &TKernels::Utf7Classify, bulk_utf7::kClassify);
+    visit("Utf7DirectBytes", &TKernels::Utf7DirectBytes, bulk_utf7::kDirectBytes);
+    visit("Utf7DirectUnits", &TKernels::Utf7DirectUnits, bulk_utf7::kDirectUnits);
+    visit("Utf7DecodeRunUnits", &TKernels::Utf7DecodeRunUnits, bulk_utf7::kDecodeRunUnits);
+    visit("Utf7DirectBlock", &TKernels::Utf7DirectBlock, bulk_utf7::kDirectBlock);
+    visit("Utf7EncodeUtf16", &TKernels::Utf7EncodeUtf16, bulk_utf7::kEncodeUtf16);
+    visit("Utf8WellFormed", &TKernels::Utf8WellFormed, bulk_standard::kUtf8WellFormed);
+    visit("UnitsBeforeSurrogate", &TKernels::UnitsBeforeSurrogate, bulk_standard::kUnitsBeforeSurrogate);
+}
 
 // The kernels for `set` (capped at what the processor has).
 const TKernels& KernelsFor(TInstructionSet set);
 
-// The set chosen for the process (the best the processor has, or as the
-// variable caps it), unless a TScopedInstructionSet is in force, and its
-// kernels. A converter takes them as it is made.
-TInstructionSet ActiveInstructionSet();
+// The kernels of the process's choice (cpu::ActiveInstructionSet).
 const TKernels& ActiveKernels();
-
-// For tests and benchmarks: while one lives, ActiveKernels gives the
-// kernels of `set`. Not for use while other threads make converters.
-class TScopedInstructionSet {
-public:
-    explicit TScopedInstructionSet(TInstructionSet set);
-    ~TScopedInstructionSet();
-    TScopedInstructionSet(const TScopedInstructionSet&) = delete;
-    TScopedInstructionSet& operator=(const TScopedInstructionSet&) = delete;
-
-private:
-    const TKernels* Previous_;
-};
 
 }  // namespace wrenfold::bulk_dispatch

@@ -1,0 +1,63 @@
+#include "cpu/simd_avx512.h"
+
+#include "charset/bulk/kernels/kernel_support.h"
+#include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/kernels/single_byte/table_registers.h"
+
+namespace wrenfold::bulk_kernels {
+
+using namespace table_registers;
+
+namespace {
+
+// Sixty-four units through the inverse table one by one; false where one is
+// not in it.
+inline bool InverseBlock64(const TInverseTable& inverse, const std::uint8_t* in, std::uint8_t* out) {
+    std::uint32_t found = TInverseTable::kFound;
+    for (std::size_t k = 0; k < 64; ++k) {
+        const std::uint16_t entry = inverse.Entry(static_cast<char16_t>(in[2 * k] | in[2 * k + 1] << 8));
+        found &= entry;
+        out[k] = static_cast<std::uint8_t>(entry);
+    }
+    return found != 0;
+}
+
+}  // namespace
+
+// Blocks of 64 units. Where all lie in the first two pages of the inverse
+// table (U+0000 to U+01FF: ASCII, Latin-1 and Latin Extended-A, most of the
+// text of the Latin charsets), the entries' bytes are found by permutes over
+// those pages held in eight registers; a byte 0 there is either a unit not
+// in the table or the rare one written as byte 0, and such a block, like a
+// block with units of other pages, is looked up unit by unit.
+WRENFOLD_TARGET_AVX512_VBMI TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in,
+                                                             const std::uint8_t* inEnd, std::uint8_t* out,
+                                                             std::uint8_t* outEnd) {
+    if (Left(in, inEnd) < 128 || Left(out, outEnd) < 64) return {in, out};
+    const TTableBytes page0 = TableBytes<0>(inverse.Page(0));
+    const TTableBytes page1 = TableBytes<0>(inverse.Page(1));
+    do {
+        const __m512i a = _mm512_loadu_si512(in);
+        const __m512i b = _mm512_loadu_si512(in + 64);
+        const __m512i lows = _mm512_permutex2var_epi8(a, Index(kByteOfUnits<0>), b);
+        const __m512i highs = _mm512_permutex2var_epi8(a, Index(kByteOfUnits<1>), b);
+        const __mmask64 inPage1 = _mm512_cmpeq_epi8_mask(highs, _mm512_set1_epi8(1));
+        const __mmask64 inPage0 = _mm512_testn_epi8_mask(highs, highs);
+        bool done = false;
+        if ((inPage0 | inPage1) == ~__mmask64{0}) {
+            const __mmask64 upper = _mm512_movepi8_mask(lows);
+            __m512i bytes = Look(page0, lows, upper);
+            if (inPage1 != 0) bytes = _mm512_mask_blend_epi8(inPage1, bytes, Look(page1, lows, upper));
+            if (_mm512_testn_epi8_mask(bytes, bytes) == 0) {
+                _mm512_storeu_si512(out, bytes);
+                done = true;
+            }
+        }
+        if (!done && !InverseBlock64(inverse, in, out)) break;
+        in += 128;
+        out += 64;
+    } while (Left(in, inEnd) >= 128 && Left(out, outEnd) >= 64);
+    return {in, out};
+}
+
+}  // namespace wrenfold::bulk_kernels

@@ -1,0 +1,192 @@
+#include "charset/bulk/standard/standard_run.h"
+
+#include <algorithm>
+
+#include "charset/charrw.h"
+#include "charset/single_byte.h"
+#include "charset/standard.h"
+#include "charset/standard/codec.h"
+#include "charset/standard/single_byte.h"
+#include "charset/standard/utf16.h"
+#include "charset/standard/utf7.h"
+#include "charset/standard/utf8.h"
+
+namespace wrenfold::bulk_standard {
+
+namespace {
+
+using bulk_loops::TInputState;
+
+bool StopsAtFailure(TStop stop) { return stop == TStop::Failed || stop == TStop::Unencodable; }
+
+void Fail(TInputState& state, std::int64_t offset, std::uint8_t byte, const TUtfAdvance& a, TBulkStep& result) {
+    if (a.Stop == TStop::Unencodable) {
+        state.Failure = bulk_loops::EncodeFailure(offset, a.CodePoint);
+    } else {
+        state.Failure = TConversionFailure{};
+        state.Failure.Offset = offset;
+        state.Failure.Message = MalformedMessage(a.Kind);
+        state.Failure.Byte = byte;
+    }
+    result.Status = TBulkStatus::Failed;
+}
+
+void Take(TInputState& state, std::size_t count, TBulkStep& result) {
+    result.Consumed += count;
+    state.Offset += static_cast<std::int64_t>(count);
+}
+
+}  // namespace
+
+// Standard UTF-8 and single-byte charsets to and from UTF-16LE run in loops
+// of their own.
+bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
+    const bool toUtf16 = writer.Kind() == TCharRWKind::StandardUtf16 &&
+                         static_cast<const standard::TStandardUtf16Writer&>(writer).IsPlainLittleEndian();
+    const bool fromUtf16 = reader.Kind() == TCharRWKind::StandardUtf16 &&
+                           static_cast<const standard::TStandardUtf16Reader&>(reader).IsPlainLittleEndian();
+    const auto* singleReader = reader.Kind() == TCharRWKind::StandardSingleByte
+                                   ? static_cast<const standard::TStandardSingleByteReader*>(&reader)
+                                   : nullptr;
+    const auto* singleWriter = writer.Kind() == TCharRWKind::StandardSingleByte
+                                   ? static_cast<const standard::TStandardSingleByteWriter*>(&writer)
+                                   : nullptr;
+    if (reader.Kind() == TCharRWKind::StandardUtf8 && toUtf16) {
+        Loop_ = &Utf8ToUtf16;
+    } else if (fromUtf16 && writer.Kind() == TCharRWKind::StandardUtf8) {
+        Loop_ = &Utf16ToUtf8;
+    } else if (singleReader != nullptr && toUtf16) {
+        Table_ = &singleReader->Table();
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const std::uint16_t cp = (*Table_)[byte];
+            Decode_.Units[byte] = cp == standard::kUndefined ? 0 : cp;
+            Decode_.Marked[byte] = cp == standard::kUndefined ? bulk_kernels::kNoCharacter : cp;
+        }
+        Loop_ = &SingleByteToUtf16;
+    } else if (fromUtf16 && singleWriter != nullptr) {
+        MakeInverse(*singleWriter);
+        Loop_ = &Utf16ToSingleByte;
+    }
+    if (Loop_ == nullptr) PickPointByPoint(reader, writer, singleReader, singleWriter, fromUtf16, toUtf16);
+    Kernels_ = &kernels;
+    return Loop_ != nullptr;
+}
+
+// Any other pair of standard UTF-8, UTF-16LE and single-byte charsets.
+void TStandardRun::PickPointByPoint(const TCharReader& reader, TCharWriter& writer,
+                                    const standard::TStandardSingleByteReader* singleReader,
+                                    const standard::TStandardSingleByteWriter* singleWriter, bool fromUtf16,
+                                    bool toUtf16) {
+    const bool fromUtf8 = reader.Kind() == TCharRWKind::StandardUtf8;
+    const bool toUtf8 = writer.Kind() == TCharRWKind::StandardUtf8;
+    const bool toUtf7 = writer.Kind() == TCharRWKind::StandardUtf7;
+    if (!(fromUtf8 || fromUtf16 || singleReader != nullptr) ||
+        !(toUtf8 || toUtf16 || toUtf7 || singleWriter != nullptr)) {
+        return;
+    }
+    From_ = fromUtf8 ? TPointCodec::Utf8 : fromUtf16 ? TPointCodec::Utf16Le : TPointCodec::SingleByte;
+    To_ = toUtf8    ? TPointCodec::Utf8
+          : toUtf16 ? TPointCodec::Utf16Le
+          : toUtf7  ? TPointCodec::Utf7
+                    : TPointCodec::SingleByte;
+    if (toUtf7) Utf7_ = static_cast<standard::TStandardUtf7Writer*>(&writer);
+    if (singleReader != nullptr) Table_ = &singleReader->Table();
+    if (singleWriter != nullptr) MakeInverse(*singleWriter);
+    Loop_ = &PointByPoint;
+}
+
+// The table's undefined positions carry the mark, which the inverse leaves
+// out.
+void TStandardRun::MakeInverse(const standard::TStandardSingleByteWriter& writer) {
+    TCodeTable table{};
+    std::copy(writer.Table().begin(), writer.Table().end(), table.begin());
+    Inverse_ = std::make_unique<TInverseTable>(SortedReverseIndex(table), standard::kUndefined);
+}
+
+TLoopContext TStandardRun::Context(bool charRefs) const {
+    return TLoopContext{From_, To_, Kernels_, &Decode_, Table_, Inverse_.get(), charRefs, Utf7_};
+}
+
+std::size_t TStandardRun::Close(std::span<std::uint8_t> output) const {
+    return Utf7_ != nullptr ? Utf7_->CloseInto(output.data()) : 0;
+}
+
+bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std::span<const std::uint8_t> input,
+                            std::span<std::uint8_t> output, bool last, TBulkStep& result) const {
+    // The carry and the front of the input: the code point that begins in
+    // the carry, and what the loop takes after it.
+    const std::size_t held = state.CarryLength;
+    std::uint8_t joined[2 * sizeof state.Carry];
+    const std::size_t more = std::min(input.size() - result.Consumed, sizeof joined - held);
+    std::copy_n(state.Carry, held, joined);
+    std::copy_n(input.data() + result.Consumed, more, joined + held);
+    const bool end = last && result.Consumed + more == input.size();
+    std::uint8_t one[4 * kRoomForReference];
+    const TUtfAdvance a = Loop_(context, joined, joined + held + more, one, one + sizeof one, end);
+    const bool failedHere = StopsAtFailure(a.Stop) && a.In == joined;
+    const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
+    const std::size_t produced = static_cast<std::size_t>(a.Out - one);
+    if (pos == 0 && a.Stop == TStop::NeedMore) {
+        // Still inside the code point: all of it waits.
+        std::copy_n(joined + held, more, state.Carry + held);
+        state.CarryLength += more;
+        Take(state, more, result);
+        return false;
+    }
+    if (produced > output.size() - result.Produced || (pos == 0 && !failedHere)) {
+        result.Status = TBulkStatus::OutputFull;
+        return false;
+    }
+    std::copy_n(one, produced, output.data() + result.Produced);
+    result.Produced += produced;
+    const std::int64_t carryOffset = state.Offset - static_cast<std::int64_t>(held);
+    if (pos >= held) {
+        state.CarryLength = 0;
+        Take(state, pos - held, result);
+    } else {
+        std::copy(state.Carry + pos, state.Carry + held, state.Carry);
+        state.CarryLength = held - pos;
+    }
+    if (failedHere) {
+        Fail(state, carryOffset, joined[0], a, result);
+        return false;
+    }
+    return true;
+}
+
+TBulkStep TStandardRun::Run(TInputState& state, bool charRefs, std::span<const std::uint8_t> input,
+                            std::span<std::uint8_t> output, bool last) const {
+    const TLoopContext context = Context(charRefs);
+    TBulkStep result;
+    while (state.CarryLength > 0) {
+        if (!RunCarry(state, context, input, output, last, result)) return result;
+    }
+    const std::uint8_t* const in = input.data() + result.Consumed;
+    const std::uint8_t* const inEnd = input.data() + input.size();
+    std::uint8_t* const out = output.data() + result.Produced;
+    const TUtfAdvance a = Loop_(context, in, inEnd, out, output.data() + output.size(), last);
+    result.Produced += static_cast<std::size_t>(a.Out - out);
+    const auto done = static_cast<std::size_t>(a.In - in);
+    switch (a.Stop) {
+    case TStop::Done: Take(state, done, result); break;
+    case TStop::OutputFull:
+        Take(state, done, result);
+        result.Status = TBulkStatus::OutputFull;
+        break;
+    case TStop::NeedMore: {
+        const auto rest = static_cast<std::size_t>(inEnd - a.In);
+        std::copy_n(a.In, rest, state.Carry);
+        state.CarryLength = rest;
+        Take(state, done + rest, result);
+        break;
+    }
+    case TStop::Failed:
+    case TStop::Unencodable:
+        Fail(state, state.Offset + static_cast<std::int64_t>(done), *a.In, a, result);
+        Take(state, done + a.Used, result);
+        break;
+    }
+    return result;
+}
+
+}  // namespace wrenfold::bulk_standard

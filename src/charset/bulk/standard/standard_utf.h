@@ -1,0 +1,87 @@
+#pragma once
+
+// The bulk path's loops for the standard UTF-8 and UTF-16LE: whole runs of
+// ASCII through the dispatched ASCII kernels, every other code point through
+// the same step that the standard reader takes, so that failures, their
+// kinds and the bytes they take are the reader's.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
+#include "charset/bulk/kernels/utf8_check/utf8_check.h"
+#include "charset/standard.h"
+#include "charset/standard/tables/standard_tables.h"
+
+namespace wrenfold::bulk_dispatch {
+struct TKernels;
+}
+
+namespace wrenfold::standard {
+class TStandardUtf7Writer;
+}
+
+namespace wrenfold::bulk_standard {
+
+enum class TStop : std::uint8_t {
+    Done,         // all the input taken
+    OutputFull,   // less room than one more code point needs
+    NeedMore,     // the input ends inside a code point and more may come
+    Failed,       // `In` begins bytes that the reader refuses
+    Unencodable,  // `In` begins a code point that the writer cannot write
+};
+
+struct TUtfAdvance {
+    const std::uint8_t* In;
+    std::uint8_t* Out;
+    TStop Stop = TStop::Done;
+    // Failed: the reader's kind and the bytes its refusal takes;
+    // Unencodable: the code point and the bytes it was read from.
+    TMalformedKind Kind = TMalformedKind::Truncated;
+    std::uint8_t Used = 0;
+    char32_t CodePoint = 0;
+};
+
+// The charsets that PointByPoint reads and writes.
+enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte, Utf7 };
+
+// What a loop works with: the kernels the converter took when it was made,
+// and for a single-byte charset its tables and the writer's UseCharRefs.
+struct TLoopContext {
+    TPointCodec From = TPointCodec::Utf8;
+    TPointCodec To = TPointCodec::Utf16Le;
+    const bulk_dispatch::TKernels* Kernels = nullptr;
+    const bulk_kernels::TDecodeTable* Decode = nullptr;
+    const standard::TStandardTable* Table = nullptr;
+    const TInverseTable* Inverse = nullptr;
+    bool CharRefs = false;
+    // Writing UTF-7: the writer whose run state the loop carries on.
+    standard::TStandardUtf7Writer* Utf7 = nullptr;
+};
+
+// Room a single-byte writer's step needs: a reference of six digits.
+inline constexpr std::size_t kRoomForReference = 12;
+
+// Room a call needs to make progress: one code point, as four bytes.
+inline constexpr std::size_t kRoomForOne = 4;
+
+// With `last`, input that ends inside a code point is refused as the reader
+// refuses it at the end of its stream.
+TUtfAdvance Utf8ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance Utf16ToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last);
+// A standard single-byte charset to UTF-16LE and back.
+TUtfAdvance SingleByteToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                              std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                              std::uint8_t* out, std::uint8_t* outEnd, bool last);
+// Any other pair of standard UTF-8, UTF-16LE and single-byte charsets, and
+// any of them to UTF-7 (context.From and context.To): ASCII runs through the
+// ASCII kernels (not to UTF-7, where ASCII is not all direct), the rest a
+// code point at a time through the reader's step and the writer's.
+TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
+}  // namespace wrenfold::bulk_standard

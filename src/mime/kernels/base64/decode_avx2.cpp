@@ -1,0 +1,17 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "cpu/simd_avx2.h"
+#include "mime/kernels/base64/base64.h"
+
+#define WRENFOLD_FORM_TARGET WRENFOLD_TARGET_AVX2
+#include "mime/kernels/base64/decode.h"
+
+namespace wrenfold::mime::kernels {
+
+WRENFOLD_TARGET_AVX2 TAdvance DecodeBase64QuantaAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out,
+                                                     bool lineBreaks) {
+    return DecodeQuanta<cpu::TAvx2>(in, end, out, lineBreaks);
+}
+
+}  // namespace wrenfold::mime::kernels
