@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charset/bulk.h"
+#include "charset/charsets.h"
 #include "charset/registry.h"
 #include "charset/standard.h"
 #include "charset_test_support.h"
@@ -211,12 +212,13 @@ TEST(StandardWriter, CanEncodeSurrogatesOnlyAsPairs) {
 // Every byte of every standard single-byte table written back: the same
 // byte, and every unit that no byte reads as is refused.
 TEST(StandardSingleByte, EveryByteRoundTrips) {
-    for (const std::string_view key : StandardCharsetKeys()) {
+    for (const TCharsetRow& row : StandardCharsets()) {
+        const std::string_view key = row.Key;
         std::unique_ptr<TCharReader> reader = NewStandardReader(key);
         std::unique_ptr<TCharWriter> writer = NewStandardWriter(key);
         ASSERT_NE(reader, nullptr) << key;
         ASSERT_NE(writer, nullptr) << key;
-        if (key.starts_with("utf") || key == "widestring") continue;
+        if (row.Kind != TRowKind::Table) continue;
         std::vector<bool> read(0x10000, false);
         for (int byte = 0; byte < 256; ++byte) {
             const std::string in(1, static_cast<char>(byte));
