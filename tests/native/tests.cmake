@@ -12,6 +12,7 @@ target_sources(wrenfold-tests PRIVATE
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
+  native/standard_tables_peers_test.cpp
   native/utf7_iconv_test.cpp
   native/whatwg_peers_test.cpp
   native/web_labels_node_test.cpp)
