@@ -239,6 +239,12 @@ TEST(CharsetNames, MimeNameOfEachFamilysKeys) {
         EXPECT_EQ(MimeNameOf(c.Key, TCharsetFamily::System).value_or("(none)"), c.System.value_or("(none)")) << c.Key;
         EXPECT_EQ(MimeNameOf(c.Key, kStd).value_or("(none)"), c.Standard.value_or("(none)")) << c.Key;
     }
+    // Every row has a label that a mail reader finds a charset for.
+    for (const std::string_view key : StandardCharsetKeys()) {
+        const std::string mime = MimeNameOf(key, kStd).value_or("");
+        EXPECT_FALSE(mime.empty()) << key;
+        EXPECT_TRUE(ResolveCharsetName(mime, kStd, TNameMeaning::Web).has_value()) << key << ": " << mime;
+    }
 }
 
 }  // namespace
