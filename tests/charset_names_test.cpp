@@ -143,9 +143,43 @@ INSTANTIATE_TEST_SUITE_P(
         MeaningCase{"Csisolatin9", "csisolatin9", kStd, std::nullopt, "iso-8859-15"},
         // Not a label: as by key and alias.
         MeaningCase{"Utf7", "UTF-7", kStd, "utf-7", "utf-7"},
-        MeaningCase{"Cp1250", "cp1250", kStd, "cp-1250", "cp-1250"},
         MeaningCase{"Widestring", "widestring", kStd, "widestring", "widestring"},
-        MeaningCase{"Unknown", "x-cp1250", kStd, std::nullopt, std::nullopt}, MeaningCase{"Empty", "", kStd, "", ""},
+        MeaningCase{"Utf32", "UTF-32", kStd, "utf-32", "utf-32"},
+        MeaningCase{"Cp1252Folded", "cp-1252", kStd, "windows-1252", "windows-1252"},
+        MeaningCase{"Ibm437", "CP437", kStd, "ibm437", "ibm437"},
+        MeaningCase{"Iso8859_8IFolded", "ISO_8859-8-I", kStd, "iso-8859-8-i", "iso-8859-8-i"},
+        MeaningCase{"Unknown", "x-cp1249", kStd, std::nullopt, std::nullopt}, MeaningCase{"Empty", "", kStd, "", ""},
+        // iconv's charset by default, the Standard's under the web meaning.
+        MeaningCase{"Iso8859_1", "ISO-8859-1", kStd, "iso-8859-1", "windows-1252"},
+        MeaningCase{"Latin1", "latin1", kStd, "iso-8859-1", "windows-1252"},
+        MeaningCase{"UsAscii", "us-ascii", kStd, "us-ascii", "windows-1252"},
+        MeaningCase{"Ascii", "ascii", kStd, "us-ascii", "windows-1252"},
+        MeaningCase{"Iso8859_9", "iso-8859-9", kStd, "iso-8859-9", "windows-1254"},
+        MeaningCase{"Latin5", "latin5", kStd, "iso-8859-9", "windows-1254"},
+        MeaningCase{"Iso8859_11", "iso-8859-11", kStd, "iso-8859-11", "windows-874"},
+        MeaningCase{"Tis620", "TIS-620", kStd, "tis-620", "windows-874"},
+        // The registry's windows-1250 refuses the bytes the Standard's reads
+        // as C1 controls.
+        MeaningCase{"Windows1250", "windows-1250", kStd, "windows-1250", "x-cp1250"},
+        MeaningCase{"Cp1250", "cp1250", kStd, "cp-1250", "x-cp1250"},
+        MeaningCase{"XCp1250", "x-cp1250", kStd, "x-cp1250", "x-cp1250"},
+        MeaningCase{"Windows1252", "Windows-1252", kStd, "windows-1252", "windows-1252"},
+        // Where the family has no charset of iconv's meaning (gb2312 is
+        // EUC-CN to glibc, ks_c_5601-1987 the bare Korean set to IANA), only
+        // the web meaning has one.
+        MeaningCase{"Gb2312", "gb2312", kStd, std::nullopt, "gbk"},
+        MeaningCase{"KsC5601", "ks_c_5601-1987", kStd, std::nullopt, "euc-kr"},
+        MeaningCase{"Windows31J", "windows-31j", kStd, std::nullopt, "shift_jis"},
+        MeaningCase{"Big5Hkscs", "big5-hkscs", kStd, std::nullopt, "big5"},
+        MeaningCase{"Koi8Ru", "koi8-ru", kStd, std::nullopt, "koi8-u"},
+        MeaningCase{"Sjis", "SJIS", kStd, "shift_jis", "shift_jis"},
+        MeaningCase{"ShiftJisDash", "shift-jis", kStd, "shift_jis", "shift_jis"},
+        MeaningCase{"Cp936", "cp936", kStd, "gbk", "gbk"},
+        MeaningCase{"XUserDefined", "x-user-defined", kStd, "x-user-defined", "x-user-defined"},
+        MeaningCase{"XMacUkrainian", "x-mac-ukrainian", kStd, std::nullopt, "x-mac-cyrillic"},
+        // The labels of the replacement encoding name no charset.
+        MeaningCase{"Iso2022Kr", "iso-2022-kr", kStd, std::nullopt, std::nullopt},
+        MeaningCase{"HzGb2312", "hz-gb-2312", kStd, std::nullopt, std::nullopt},
         // The registry's names hold no labels of the Standard.
         MeaningCase{"SystemUnicode", "unicode", TCharsetFamily::System, std::nullopt, std::nullopt},
         MeaningCase{"SystemUtf16", "utf-16", TCharsetFamily::System, std::nullopt, std::nullopt},
@@ -186,10 +220,30 @@ TEST(CharsetNames, MimeNameOfEachFamilysKeys) {
         {"utf-16", std::nullopt, "UTF-16"},
         {"utf-16be", std::nullopt, "UTF-16BE"},
         {"latin2", std::nullopt, std::nullopt},
+        // IANA's preferred MIME names.
+        {"x-cp1250", std::nullopt, "windows-1250"},
+        {"windows-1252", std::nullopt, "windows-1252"},
+        {"ibm866", std::nullopt, "IBM866"},
+        {"koi8-u", std::nullopt, "KOI8-U"},
+        {"iso-8859-8-i", std::nullopt, "ISO-8859-8-I"},
+        {"shift_jis", std::nullopt, "Shift_JIS"},
+        {"big5", std::nullopt, "Big5"},
+        {"euc-kr", std::nullopt, "EUC-KR"},
+        {"gbk", std::nullopt, "GBK"},
+        {"iso-2022-jp", std::nullopt, "ISO-2022-JP"},
+        {"utf-32le", std::nullopt, "UTF-32LE"},
+        {"ibm852", std::nullopt, "IBM852"},
+        {"tis-620", std::nullopt, "TIS-620"},
     };
     for (const MimeCase& c : cases) {
         EXPECT_EQ(MimeNameOf(c.Key, TCharsetFamily::System).value_or("(none)"), c.System.value_or("(none)")) << c.Key;
         EXPECT_EQ(MimeNameOf(c.Key, kStd).value_or("(none)"), c.Standard.value_or("(none)")) << c.Key;
+    }
+    // Every row has a label that a mail reader finds a charset for.
+    for (const std::string_view key : StandardCharsetKeys()) {
+        const std::string mime = MimeNameOf(key, kStd).value_or("");
+        EXPECT_FALSE(mime.empty()) << key;
+        EXPECT_TRUE(ResolveCharsetName(mime, kStd, TNameMeaning::Web).has_value()) << key << ": " << mime;
     }
 }
 

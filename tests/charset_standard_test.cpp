@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charset/bulk.h"
+#include "charset/charsets.h"
 #include "charset/registry.h"
 #include "charset/standard.h"
 #include "charset_test_support.h"
@@ -138,6 +139,21 @@ const ReadCase kReadCases[] = {
     {"Iso8859_8Holes", "iso-8859-8", "\xAA\xD7\xDF", "U+00D7 !1: U+2017"},
     {"Iso8859_11Hole", "iso-8859-11", "\xA1\xDB", "U+0E01 !1:"},
     {"Iso8859_6Hole", "iso-8859-6", "\xAC\xA1", "U+060C !1:"},
+    // The WHATWG indexes where the peers read otherwise: the Standard's
+    // windows-1250 reads the holes as C1 controls, KOI8-U has KOI8-RU's
+    // letters at 0xAE and 0xBE, windows-1255 has U+05BA.
+    {"WebCp1250Holes", "x-cp1250", "\x80\x81\x83\x88\x90\x98\x9A", "U+20AC U+0081 U+0083 U+0088 U+0090 U+0098 U+0161"},
+    {"Windows1252", "windows-1252", "\x80\x81\x9F\xFF", "U+20AC U+0081 U+0178 U+00FF"},
+    {"Koi8UShortU", "koi8-u", "\xAE\xBE\xA4", "U+045E U+040E U+0454"},
+    {"Windows1255Meteg", "windows-1255", "\xCA\xD9\xFF", "U+05BA !1: !2:"},
+    {"Windows874Holes", "windows-874", "\x80\x81\xDB\xFF", "U+20AC U+0081 !2: !3:"},
+    {"Windows1253Hole", "windows-1253", "\xA2\xAA", "U+0386 !1:"},
+    {"MacintoshApple", "macintosh", "\xC6\xF0\xDB", "U+2206 U+F8FF U+20AC"},
+    {"XMacCyrillicEuro", "x-mac-cyrillic", "\xA2\xFF", "U+0490 U+20AC"},
+    {"XUserDefined", "x-user-defined", Bytes("\0\x7F\x80\xFF"), "U+0000 U+007F U+F780 U+F7FF"},
+    {"Iso8859_8IsIso8859_8", "iso-8859-8-i", "\xAA\xA1\xE0", "U+00D7 !1: U+05D0"},
+    {"Tis620NoNbsp", "tis-620", "\xA0\xA1\x80", "!0: U+0E01 !2:"},
+    {"Ibm437", "ibm437", "\x80\xE6\xFF\x1A", "U+00C7 U+00B5 U+00A0 U+001A"},
 };
 // clang-format on
 
@@ -193,6 +209,11 @@ const WriteCase kWriteCases[] = {
     {"Iso8859_7Euro", "iso-8859-7", u"\u20AC\u2018", false, "\xA4\xA1"},
     {"Iso8859_8Times", "iso-8859-8", u"\u00D7", false, "\xAA"},
     {"Cp1250Euro", "cp-1250", std::u16string(u"\u20AC\0", 2), false, Bytes("\x80\0")},
+    {"WebCp1250C1", "x-cp1250", u"\u0081\u20AC", false, "\x81\x80"},
+    {"Cp1250NoC1", "windows-1250", u"a\u0081b", false, "ab"},
+    {"XUserDefined", "x-user-defined", u"a\uF780\uF7FF\u00E9", false, "a\x80\xFF"},
+    {"Koi8UShortU", "koi8-u", u"\u045E\u255D", false, "\xAE"},
+    {"Windows1252Refs", "windows-1252", u"\u20AC\u0100", true, "\x80&#x0100;"},
 };
 // clang-format on
 
@@ -217,12 +238,13 @@ TEST(StandardWriter, CanEncodeSurrogatesOnlyAsPairs) {
 // Every byte of every standard single-byte table written back: the same
 // byte, and every unit that no byte reads as is refused.
 TEST(StandardSingleByte, EveryByteRoundTrips) {
-    for (const std::string_view key : StandardCharsetKeys()) {
+    for (const TCharsetRow& row : StandardCharsets()) {
+        const std::string_view key = row.Key;
         std::unique_ptr<TCharReader> reader = NewStandardReader(key);
         std::unique_ptr<TCharWriter> writer = NewStandardWriter(key);
         ASSERT_NE(reader, nullptr) << key;
         ASSERT_NE(writer, nullptr) << key;
-        if (key.starts_with("utf") || key == "widestring") continue;
+        if (row.Kind != TRowKind::Table) continue;
         std::vector<bool> read(0x10000, false);
         for (int byte = 0; byte < 256; ++byte) {
             const std::string in(1, static_cast<char>(byte));

@@ -561,20 +561,71 @@ endforeach()
 wrenfold_conv_test(list ARGS -l STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 wrenfold_conv_test(list-long ARGS --list STATUS 0 LINES 22 STDERR STDOUT ${list_hex})
 # -S -l: the standard keys, each with the aliases that lead to it there
-# ("utf-16le" is a key of its own).
-set(standard_list_lines ${list_lines})
-list(REMOVE_ITEM standard_list_lines "widestring    utf-16le")
-list(FIND standard_list_lines "utf-7" at_utf7)
-list(INSERT standard_list_lines ${at_utf7} "utf-16" "utf-16be" "utf-16le")
-list(FIND standard_list_lines "windows-1250  windows1250" at_windows)
-list(INSERT standard_list_lines ${at_windows} "widestring")
+# ("utf-16le" is a key of its own; the WHATWG labels are not aliases).
+set(standard_list_lines
+  "''"
+  "big5          csBig5 cn-big5 big-five"
+  "cp-1250       cp1250"
+  "euc-jp        Extended_UNIX_Code_Packed_Format_for_Japanese csEUCPkdFmtJapanese ujis"
+  "euc-kr        csEUCKR"
+  "gb18030       csGB18030"
+  "gbk           CP936 MS936 windows-936 csGBK"
+  "ibm437        cp437 437 csPC8CodePage437"
+  "ibm850        cp850 850 csPC850Multilingual"
+  "ibm852        cp852 852 csPCp852"
+  "ibm866        cp866 866 csIBM866"
+  "iso-2022-jp   csISO2022JP"
+  "iso-8859-1    latin1 l1 ISO_8859-1:1987 iso-ir-100 IBM819 CP819 csISOLatin1"
+  "iso-8859-10   latin6 l6 ISO_8859-10:1992 iso-ir-157 csISOLatin6"
+  "iso-8859-11"
+  "iso-8859-13   latin7 l7"
+  "iso-8859-14   latin8 l8 ISO_8859-14:1998 iso-ir-199 iso-celtic"
+  "iso-8859-15   latin9"
+  "iso-8859-16   latin10 l10 ISO_8859-16:2001 iso-ir-226"
+  "iso-8859-2    latin2 l2 ISO_8859-2:1987 iso-ir-101 csISOLatin2"
+  "iso-8859-3    latin3 l3 ISO_8859-3:1988 iso-ir-109 csISOLatin3"
+  "iso-8859-4    latin4 l4 ISO_8859-4:1988 iso-ir-110 csISOLatin4"
+  "iso-8859-5    cyrillic ISO_8859-5:1988 iso-ir-144 csISOLatinCyrillic"
+  "iso-8859-6    arabic ISO_8859-6:1987 iso-ir-127 ECMA-114 ASMO-708 csISOLatinArabic"
+  "iso-8859-7    greek greek8 ISO_8859-7:1987 iso-ir-126 ELOT_928 ECMA-118 csISOLatinGreek"
+  "iso-8859-8    hebrew ISO_8859-8:1988 iso-ir-138 csISOLatinHebrew"
+  "iso-8859-8-i  csISO88598I"
+  "iso-8859-9    latin5 l5 ISO_8859-9:1989 iso-ir-148 csISOLatin5"
+  "koi8-r        csKOI8R koi8"
+  "koi8-u        csKOI8U"
+  "macintosh     mac csMacintosh"
+  "shift_jis     MS_Kanji csShiftJIS sjis"
+  "tis-620       TIS620-0 TIS620.2529-1 TIS620.2533-0 csTIS620"
+  "us-ascii      ascii ANSI_X3.4-1968 ANSI_X3.4-1986 ISO_646.irv:1991 ISO646-US iso-ir-6 us IBM367 cp367 csASCII 646"
+  "utf-16"
+  "utf-16be"
+  "utf-16le"
+  "utf-32        csUTF32"
+  "utf-32be      csUTF32BE"
+  "utf-32le      csUTF32LE"
+  "utf-7"
+  "utf-8         utf8"
+  "widestring"
+  "windows-1250  windows1250"
+  "windows-1251  cp1251 MS-CYRL cswindows1251"
+  "windows-1252  cp1252 MS-ANSI cswindows1252"
+  "windows-1253  cp1253 MS-GREEK cswindows1253"
+  "windows-1254  cp1254 MS-TURK cswindows1254"
+  "windows-1255  cp1255 MS-HEBR cswindows1255"
+  "windows-1256  cp1256 MS-ARAB cswindows1256"
+  "windows-1257  cp1257 WINBALTRIM cswindows1257"
+  "windows-1258  cp1258 cswindows1258"
+  "windows-874   cp874 cswindows874"
+  "x-cp1250"
+  "x-mac-cyrillic"
+  "x-user-defined")
 set(standard_list_hex "")
 foreach(line IN LISTS standard_list_lines)
   string(HEX "${line}" line_hex)
   string(APPEND standard_list_hex "${line_hex}0A")
 endforeach()
-wrenfold_conv_test(standard-list ARGS -S -l STATUS 0 LINES 25 STDERR STDOUT ${standard_list_hex})
-wrenfold_conv_test(standard-list-long ARGS --list --standard STATUS 0 LINES 25 STDERR STDOUT ${standard_list_hex})
+wrenfold_conv_test(standard-list ARGS -S -l STATUS 0 LINES 56 STDERR STDOUT ${standard_list_hex})
+wrenfold_conv_test(standard-list-long ARGS --list --standard STATUS 0 LINES 56 STDERR STDOUT ${standard_list_hex})
 wrenfold_conv_test(standard-list-with-more ARGS -S -l -c STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
 # UTF-7: the run state across reads, its failures with the offset where the

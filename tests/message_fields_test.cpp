@@ -72,13 +72,14 @@ TEST(MessageFieldValue, EncodedWordsAndRawBytes) {
     }
 }
 
-// The default fallback: windows-1252, once the library has it.
+// The default fallback: windows-1252. Raw bytes are read word by word, so
+// each word that is not UTF-8 is reported where its first such byte is.
 TEST(MessageFieldValue, RawBytesInWindows1252) {
-    if (!MessageCharsetKey("windows-1252")) GTEST_SKIP() << "the library has no windows-1252 yet";
+    ASSERT_TRUE(MessageCharsetKey("windows-1252"));
     std::vector<TFieldFault> faults;
     EXPECT_EQ(Hex(DecodeFieldValue("Andr\xE9 \x80", FallbackOf("windows-1252"), faults)),
               Hex("Andr\xC3\xA9 \xE2\x82\xAC"));
-    EXPECT_EQ(Offsets(faults), std::vector<std::size_t>{4});
+    EXPECT_EQ(Offsets(faults), (std::vector<std::size_t>{4, 6}));
 }
 
 struct TParameterCase {

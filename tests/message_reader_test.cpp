@@ -212,12 +212,10 @@ TReaderOptions Latin2Fallback() {
 
 TEST(MessageReader, TextInUtf8) { ExpectLogs(TextCases(), Latin2Fallback(), TBodyWanted::Text); }
 
-// Labels as web browsers and mail readers resolve them, once the library
-// has the WHATWG encodings.
+// Labels as web browsers and mail readers resolve them.
 TEST(MessageReader, CharsetLabelsAsTheWebHasThem) {
-    if (MessageCharsetKey("iso-8859-1") != "windows-1252") {
-        GTEST_SKIP() << "charset labels do not resolve by the WHATWG Encoding Standard yet";
-    }
+    EXPECT_EQ(MessageCharsetKey("iso-8859-1"), "windows-1252");
+    EXPECT_EQ(MessageCharsetKey("ks_c_5601-1987"), "euc-kr");
     const std::string log = EventLog("Content-Type: text/plain; charset=iso-8859-1\n\n\x80\n", {}, TBodyWanted::Text);
     EXPECT_EQ(EventLines(log, "body"), "body 1 \\xE2\\x82\\xAC\\x0A\n");
     EXPECT_EQ(EventLines(log, "fault"), "");

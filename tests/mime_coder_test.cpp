@@ -65,11 +65,7 @@ auto WholeBase64(TBase64Mode mode) {
 const auto kWholeQP = [](std::string_view text) { return WholeData(QPDecode(text)); };
 const auto kWholeQ = [](std::string_view text) { return WholeData(QDecode(text)); };
 
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
+using testing_support::Repeat;
 
 std::vector<TCoderCase> Cases() {
     using O = TFaultOutcome;

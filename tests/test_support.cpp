@@ -21,6 +21,13 @@ void SaveArguments(int argc, char** argv) { Arguments.assign(argv, argv + argc);
 
 const std::vector<std::string>& SavedArguments() { return Arguments; }
 
+std::string Repeat(std::string_view text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::string MailLikeBytes(std::size_t count) {
     std::string bytes;
     std::uint32_t state = 12345;

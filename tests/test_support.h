@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wrenfold {
@@ -20,6 +21,9 @@ const std::vector<std::string>& SavedArguments();
 
 // Bytes as hex, for failure messages.
 std::string Hex(const std::string& bytes);
+
+// `text` `times` times over.
+std::string Repeat(std::string_view text, std::size_t times);
 
 // Bytes of no pattern, as an attachment holds, the same for the same count.
 std::string MailLikeBytes(std::size_t count);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The standard charsets: the same names as the registry's, read and written
-// as today's standards define them (RFC 3629, RFC 2781, RFC 2152 and the
-// Unicode Consortium's mapping files), beside the system's own codecs and
-// never in the registry. The objects are readers and writers of the same
+// The standard charsets: the registry's names read and written as today's
+// standards define them (RFC 3629, RFC 2781, RFC 2152 and the Unicode
+// Consortium's mapping files), every encoding of the WHATWG Encoding
+// Standard as it defines them, UTF-32 and a few DOS code pages, beside the
+// system's own codecs and never in the registry. The objects are readers and writers of the same
 // framework, so streams work with them as with the system's.
 //
 // Readers and writers carry UTF-16 code units: a code point above U+FFFF is
@@ -60,8 +61,8 @@ private:
 std::unique_ptr<TCharReader> NewStandardReader(std::string_view charset);
 std::unique_ptr<TCharWriter> NewStandardWriter(std::string_view charset);
 
-// The standard keys, sorted: every key of the registry, and "utf-16",
-// "utf-16be" and "utf-16le".
+// The standard keys, sorted: every key of the registry, "utf-16", "utf-16be"
+// and "utf-16le", and the rest of the catalog (docs/charsets.md).
 std::span<const std::string_view> StandardCharsetKeys();
 
 // The registry's clone or the standard object, by family.

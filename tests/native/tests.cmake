@@ -18,6 +18,7 @@ target_sources(wrenfold-tests PRIVATE
   native/stray_threads_posix.cpp
   native/tool_run_posix.cpp
   native/standard_interop_test.cpp
+  native/standard_tables_peers_test.cpp
   native/utf7_iconv_test.cpp
   native/whatwg_peers_test.cpp
   native/web_labels_node_test.cpp)
@@ -85,9 +86,11 @@ wrenfold_so_hook_test(UnmatchedFinalizeKeepsTheLibrarysOwnLoad "attach|main: lib
 add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-replay)
 
 # The rows, tables and declarations in the tree are what the registration
-# lists (charsets.toml) and glibc's charmaps give.
+# lists (charsets.toml), glibc's charmaps and the WHATWG indexes of the npm
+# package under build/peers give; skipped (77) where that package is missing.
 add_test(NAME native.CharsetLists.GeneratedFilesAreCurrent
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/gen-code-tables --check)
+set_tests_properties(native.CharsetLists.GeneratedFilesAreCurrent PROPERTIES SKIP_RETURN_CODE 77)
 
 # wrenfold-conv's charset aliases against the names that Python, glibc and
 # ICU give each charset on this machine.

@@ -2,16 +2,20 @@
 // TextDecoder, which implements the WHATWG Encoding Standard: every label of
 // a row names, to node, one encoding; the name resolves to the row's key in
 // the web meaning; and node reads as the row's reader reads: every byte of a
-// single-byte charset, and text with a supplementary character in the UTF
-// forms. Skipped where node is not installed.
+// single-byte charset (but where node's ICU departs from the Standard, listed
+// below and checked against other peers in standard_tables_peers_test.cpp),
+// and text with a supplementary character in the UTF forms. Skipped where
+// node is not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charset/charsets.h"
@@ -65,6 +69,40 @@ std::string OursReading(std::string_view key, const std::string& bytes) {
     return out.empty() ? "." : out;
 }
 
+// Bytes that node reads otherwise than the Standard's index, by row.
+struct NodeDeparture {
+    std::string_view Key;
+    std::vector<int> Bytes;
+    const char* Why;
+};
+
+std::vector<int> ByteRange(int first, int last) {
+    std::vector<int> bytes;
+    for (int b = first; b <= last; ++b) bytes.push_back(b);
+    return bytes;
+}
+
+const std::vector<NodeDeparture>& NodeDepartures() {
+    static const std::vector<NodeDeparture> departures = {
+        {"ibm866", {0x1A, 0x1C, 0x7F}, "ICU's IBM table swaps these three controls"},
+        {"koi8-u", {0xAE, 0xBE}, "ICU's KOI8-U is RFC 2319's, with box drawings there"},
+        {"windows-874", {0xDB, 0xDC, 0xDD, 0xDE, 0xFC, 0xFD, 0xFE, 0xFF}, "ICU reads these as Private Use"},
+        // nodejs/node#60888: node 20.18.3 and later read windows-1252 as
+        // Latin-1, and give nothing for 0xFF.
+        {"windows-1252", ByteRange(0x80, 0xFF), "node reads it as Latin-1"},
+        {"windows-1253", {0xAA}, "ICU reads U+00AA, which the Standard leaves out"},
+        {"windows-1255", {0xCA}, "ICU's table lacks U+05BA"},
+    };
+    return departures;
+}
+
+bool NodeDepartsAt(std::string_view key, int byte) {
+    for (const NodeDeparture& d : NodeDepartures()) {
+        if (d.Key == key && std::find(d.Bytes.begin(), d.Bytes.end(), byte) != d.Bytes.end()) return true;
+    }
+    return false;
+}
+
 std::string FromHex(const std::string& hex) {
     std::string bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -100,9 +138,10 @@ TEST(StandardWebLabels, NodeReadsEachLabelAsTheRowsCodec) {
         SCOPED_TRACE("label " + label + " of " + std::string(row->Key));
         EXPECT_EQ(ResolveCharsetName(label, TCharsetFamily::Standard, TNameMeaning::Web).value_or("(nothing)"),
                   row->Key);
-        // Node's ICU has no ISO-8859-16, which the Standard lists.
+        // Node's ICU has no ISO-8859-16 and no x-user-defined, which the
+        // Standard lists.
         if (encoding == "-") {
-            EXPECT_EQ(row->Key, "iso-8859-16");
+            EXPECT_TRUE(row->Key == "iso-8859-16" || row->Key == "x-user-defined");
             continue;
         }
         encodings[row].insert(encoding);
@@ -111,6 +150,7 @@ TEST(StandardWebLabels, NodeReadsEachLabelAsTheRowsCodec) {
         ASSERT_EQ(readings.size(), 256 + sampleOrder.size());
         if (row->Kind == TRowKind::Table) {
             for (int b = 0; b < 256; ++b) {
+                if (NodeDepartsAt(row->Key, b)) continue;
                 EXPECT_EQ(OursReading(row->Key, std::string(1, static_cast<char>(b))), readings[b])
                     << "byte " << Hex(std::string(1, static_cast<char>(b)));
             }

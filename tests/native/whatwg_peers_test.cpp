@@ -31,10 +31,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "charset/names.h"
 #include "charset/standard.h"
 #include "charset/standard/chinese.h"
 #include "charset_test_support.h"
@@ -381,6 +385,47 @@ TEST(WhatwgLabels, AreTheEncodingsNodeTakesThemFor) {
         EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << glibc;
         if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
+}
+
+// Every label of the tsv names, in the web meaning, the row of its
+// encoding, and each row lists exactly its encoding's labels; the labels of
+// "replacement", which the catalog leaves out, name no charset.
+TEST(WhatwgLabels, ResolveToTheRowsOfTheirEncodings) {
+    const std::string tsv =
+        testing_support::ReadFile(testing_support::FixturesDir() + "/../../scripts/data/whatwg-labels.tsv");
+    ASSERT_FALSE(tsv.empty());
+    std::map<std::string, std::set<std::string>> labelsOf;
+    std::istringstream lines(tsv);
+    std::string line;
+    std::getline(lines, line);
+    while (line.starts_with("#")) std::getline(lines, line);  // through the column names
+    std::size_t count = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string label, encoding;
+        std::getline(fields, label, '\t');
+        std::getline(fields, encoding, '\t');
+        ++count;
+        // The registry's windows-1250 keeps its meaning; the Standard's is
+        // keyed by one of its labels.
+        const std::string key = encoding == "windows-1250" ? "x-cp1250" : encoding;
+        const std::optional<std::string> got = ResolveCharsetName(label, TCharsetFamily::Standard, TNameMeaning::Web);
+        if (encoding == "replacement") {
+            EXPECT_EQ(got.value_or("(nothing)"), "(nothing)") << label;
+            continue;
+        }
+        EXPECT_EQ(got.value_or("(nothing)"), key) << label;
+        labelsOf[key].insert(label);
+    }
+    EXPECT_EQ(count, 228u);
+    for (const auto& [key, labels] : labelsOf) {
+        const std::vector<std::string> listed = WebLabelsOf(key);
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), labels) << key;
+        EXPECT_EQ(listed.size(), labels.size()) << key << ": a label listed twice";
+    }
+    std::size_t rowsWithLabels = 0;
+    for (const std::string_view key : StandardCharsetKeys()) rowsWithLabels += WebLabelsOf(key).empty() ? 0 : 1;
+    EXPECT_EQ(rowsWithLabels, labelsOf.size()) << "a row lists labels that the tsv gives no encoding";
 }
 
 }  // namespace

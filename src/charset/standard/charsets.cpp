@@ -10,13 +10,39 @@
 #include "charset/standard/utf16.h"
 #include "charset/standard/utf7.h"
 #include "charset/standard/utf8.h"
+#include "charset/standard/whatwg.h"
 
 namespace wrenfold {
 
 namespace {
 
 constexpr TCharsetAlias kAliases[] = {
+    {"csBig5", "big5"},
+    {"cn-big5", "big5"},
+    {"big-five", "big5"},
     {"cp1250", "cp-1250"},
+    {"Extended_UNIX_Code_Packed_Format_for_Japanese", "euc-jp"},
+    {"csEUCPkdFmtJapanese", "euc-jp"},
+    {"ujis", "euc-jp"},
+    {"csEUCKR", "euc-kr"},
+    {"csGB18030", "gb18030"},
+    {"CP936", "gbk"},
+    {"MS936", "gbk"},
+    {"windows-936", "gbk"},
+    {"csGBK", "gbk"},
+    {"cp437", "ibm437"},
+    {"437", "ibm437"},
+    {"csPC8CodePage437", "ibm437"},
+    {"cp850", "ibm850"},
+    {"850", "ibm850"},
+    {"csPC850Multilingual", "ibm850"},
+    {"cp852", "ibm852"},
+    {"852", "ibm852"},
+    {"csPCp852", "ibm852"},
+    {"cp866", "ibm866"},
+    {"866", "ibm866"},
+    {"csIBM866", "ibm866"},
+    {"csISO2022JP", "iso-2022-jp"},
     {"latin1", "iso-8859-1"},
     {"l1", "iso-8859-1"},
     {"ISO_8859-1:1987", "iso-8859-1"},
@@ -77,11 +103,24 @@ constexpr TCharsetAlias kAliases[] = {
     {"ISO_8859-8:1988", "iso-8859-8"},
     {"iso-ir-138", "iso-8859-8"},
     {"csISOLatinHebrew", "iso-8859-8"},
+    {"csISO88598I", "iso-8859-8-i"},
     {"latin5", "iso-8859-9"},
     {"l5", "iso-8859-9"},
     {"ISO_8859-9:1989", "iso-8859-9"},
     {"iso-ir-148", "iso-8859-9"},
     {"csISOLatin5", "iso-8859-9"},
+    {"csKOI8R", "koi8-r"},
+    {"koi8", "koi8-r"},
+    {"csKOI8U", "koi8-u"},
+    {"mac", "macintosh"},
+    {"csMacintosh", "macintosh"},
+    {"MS_Kanji", "shift_jis"},
+    {"csShiftJIS", "shift_jis"},
+    {"sjis", "shift_jis"},
+    {"TIS620-0", "tis-620"},
+    {"TIS620.2529-1", "tis-620"},
+    {"TIS620.2533-0", "tis-620"},
+    {"csTIS620", "tis-620"},
     {"ascii", "us-ascii"},
     {"ANSI_X3.4-1968", "us-ascii"},
     {"ANSI_X3.4-1986", "us-ascii"},
@@ -93,9 +132,53 @@ constexpr TCharsetAlias kAliases[] = {
     {"cp367", "us-ascii"},
     {"csASCII", "us-ascii"},
     {"646", "us-ascii"},
+    {"csUTF32", "utf-32"},
+    {"csUTF32BE", "utf-32be"},
+    {"csUTF32LE", "utf-32le"},
     {"utf8", "utf-8"},
     {"windows1250", "windows-1250"},
+    {"cp1251", "windows-1251"},
+    {"MS-CYRL", "windows-1251"},
+    {"cswindows1251", "windows-1251"},
+    {"cp1252", "windows-1252"},
+    {"MS-ANSI", "windows-1252"},
+    {"cswindows1252", "windows-1252"},
+    {"cp1253", "windows-1253"},
+    {"MS-GREEK", "windows-1253"},
+    {"cswindows1253", "windows-1253"},
+    {"cp1254", "windows-1254"},
+    {"MS-TURK", "windows-1254"},
+    {"cswindows1254", "windows-1254"},
+    {"cp1255", "windows-1255"},
+    {"MS-HEBR", "windows-1255"},
+    {"cswindows1255", "windows-1255"},
+    {"cp1256", "windows-1256"},
+    {"MS-ARAB", "windows-1256"},
+    {"cswindows1256", "windows-1256"},
+    {"cp1257", "windows-1257"},
+    {"WINBALTRIM", "windows-1257"},
+    {"cswindows1257", "windows-1257"},
+    {"cp1258", "windows-1258"},
+    {"cswindows1258", "windows-1258"},
+    {"cp874", "windows-874"},
+    {"cswindows874", "windows-874"},
 };
+
+constexpr std::string_view kWebBig5[] = {"big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5"};
+
+constexpr std::string_view kWebEucJp[] = {"cseucpkdfmtjapanese", "euc-jp", "x-euc-jp"};
+
+constexpr std::string_view kWebEucKr[] = {"cseuckr",        "csksc56011987",  "euc-kr",  "iso-ir-149", "korean",
+                                          "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601", "ksc_5601",   "windows-949"};
+
+constexpr std::string_view kWebGb18030[] = {"gb18030"};
+
+constexpr std::string_view kWebGbk[] = {"chinese",    "csgb2312", "csiso58gb231280", "gb2312", "gb_2312",
+                                        "gb_2312-80", "gbk",      "iso-ir-58",       "x-gbk"};
+
+constexpr std::string_view kWebIbm866[] = {"866", "cp866", "csibm866", "ibm866"};
+
+constexpr std::string_view kWebIso2022Jp[] = {"csiso2022jp", "iso-2022-jp"};
 
 constexpr std::string_view kWebIso885910[] = {"csisolatin6", "iso-8859-10", "iso-ir-157", "iso8859-10",
                                               "iso885910",   "l6",          "latin6"};
@@ -133,6 +216,17 @@ constexpr std::string_view kWebIso88598[] = {"csiso88598e",  "csisolatinhebrew",
                                              "iso-8859-8-e", "iso-ir-138",       "iso8859-8", "iso88598",
                                              "iso_8859-8",   "iso_8859-8:1988",  "visual"};
 
+constexpr std::string_view kWebIso88598I[] = {"csiso88598i", "iso-8859-8-i", "logical"};
+
+constexpr std::string_view kWebKoi8R[] = {"cskoi8r", "koi", "koi8", "koi8-r", "koi8_r"};
+
+constexpr std::string_view kWebKoi8U[] = {"koi8-ru", "koi8-u"};
+
+constexpr std::string_view kWebMacintosh[] = {"csmacintosh", "mac", "macintosh", "x-mac-roman"};
+
+constexpr std::string_view kWebShiftJis[] = {"csshiftjis", "ms932", "ms_kanji",    "shift-jis",
+                                             "shift_jis",  "sjis",  "windows-31j", "x-sjis"};
+
 constexpr std::string_view kWebUtf16be[] = {"unicodefffe", "utf-16be"};
 
 constexpr std::string_view kWebUtf16le[] = {"csunicode",   "iso-10646-ucs-2", "ucs-2",   "unicode",
@@ -141,38 +235,109 @@ constexpr std::string_view kWebUtf16le[] = {"csunicode",   "iso-10646-ucs-2", "u
 constexpr std::string_view kWebUtf8[] = {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8",
                                          "x-unicode20utf8"};
 
+constexpr std::string_view kWebWindows1251[] = {"cp1251", "windows-1251", "x-cp1251"};
+
+constexpr std::string_view kWebWindows1252[] = {
+    "ansi_x3.4-1968", "ascii",        "cp1252",   "cp819",      "csisolatin1",     "ibm819", "iso-8859-1",
+    "iso-ir-100",     "iso8859-1",    "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1",     "latin1",
+    "us-ascii",       "windows-1252", "x-cp1252"};
+
+constexpr std::string_view kWebWindows1253[] = {"cp1253", "windows-1253", "x-cp1253"};
+
+constexpr std::string_view kWebWindows1254[] = {"cp1254",    "csisolatin5", "iso-8859-9",   "iso-ir-148",
+                                                "iso8859-9", "iso88599",    "iso_8859-9",   "iso_8859-9:1989",
+                                                "l5",        "latin5",      "windows-1254", "x-cp1254"};
+
+constexpr std::string_view kWebWindows1255[] = {"cp1255", "windows-1255", "x-cp1255"};
+
+constexpr std::string_view kWebWindows1256[] = {"cp1256", "windows-1256", "x-cp1256"};
+
+constexpr std::string_view kWebWindows1257[] = {"cp1257", "windows-1257", "x-cp1257"};
+
+constexpr std::string_view kWebWindows1258[] = {"cp1258", "windows-1258", "x-cp1258"};
+
+constexpr std::string_view kWebWindows874[] = {"dos-874",   "iso-8859-11", "iso8859-11",
+                                               "iso885911", "tis-620",     "windows-874"};
+
+constexpr std::string_view kWebXCp1250[] = {"cp1250", "windows-1250", "x-cp1250"};
+
+constexpr std::string_view kWebXMacCyrillic[] = {"x-mac-cyrillic", "x-mac-ukrainian"};
+
+constexpr std::string_view kWebXUserDefined[] = {"x-user-defined"};
+
 // clang-format off
 constexpr TCharsetRow kRows[] = {
     {.Key = "", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_1Table, .Reverse = &standard::StdIso8859_1Reverse, .Mime = "ISO-8859-1"},
-    {.Key = "cp-1250", .Kind = TRowKind::Table, .Table = &standard::StdCp1250Table, .Reverse = &standard::StdCp1250Reverse, .Mime = "windows-1250", .Aliases = std::span(kAliases + 0, 1)},
-    {.Key = "iso-8859-1", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_1Table, .Reverse = &standard::StdIso8859_1Reverse, .Mime = "ISO-8859-1", .Aliases = std::span(kAliases + 1, 7)},
-    {.Key = "iso-8859-10", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_10Table, .Reverse = &standard::StdIso8859_10Reverse, .Mime = "ISO-8859-10", .Aliases = std::span(kAliases + 8, 5), .WebLabels = kWebIso885910},
+    {.Key = "big5", .Kind = TRowKind::Factory, .Factory = &standard::Big5Codec, .Mime = "Big5", .Aliases = std::span(kAliases + 0, 3), .WebLabels = kWebBig5},
+    {.Key = "cp-1250", .Kind = TRowKind::Table, .Table = &standard::StdCp1250Table, .Reverse = &standard::StdCp1250Reverse, .Mime = "windows-1250", .Aliases = std::span(kAliases + 3, 1)},
+    {.Key = "euc-jp", .Kind = TRowKind::Factory, .Factory = &standard::EucJpCodec, .Mime = "EUC-JP", .Aliases = std::span(kAliases + 4, 3), .WebLabels = kWebEucJp},
+    {.Key = "euc-kr", .Kind = TRowKind::Factory, .Factory = &standard::EucKrCodec, .Mime = "EUC-KR", .Aliases = std::span(kAliases + 7, 1), .WebLabels = kWebEucKr},
+    {.Key = "gb18030", .Kind = TRowKind::Factory, .Factory = &standard::Gb18030Codec, .Mime = "GB18030", .Aliases = std::span(kAliases + 8, 1), .WebLabels = kWebGb18030},
+    {.Key = "gbk", .Kind = TRowKind::Factory, .Factory = &standard::GbkCodec, .Mime = "GBK", .Aliases = std::span(kAliases + 9, 4), .WebLabels = kWebGbk},
+    {.Key = "ibm437", .Kind = TRowKind::Table, .Table = &standard::StdIbm437Table, .Reverse = &standard::StdIbm437Reverse, .Mime = "IBM437", .Aliases = std::span(kAliases + 13, 3)},
+    {.Key = "ibm850", .Kind = TRowKind::Table, .Table = &standard::StdIbm850Table, .Reverse = &standard::StdIbm850Reverse, .Mime = "IBM850", .Aliases = std::span(kAliases + 16, 3)},
+    {.Key = "ibm852", .Kind = TRowKind::Table, .Table = &standard::StdIbm852Table, .Reverse = &standard::StdIbm852Reverse, .Mime = "IBM852", .Aliases = std::span(kAliases + 19, 3)},
+    {.Key = "ibm866", .Kind = TRowKind::Table, .Table = &standard::StdIbm866Table, .Reverse = &standard::StdIbm866Reverse, .Mime = "IBM866", .Aliases = std::span(kAliases + 22, 3), .WebLabels = kWebIbm866},
+    {.Key = "iso-2022-jp", .Kind = TRowKind::Factory, .Factory = &standard::Iso2022JpCodec, .Mime = "ISO-2022-JP", .Aliases = std::span(kAliases + 25, 1), .WebLabels = kWebIso2022Jp},
+    {.Key = "iso-8859-1", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_1Table, .Reverse = &standard::StdIso8859_1Reverse, .Mime = "ISO-8859-1", .Aliases = std::span(kAliases + 26, 7)},
+    {.Key = "iso-8859-10", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_10Table, .Reverse = &standard::StdIso8859_10Reverse, .Mime = "ISO-8859-10", .Aliases = std::span(kAliases + 33, 5), .WebLabels = kWebIso885910},
     {.Key = "iso-8859-11", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_11Table, .Reverse = &standard::StdIso8859_11Reverse, .Mime = "ISO-8859-11"},
-    {.Key = "iso-8859-13", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_13Table, .Reverse = &standard::StdIso8859_13Reverse, .Mime = "ISO-8859-13", .Aliases = std::span(kAliases + 13, 2), .WebLabels = kWebIso885913},
-    {.Key = "iso-8859-14", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_14Table, .Reverse = &standard::StdIso8859_14Reverse, .Mime = "ISO-8859-14", .Aliases = std::span(kAliases + 15, 5), .WebLabels = kWebIso885914},
-    {.Key = "iso-8859-15", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_15Table, .Reverse = &standard::StdIso8859_15Reverse, .Mime = "ISO-8859-15", .Aliases = std::span(kAliases + 20, 1), .WebLabels = kWebIso885915},
-    {.Key = "iso-8859-16", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_16Table, .Reverse = &standard::StdIso8859_16Reverse, .Mime = "ISO-8859-16", .Aliases = std::span(kAliases + 21, 4), .WebLabels = kWebIso885916},
-    {.Key = "iso-8859-2", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_2Table, .Reverse = &standard::StdIso8859_2Reverse, .Mime = "ISO-8859-2", .Aliases = std::span(kAliases + 25, 5), .WebLabels = kWebIso88592},
-    {.Key = "iso-8859-3", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_3Table, .Reverse = &standard::StdIso8859_3Reverse, .Mime = "ISO-8859-3", .Aliases = std::span(kAliases + 30, 5), .WebLabels = kWebIso88593},
-    {.Key = "iso-8859-4", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_4Table, .Reverse = &standard::StdIso8859_4Reverse, .Mime = "ISO-8859-4", .Aliases = std::span(kAliases + 35, 5), .WebLabels = kWebIso88594},
-    {.Key = "iso-8859-5", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_5Table, .Reverse = &standard::StdIso8859_5Reverse, .Mime = "ISO-8859-5", .Aliases = std::span(kAliases + 40, 4), .WebLabels = kWebIso88595},
-    {.Key = "iso-8859-6", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_6Table, .Reverse = &standard::StdIso8859_6Reverse, .Mime = "ISO-8859-6", .Aliases = std::span(kAliases + 44, 6), .WebLabels = kWebIso88596},
-    {.Key = "iso-8859-7", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_7Table, .Reverse = &standard::StdIso8859_7Reverse, .Mime = "ISO-8859-7", .Aliases = std::span(kAliases + 50, 7), .WebLabels = kWebIso88597},
-    {.Key = "iso-8859-8", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_8Table, .Reverse = &standard::StdIso8859_8Reverse, .Mime = "ISO-8859-8", .Aliases = std::span(kAliases + 57, 4), .WebLabels = kWebIso88598},
-    {.Key = "iso-8859-9", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_9Table, .Reverse = &standard::StdIso8859_9Reverse, .Mime = "ISO-8859-9", .Aliases = std::span(kAliases + 61, 5)},
-    {.Key = "us-ascii", .Kind = TRowKind::Table, .Table = &standard::StdUsAsciiTable, .Reverse = &standard::StdUsAsciiReverse, .Mime = "US-ASCII", .Aliases = std::span(kAliases + 66, 11)},
+    {.Key = "iso-8859-13", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_13Table, .Reverse = &standard::StdIso8859_13Reverse, .Mime = "ISO-8859-13", .Aliases = std::span(kAliases + 38, 2), .WebLabels = kWebIso885913},
+    {.Key = "iso-8859-14", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_14Table, .Reverse = &standard::StdIso8859_14Reverse, .Mime = "ISO-8859-14", .Aliases = std::span(kAliases + 40, 5), .WebLabels = kWebIso885914},
+    {.Key = "iso-8859-15", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_15Table, .Reverse = &standard::StdIso8859_15Reverse, .Mime = "ISO-8859-15", .Aliases = std::span(kAliases + 45, 1), .WebLabels = kWebIso885915},
+    {.Key = "iso-8859-16", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_16Table, .Reverse = &standard::StdIso8859_16Reverse, .Mime = "ISO-8859-16", .Aliases = std::span(kAliases + 46, 4), .WebLabels = kWebIso885916},
+    {.Key = "iso-8859-2", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_2Table, .Reverse = &standard::StdIso8859_2Reverse, .Mime = "ISO-8859-2", .Aliases = std::span(kAliases + 50, 5), .WebLabels = kWebIso88592},
+    {.Key = "iso-8859-3", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_3Table, .Reverse = &standard::StdIso8859_3Reverse, .Mime = "ISO-8859-3", .Aliases = std::span(kAliases + 55, 5), .WebLabels = kWebIso88593},
+    {.Key = "iso-8859-4", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_4Table, .Reverse = &standard::StdIso8859_4Reverse, .Mime = "ISO-8859-4", .Aliases = std::span(kAliases + 60, 5), .WebLabels = kWebIso88594},
+    {.Key = "iso-8859-5", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_5Table, .Reverse = &standard::StdIso8859_5Reverse, .Mime = "ISO-8859-5", .Aliases = std::span(kAliases + 65, 4), .WebLabels = kWebIso88595},
+    {.Key = "iso-8859-6", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_6Table, .Reverse = &standard::StdIso8859_6Reverse, .Mime = "ISO-8859-6", .Aliases = std::span(kAliases + 69, 6), .WebLabels = kWebIso88596},
+    {.Key = "iso-8859-7", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_7Table, .Reverse = &standard::StdIso8859_7Reverse, .Mime = "ISO-8859-7", .Aliases = std::span(kAliases + 75, 7), .WebLabels = kWebIso88597},
+    {.Key = "iso-8859-8", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_8Table, .Reverse = &standard::StdIso8859_8Reverse, .Mime = "ISO-8859-8", .Aliases = std::span(kAliases + 82, 4), .WebLabels = kWebIso88598},
+    {.Key = "iso-8859-8-i", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_8Table, .Reverse = &standard::StdIso8859_8Reverse, .Mime = "ISO-8859-8-I", .Aliases = std::span(kAliases + 86, 1), .WebLabels = kWebIso88598I},
+    {.Key = "iso-8859-9", .Kind = TRowKind::Table, .Table = &standard::StdIso8859_9Table, .Reverse = &standard::StdIso8859_9Reverse, .Mime = "ISO-8859-9", .Aliases = std::span(kAliases + 87, 5)},
+    {.Key = "koi8-r", .Kind = TRowKind::Table, .Table = &standard::StdKoi8RTable, .Reverse = &standard::StdKoi8RReverse, .Mime = "KOI8-R", .Aliases = std::span(kAliases + 92, 2), .WebLabels = kWebKoi8R},
+    {.Key = "koi8-u", .Kind = TRowKind::Table, .Table = &standard::StdKoi8UTable, .Reverse = &standard::StdKoi8UReverse, .Mime = "KOI8-U", .Aliases = std::span(kAliases + 94, 1), .WebLabels = kWebKoi8U},
+    {.Key = "macintosh", .Kind = TRowKind::Table, .Table = &standard::StdMacintoshTable, .Reverse = &standard::StdMacintoshReverse, .Mime = "macintosh", .Aliases = std::span(kAliases + 95, 2), .WebLabels = kWebMacintosh},
+    {.Key = "shift_jis", .Kind = TRowKind::Factory, .Factory = &standard::ShiftJisCodec, .Mime = "Shift_JIS", .Aliases = std::span(kAliases + 97, 3), .WebLabels = kWebShiftJis},
+    {.Key = "tis-620", .Kind = TRowKind::Table, .Table = &standard::StdTis620Table, .Reverse = &standard::StdTis620Reverse, .Mime = "TIS-620", .Aliases = std::span(kAliases + 100, 4)},
+    {.Key = "us-ascii", .Kind = TRowKind::Table, .Table = &standard::StdUsAsciiTable, .Reverse = &standard::StdUsAsciiReverse, .Mime = "US-ASCII", .Aliases = std::span(kAliases + 104, 11)},
     {.Key = "utf-16", .Kind = TRowKind::Factory, .Factory = &standard::Utf16Codec, .Mime = "UTF-16"},
     {.Key = "utf-16be", .Kind = TRowKind::Factory, .Factory = &standard::Utf16BeCodec, .Mime = "UTF-16BE", .WebLabels = kWebUtf16be},
     {.Key = "utf-16le", .Kind = TRowKind::Factory, .Factory = &standard::Utf16LeCodec, .Mime = "UTF-16LE", .WebLabels = kWebUtf16le},
+    {.Key = "utf-32", .Kind = TRowKind::Factory, .Factory = &standard::Utf32Codec, .Mime = "UTF-32", .Aliases = std::span(kAliases + 115, 1)},
+    {.Key = "utf-32be", .Kind = TRowKind::Factory, .Factory = &standard::Utf32BeCodec, .Mime = "UTF-32BE", .Aliases = std::span(kAliases + 116, 1)},
+    {.Key = "utf-32le", .Kind = TRowKind::Factory, .Factory = &standard::Utf32LeCodec, .Mime = "UTF-32LE", .Aliases = std::span(kAliases + 117, 1)},
     {.Key = "utf-7", .Kind = TRowKind::Factory, .Factory = &standard::Utf7Codec, .Mime = "UTF-7"},
-    {.Key = "utf-8", .Kind = TRowKind::Factory, .Factory = &standard::Utf8Codec, .Mime = "UTF-8", .Aliases = std::span(kAliases + 77, 1), .WebLabels = kWebUtf8},
+    {.Key = "utf-8", .Kind = TRowKind::Factory, .Factory = &standard::Utf8Codec, .Mime = "UTF-8", .Aliases = std::span(kAliases + 118, 1), .WebLabels = kWebUtf8},
     {.Key = "widestring", .Kind = TRowKind::Factory, .Factory = &standard::Utf16LeCodec, .Mime = "UTF-16LE"},
-    {.Key = "windows-1250", .Kind = TRowKind::Table, .Table = &standard::StdCp1250Table, .Reverse = &standard::StdCp1250Reverse, .Mime = "windows-1250", .Aliases = std::span(kAliases + 78, 1)},
+    {.Key = "windows-1250", .Kind = TRowKind::Table, .Table = &standard::StdCp1250Table, .Reverse = &standard::StdCp1250Reverse, .Mime = "windows-1250", .Aliases = std::span(kAliases + 119, 1)},
+    {.Key = "windows-1251", .Kind = TRowKind::Table, .Table = &standard::StdWindows1251Table, .Reverse = &standard::StdWindows1251Reverse, .Mime = "windows-1251", .Aliases = std::span(kAliases + 120, 3), .WebLabels = kWebWindows1251},
+    {.Key = "windows-1252", .Kind = TRowKind::Table, .Table = &standard::StdWindows1252Table, .Reverse = &standard::StdWindows1252Reverse, .Mime = "windows-1252", .Aliases = std::span(kAliases + 123, 3), .WebLabels = kWebWindows1252},
+    {.Key = "windows-1253", .Kind = TRowKind::Table, .Table = &standard::StdWindows1253Table, .Reverse = &standard::StdWindows1253Reverse, .Mime = "windows-1253", .Aliases = std::span(kAliases + 126, 3), .WebLabels = kWebWindows1253},
+    {.Key = "windows-1254", .Kind = TRowKind::Table, .Table = &standard::StdWindows1254Table, .Reverse = &standard::StdWindows1254Reverse, .Mime = "windows-1254", .Aliases = std::span(kAliases + 129, 3), .WebLabels = kWebWindows1254},
+    {.Key = "windows-1255", .Kind = TRowKind::Table, .Table = &standard::StdWindows1255Table, .Reverse = &standard::StdWindows1255Reverse, .Mime = "windows-1255", .Aliases = std::span(kAliases + 132, 3), .WebLabels = kWebWindows1255},
+    {.Key = "windows-1256", .Kind = TRowKind::Table, .Table = &standard::StdWindows1256Table, .Reverse = &standard::StdWindows1256Reverse, .Mime = "windows-1256", .Aliases = std::span(kAliases + 135, 3), .WebLabels = kWebWindows1256},
+    {.Key = "windows-1257", .Kind = TRowKind::Table, .Table = &standard::StdWindows1257Table, .Reverse = &standard::StdWindows1257Reverse, .Mime = "windows-1257", .Aliases = std::span(kAliases + 138, 3), .WebLabels = kWebWindows1257},
+    {.Key = "windows-1258", .Kind = TRowKind::Table, .Table = &standard::StdWindows1258Table, .Reverse = &standard::StdWindows1258Reverse, .Mime = "windows-1258", .Aliases = std::span(kAliases + 141, 2), .WebLabels = kWebWindows1258},
+    {.Key = "windows-874", .Kind = TRowKind::Table, .Table = &standard::StdWindows874Table, .Reverse = &standard::StdWindows874Reverse, .Mime = "windows-874", .Aliases = std::span(kAliases + 143, 2), .WebLabels = kWebWindows874},
+    {.Key = "x-cp1250", .Kind = TRowKind::Table, .Table = &standard::StdWindows1250Table, .Reverse = &standard::StdWindows1250Reverse, .Mime = "windows-1250", .WebLabels = kWebXCp1250},
+    {.Key = "x-mac-cyrillic", .Kind = TRowKind::Table, .Table = &standard::StdXMacCyrillicTable, .Reverse = &standard::StdXMacCyrillicReverse, .Mime = "x-mac-cyrillic", .WebLabels = kWebXMacCyrillic},
+    {.Key = "x-user-defined", .Kind = TRowKind::Table, .Table = &standard::StdXUserDefinedTable, .Reverse = &standard::StdXUserDefinedReverse, .Mime = "x-user-defined", .WebLabels = kWebXUserDefined},
 };
 // clang-format on
 
 constexpr std::string_view kKeys[] = {"",
+                                      "big5",
                                       "cp-1250",
+                                      "euc-jp",
+                                      "euc-kr",
+                                      "gb18030",
+                                      "gbk",
+                                      "ibm437",
+                                      "ibm850",
+                                      "ibm852",
+                                      "ibm866",
+                                      "iso-2022-jp",
                                       "iso-8859-1",
                                       "iso-8859-10",
                                       "iso-8859-11",
@@ -187,15 +352,36 @@ constexpr std::string_view kKeys[] = {"",
                                       "iso-8859-6",
                                       "iso-8859-7",
                                       "iso-8859-8",
+                                      "iso-8859-8-i",
                                       "iso-8859-9",
+                                      "koi8-r",
+                                      "koi8-u",
+                                      "macintosh",
+                                      "shift_jis",
+                                      "tis-620",
                                       "us-ascii",
                                       "utf-16",
                                       "utf-16be",
                                       "utf-16le",
+                                      "utf-32",
+                                      "utf-32be",
+                                      "utf-32le",
                                       "utf-7",
                                       "utf-8",
                                       "widestring",
-                                      "windows-1250"};
+                                      "windows-1250",
+                                      "windows-1251",
+                                      "windows-1252",
+                                      "windows-1253",
+                                      "windows-1254",
+                                      "windows-1255",
+                                      "windows-1256",
+                                      "windows-1257",
+                                      "windows-1258",
+                                      "windows-874",
+                                      "x-cp1250",
+                                      "x-mac-cyrillic",
+                                      "x-user-defined"};
 static_assert(std::is_sorted(std::begin(kKeys), std::end(kKeys)));
 
 }  // namespace

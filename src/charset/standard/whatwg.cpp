@@ -20,7 +20,23 @@ std::unique_ptr<TCharWriter> Writer(std::string_view name) {
     return std::make_unique<TMultiByteWriter<TCodec>>(name);
 }
 
+template <class TCodec>
+constexpr TCodecFactory Factory() {
+    return {&Reader<TCodec>, &Writer<TCodec>};
+}
+
 }  // namespace
+
+constexpr TCodecFactory ShiftJisCodec = Factory<TShiftJis>();
+constexpr TCodecFactory EucJpCodec = Factory<TEucJp>();
+constexpr TCodecFactory Iso2022JpCodec = Factory<TIso2022Jp>();
+constexpr TCodecFactory GbkCodec = Factory<TGbk>();
+constexpr TCodecFactory Gb18030Codec = Factory<TGb18030>();
+constexpr TCodecFactory Big5Codec = Factory<TBig5>();
+constexpr TCodecFactory EucKrCodec = Factory<TEucKr>();
+constexpr TCodecFactory Utf32Codec = Factory<TUtf32<TUtf32Form::Marked>>();
+constexpr TCodecFactory Utf32LeCodec = Factory<TUtf32<TUtf32Form::Little>>();
+constexpr TCodecFactory Utf32BeCodec = Factory<TUtf32<TUtf32Form::Big>>();
 
 std::unique_ptr<TCharReader> NewShiftJisReader() { return Reader<TShiftJis>("shift_jis"); }
 std::unique_ptr<TCharWriter> NewShiftJisWriter() { return Writer<TShiftJis>("shift_jis"); }

@@ -9,11 +9,13 @@
 // EMalformed, having taken the refused bytes and given back those the
 // decoder reads again. Their steps also run over whole buffers
 // (multi_byte.h: DecodeBuffer, EncodeBuffer with the codec classes of
-// japanese.h, chinese.h, korean.h and utf32.h).
+// japanese.h, chinese.h, korean.h and utf32.h). The factories make the same
+// objects for the registration list's rows, named by the row's key.
 
 #include <memory>
 
 #include "charset/charrw.h"
+#include "charset/codec_factory.h"
 
 namespace wrenfold::standard {
 
@@ -38,5 +40,16 @@ std::unique_ptr<TCharReader> NewUtf32LeReader();
 std::unique_ptr<TCharWriter> NewUtf32LeWriter();
 std::unique_ptr<TCharReader> NewUtf32BeReader();
 std::unique_ptr<TCharWriter> NewUtf32BeWriter();
+
+extern const TCodecFactory ShiftJisCodec;
+extern const TCodecFactory EucJpCodec;
+extern const TCodecFactory Iso2022JpCodec;
+extern const TCodecFactory GbkCodec;
+extern const TCodecFactory Gb18030Codec;
+extern const TCodecFactory Big5Codec;
+extern const TCodecFactory EucKrCodec;
+extern const TCodecFactory Utf32Codec;
+extern const TCodecFactory Utf32LeCodec;
+extern const TCodecFactory Utf32BeCodec;
 
 }  // namespace wrenfold::standard
