@@ -153,10 +153,12 @@ const std::vector<TLogCase>& TransferCases() {
          "fault @53 1: \"=\" begins neither an escape of two hexadecimal digits nor a soft line break\n"
          "body 1 ab=c=ZZ d\\x0A\nend 1 @61 size=10\nmessage end @61\n"},
         // A character that does not belong is passed over; a quantum the end
-        // cuts short is decoded as far as it goes.
+        // cuts short is decoded as far as it goes, and reported.
         {"Base64", "Content-Transfer-Encoding: BASE64\n\nZm9v\nYm*Fy\r\nYg\n",
          "message 1 @0\nfield HEADER Content-Transfer-Encoding: BASE64\npart 1 text/plain encoding=base64\n"
-         "fault @42 1: byte 0x2A is not a base64 character\nbody 1 foobarb\nend 1 @50 size=7\nmessage end @50\n"},
+         "fault @42 1: byte 0x2A is not a base64 character\nbody 1 foobar\n"
+         "fault @47 1: the input ends inside a quantum: decoded as far as it goes\nbody 1 b\nend 1 @50 size=7\n"
+         "message end @50\n"},
         {"Unknown", "Content-Transfer-Encoding: x-uuencode\n\nbegin 644 f\n",
          "message 1 @0\nfield HEADER Content-Transfer-Encoding: x-uuencode\n"
          "fault @0 HEADER: unknown transfer encoding 'x-uuencode': the body is given as it stands\n"

@@ -75,11 +75,20 @@ const DecodeCase kLinesBase64[] = {
 const DecodeCase kLenientBase64[] = {
     {"WhiteSpaceSkipped", "Zm9v YmFy\t\r\n", "foobar", true, -1, "", 0},
     {"OtherCharacterSkippedAndCounted", "Zm9v*Ym-Fy", "foobar", true, 4, "byte 0x2A", 2},
-    {"MissingPadding", "Zm9vZg", "foof", true, -1, "", 0},
+    // A quantum that the end cuts short is decoded as far as it goes, and
+    // reported, as Python's email package salvages it.
+    {"MissingPadding", "Zm9vZg", "foof", true, 4, "ends inside a quantum: decoded as far as it goes", 1},
+    {"ThreeCharacters", "XXX", "]u", true, 0, "ends inside a quantum", 1},
+    {"TwoCharacters", "ab", "i", true, 0, "ends inside a quantum", 1},
+    {"PaddingCutShort", "abcdef=", "i\xB7\x1Dy", true, 4, "padding is not complete", 1},
     {"LoneCharacterAtTheEnd", "Zm9vZ", "foo", true, 4, "lone", 1},
     {"PaddingEndsTheData", "Zg==Zm9v", "f", true, 4, "after the padding", 4},
-    {"StrayPad", "Zg=a", "\x66\x06", true, 3, "inside a quantum", 1},
-    {"EarlyPad", "Z=g=", "f", true, 1, "first or second", 1},
+    {"StrayPad", "Zg=a", "\x66\x06", true, 3, "inside a quantum", 2},
+    // The "=" is skipped and the data after it read on: one fault for it,
+    // and one for the quantum that the end cuts short (7 characters left).
+    {"DataAfterAStrayPad", "Zg=aZm9v", "\x66\x06\x99\x9B\xDB", true, 3, "\"=\" inside a quantum, skipped", 2},
+    {"WholeQuantaAfterAStrayPad", "Zg=aZm9vw", "\x66\x06\x99\x9B\xDB\xF0", true, 3, "\"=\" inside a quantum", 1},
+    {"EarlyPad", "Z=g=", "f", true, 1, "first or second", 2},
 };
 
 TEST(MimeBase64Decode, StrictTable) {

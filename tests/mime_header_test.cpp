@@ -80,8 +80,21 @@ TEST(MimeHeaderDecode, Table) {
          "a  b",
          {}},
         {"UnknownCharset", "=?x-unknown?q?a?= b", "=?x-unknown?q?a?= b", {0}},
-        {"BadBase64", "ok =?utf-8?b?w6k*?=", "ok =?utf-8?b?w6k*?=", {3}},
-        {"BadQ", "=?utf-8?q?a=?=", "=?utf-8?q?a=?=", {0}},
+        // Decoded as far as they go, as Python and GMime read them.
+        {"BadBase64", "ok =?utf-8?b?w6k*?=", "ok \xC3\xA9", {16}},
+        {"BadQ", "=?utf-8?q?a=?=", "a=", {11}},
+        {"BadEscapeAmongGoodOnes", "=?iso-8859-1?Q?andr=e9=zz?=", "andr\xC3\xA9=zz", {22}},
+        {"QFaultAfterAnEscape", "=?us-ascii?q?=41=ZZ?=", "A=ZZ", {16}},
+        {"UnpaddedB", "=?utf-8?b?YQ?=", "a", {}},
+        {"KeptWordSpaceDecodedWord", "=?bad?q?a?= =?utf-8?q?b?=", "=?bad?q?a?= b", {0}},
+        {"TwoCharsetsEightBit", "=?iso-8859-1?q?=E9?= =?iso-8859-2?q?=B1?=", "\xC3\xA9\xC4\x85", {}},
+        {"Unknown8bitIsRawBytes", "=?unknown-8bit?q?caf=C3=A9?=", "caf\xC3\xA9", {}},
+        {"RawUtf8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         {}},
         {"NotUtf8", "=?utf-8?q?=FF?=", "=?utf-8?q?=FF?=", {0}},
         {"KeptWordKeepsItsSpace", "=?utf-8?q?a?= =?bad?q?b?=", "a =?bad?q?b?=", {14}},
         {"OffsetBeforeUnfolding", "x\r\n =?bad?q?a?=", "x =?bad?q?a?=", {4}},

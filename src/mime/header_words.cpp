@@ -8,7 +8,11 @@
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/charset_text.h"
+#include "mime/message/charsets.h"
+#include "mime/message/field_value.h"
+#include "mime/message/transfer.h"
 #include "mime/q_encoding.h"
+#include "text/ascii.h"
 #include "text/utf.h"
 
 namespace wrenfold::mime {
@@ -92,31 +96,36 @@ enum class TKind : std::uint8_t { Text, Decoded, Kept };
 struct TPiece {
     TKind Kind = TKind::Text;
     std::string Text;
-    // Decoded words before they are read in their charset.
+    // Decoded words before they are read in their charset; an empty key
+    // for raw bytes ("unknown-8bit"), read as raw text is.
     std::string Key;
     std::string Bytes;
-    std::int64_t Offset = 0;
+    std::int64_t Offset = 0;  // in the value as given
+    std::size_t Begin = 0;    // in the unfolded value
 };
 
-// The word's bytes, or the reason it stays as it stands.
-std::optional<std::string> WordBytes(const TWord& word, std::string& why) {
-    if (word.Encoding == 'Q') {
-        TDecodeResult q = QDecode(word.Encoded);
-        if (q.HaveFault) {
-            why = "bad Q encoding: " + q.Fault.Message;
-            return std::nullopt;
-        }
-        return std::move(q.Data);
+// The key a word's charset label names: the web's meaning of labels for the
+// standard codecs, as mail readers take them; none where the label says
+// only that the bytes are raw ("unknown-8bit"). False when it names no
+// charset of the family.
+bool WordKey(std::string_view label, TCharsetFamily family, std::string& key) {
+    key.clear();
+    if (family == TCharsetFamily::Standard) {
+        const TCharsetChoice choice = ChooseCharset(label);
+        if (choice.Kind == TCharsetChoice::TKind::Known) key = choice.Key;
+        return choice.Kind != TCharsetChoice::TKind::Unknown;
     }
-    // Writers leave the padding out often enough, as readers allow.
-    std::string encoded(word.Encoded);
-    if (encoded.size() % 4 >= 2) encoded.append(4 - encoded.size() % 4, '=');
-    TDecodeResult b = Base64Decode(encoded, TBase64Mode::Strict);
-    if (!b.Ok) {
-        why = "bad base64: " + b.Fault.Message;
-        return std::nullopt;
-    }
-    return std::move(b.Data);
+    if (text::EqualAsciiNoCase(label, "unknown-8bit")) return true;
+    std::optional<std::string> found = CharsetFor(label, family);
+    if (found) key = *found;
+    return found.has_value();
+}
+
+// Words that may be read as one text, since writers split a character
+// across two of them: not raw bytes, nor UTF-16, whose words each carry
+// their own byte order mark.
+bool JoinsWith(const TPiece& a, const TPiece& b) {
+    return a.Key == b.Key && !a.Key.empty() && !a.Key.starts_with("utf-16");
 }
 
 void Keep(TPiece& piece, std::string why, std::vector<TMimeFault>& faults) {
@@ -133,7 +142,7 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, T
         if (pieces[i].Kind == TKind::Decoded) run += pieces[i].Bytes;
     }
     std::string why;
-    if (std::optional<std::string> text = CharsetToUtf8(pieces[first].Key, run, family, why)) {
+    if (std::optional<std::string> text = MarkedTextToUtf8(pieces[first].Key, run, family, why)) {
         pieces[first].Bytes = std::move(*text);
         for (std::size_t i = first + 1; i < last; ++i) {
             if (pieces[i].Kind == TKind::Decoded) pieces[i].Bytes.clear();
@@ -142,7 +151,7 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, T
     }
     for (std::size_t i = first; i < last; ++i) {
         if (pieces[i].Kind != TKind::Decoded) continue;
-        if (std::optional<std::string> text = CharsetToUtf8(pieces[i].Key, pieces[i].Bytes, family, why)) {
+        if (std::optional<std::string> text = MarkedTextToUtf8(pieces[i].Key, pieces[i].Bytes, family, why)) {
             pieces[i].Bytes = std::move(*text);
         } else {
             Keep(pieces[i], why, faults);
@@ -150,18 +159,65 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, T
     }
 }
 
-}  // namespace
+class THeaderDecoder {
+public:
+    THeaderDecoder(std::string_view value, TCharsetFamily family, std::string_view fallback)
+        : Unfolded_(Unfold(value)), Family_(family) {
+        Fallback_.Name = std::string(fallback);
+        Fallback_.Key = MessageCharsetKey(fallback);
+    }
 
-TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family) {
-    RequireEncodingTables();
-    const TUnfolded unfolded = Unfold(value);
-    const std::string_view text = unfolded.Text;
-    TDecodedHeader result;
+    TDecodedHeader Decode();
 
-    std::vector<TPiece> pieces;
+private:
+    void Split();
+    TPiece WordPiece(const TWord& word);
+    void Read();
+    std::string Joined();
+    void Fault(std::size_t at, std::string message) {
+        Result_.Faults.push_back({Unfolded_.At[at], std::move(message), TFaultOutcome::Partial});
+    }
+
+    const TUnfolded Unfolded_;
+    const TCharsetFamily Family_;
+    TFallback Fallback_;
+    std::vector<TPiece> Pieces_;
+    TDecodedHeader Result_;
+};
+
+TPiece THeaderDecoder::WordPiece(const TWord& word) {
+    const std::string_view text = Unfolded_.Text;
+    TPiece piece;
+    piece.Kind = TKind::Decoded;
+    piece.Text = std::string(text.substr(word.Begin, word.End - word.Begin));
+    piece.Offset = Unfolded_.At[word.Begin];
+    // RFC 2231's language follows the charset after "*".
+    const std::string_view charset = word.Charset.substr(0, word.Charset.find('*'));
+    if (!WordKey(charset, Family_, piece.Key)) {
+        Keep(piece, "unknown charset '" + std::string(charset) + "'", Result_.Faults);
+        return piece;
+    }
+    // Decoded as far as it goes, as mail readers do: a bad escape stays as
+    // it stands, a character that does not belong is passed over.
+    const std::size_t encodedAt = static_cast<std::size_t>(word.Encoded.data() - text.data());
+    piece.Bytes = DecodeWordText(word.Encoding, word.Encoded, [&](std::int64_t offset, const std::string& message) {
+        Fault(encodedAt + static_cast<std::size_t>(offset), message);
+    });
+    return piece;
+}
+
+void THeaderDecoder::Split() {
+    const std::string_view text = Unfolded_.Text;
     std::size_t plainAt = 0;
     auto addText = [&](std::size_t end) {
-        if (end > plainAt) pieces.push_back({TKind::Text, std::string(text.substr(plainAt, end - plainAt)), {}, {}, 0});
+        if (end > plainAt) {
+            Pieces_.push_back({TKind::Text,
+                               std::string(text.substr(plainAt, end - plainAt)),
+                               {},
+                               {},
+                               Unfolded_.At[plainAt],
+                               plainAt});
+        }
     };
     for (std::size_t i = text.find("=?"); i != std::string_view::npos; i = text.find("=?", i)) {
         const std::optional<TWord> word = ParseWord(text, i);
@@ -170,60 +226,76 @@ TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family) {
             continue;
         }
         addText(i);
-        TPiece piece;
-        piece.Kind = TKind::Decoded;
-        piece.Text = std::string(text.substr(word->Begin, word->End - word->Begin));
-        piece.Offset = unfolded.At[word->Begin];
-        // RFC 2231's language follows the charset after "*".
-        const std::string_view charset = word->Charset.substr(0, word->Charset.find('*'));
-        std::string why;
-        if (std::optional<std::string> key = CharsetFor(charset, family)) {
-            piece.Key = *key;
-            if (std::optional<std::string> bytes = WordBytes(*word, why)) {
-                piece.Bytes = std::move(*bytes);
-            } else {
-                Keep(piece, why, result.Faults);
-            }
-        } else {
-            Keep(piece, "unknown charset '" + std::string(charset) + "'", result.Faults);
-        }
-        pieces.push_back(std::move(piece));
+        Pieces_.push_back(WordPiece(*word));
         i = plainAt = word->End;
     }
     addText(text.size());
+}
 
+void THeaderDecoder::Read() {
     // Runs of decoded words in one charset with only white space between.
-    for (std::size_t i = 0; i < pieces.size();) {
-        if (pieces[i].Kind != TKind::Decoded) {
+    for (std::size_t i = 0; i < Pieces_.size();) {
+        TPiece& piece = Pieces_[i];
+        if (piece.Kind != TKind::Decoded) {
+            ++i;
+            continue;
+        }
+        if (piece.Key.empty()) {
+            std::vector<TFieldFault> faults;
+            piece.Bytes = DecodeRawBytes(piece.Bytes, Fallback_, 0, faults);
+            for (TFieldFault& fault : faults) {
+                Result_.Faults.push_back({piece.Offset, std::move(fault.Message), TFaultOutcome::Partial});
+            }
             ++i;
             continue;
         }
         std::size_t last = i + 1;
-        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            if (pieces[j].Kind == TKind::Text && IsAllSpace(pieces[j].Text)) continue;
-            if (pieces[j].Kind != TKind::Decoded || pieces[j].Key != pieces[i].Key) break;
+        for (std::size_t j = i + 1; j < Pieces_.size(); ++j) {
+            if (Pieces_[j].Kind == TKind::Text && IsAllSpace(Pieces_[j].Text)) continue;
+            if (Pieces_[j].Kind != TKind::Decoded || !JoinsWith(piece, Pieces_[j])) break;
             last = j + 1;
         }
-        ReadRun(pieces, i, last, family, result.Faults);
+        ReadRun(Pieces_, i, last, Family_, Result_.Faults);
         i = last;
     }
+}
 
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const TPiece& piece = pieces[i];
+std::string THeaderDecoder::Joined() {
+    std::string out;
+    for (std::size_t i = 0; i < Pieces_.size(); ++i) {
+        const TPiece& piece = Pieces_[i];
         if (piece.Kind == TKind::Decoded) {
-            result.Text += piece.Bytes;
+            out += piece.Bytes;
         } else if (piece.Kind == TKind::Kept) {
-            result.Text += piece.Text;
+            out += piece.Text;
         } else {
-            const bool between = i > 0 && i + 1 < pieces.size() && pieces[i - 1].Kind == TKind::Decoded &&
-                                 pieces[i + 1].Kind == TKind::Decoded;
-            if (!(between && IsAllSpace(piece.Text))) result.Text += piece.Text;
+            const bool between = i > 0 && i + 1 < Pieces_.size() && Pieces_[i - 1].Kind == TKind::Decoded &&
+                                 Pieces_[i + 1].Kind == TKind::Decoded;
+            if (between && IsAllSpace(piece.Text)) continue;
+            // Raw 8-bit text: UTF-8 where it is, else the fallback charset.
+            std::vector<TFieldFault> faults;
+            out += DecodeRawBytes(piece.Text, Fallback_, 0, faults);
+            for (TFieldFault& fault : faults) Fault(piece.Begin + fault.At, std::move(fault.Message));
         }
     }
+    return out;
+}
+
+TDecodedHeader THeaderDecoder::Decode() {
+    Split();
+    Read();
+    Result_.Text = Joined();
     // In the order of the input, whatever order the runs were read in.
-    std::stable_sort(result.Faults.begin(), result.Faults.end(),
+    std::stable_sort(Result_.Faults.begin(), Result_.Faults.end(),
                      [](const TMimeFault& a, const TMimeFault& b) { return a.Offset < b.Offset; });
-    return result;
+    return std::move(Result_);
+}
+
+}  // namespace
+
+TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family, std::string_view fallback) {
+    RequireEncodingTables();
+    return THeaderDecoder(value, family, fallback).Decode();
 }
 
 std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,

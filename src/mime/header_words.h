@@ -24,9 +24,19 @@ struct TDecodedHeader {
 // it stays), decodes every =?charset?B|Q?text?= word, and drops the white
 // space between two encoded words that only white space parts. Adjacent
 // words in one charset are read as one run of bytes, since writers split
-// a character across two words. Text outside the words is passed as it is.
-// The words' charsets are read by the standard codecs, or the system's.
-TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family = TCharsetFamily::Standard);
+// a character across two words (not in UTF-16, whose words each begin with
+// their own byte order mark, as writers put it). A word is decoded as far as
+// it goes, as mail readers do: a bad escape stays as it stands, a character
+// that does not belong to base64 is passed over, each reported; one in an
+// unknown charset, or whose bytes are no text in its charset, is kept as it
+// stands; one in "unknown-8bit" is read as raw bytes are. Raw 8-bit text
+// outside the words is read as UTF-8 where it is UTF-8, else in the charset
+// `fallback` (a label as messages write it), and reported. The words'
+// charset labels are taken as messages mean them (the WHATWG Encoding
+// Standard's labels) and read by the standard codecs, or by the system's
+// (names as people write them). The result is UTF-8.
+TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family = TCharsetFamily::Standard,
+                            std::string_view fallback = "windows-1252");
 
 // UTF-8 text as encoded words in `charset` (a registered one, as people
 // write its name), each of at most 75 characters and split only between
