@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/exception.h"
+#include "charset/names.h"
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/charset_text.h"
@@ -20,6 +21,9 @@ namespace wrenfold::mime {
 namespace {
 
 constexpr std::size_t kMaxWord = 75;
+// A line with a word on it, the fold's white space or the field's name
+// before the word.
+constexpr std::size_t kMaxLine = 76;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsWordChar(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; }
@@ -298,82 +302,160 @@ TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family, std::
     return THeaderDecoder(value, family, fallback).Decode();
 }
 
-std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,
-                         TCharsetFamily family) {
-    RequireEncodingTables();
-    const std::optional<std::string> key = CharsetFor(charset, family);
-    if (!key) throw Exception("unknown charset '" + std::string(charset) + "'");
+namespace {
 
-    // Each character's place in the text, checked one by one, so that a
-    // refusal names the character.
-    std::vector<std::size_t> starts;
-    std::vector<std::string> characters;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const text::Utf8Step step = text::DecodeUtf8CodePoint(utf8.substr(i));
+// Text that a header carries as it is: printable ASCII, spaces and TABs,
+// and nothing that a reader could take for an encoded word.
+bool CarriedAsItIs(std::string_view utf8) {
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte >= 0x7F) return false;
+    }
+    return utf8.find("=?") == std::string_view::npos;
+}
+
+class THeaderEncoder {
+public:
+    THeaderEncoder(std::string_view utf8, const THeaderEncoding& how);
+    std::string Encode();
+
+private:
+    void ReadCharacters();
+    std::string BytesOf(std::size_t first, std::size_t last) const;
+    std::size_t EncodedLength(const std::string& bytes) const;
+    std::size_t WordEnd(std::size_t first, std::size_t room, std::string& word) const;
+
+    std::string_view Utf8_;
+    const THeaderEncoding& How_;
+    std::string Key_;
+    std::string Label_;
+    std::vector<std::size_t> Starts_;
+    std::vector<std::string> Characters_;
+    bool Stateless_ = true;
+    bool UseB_ = false;
+};
+
+THeaderEncoder::THeaderEncoder(std::string_view utf8, const THeaderEncoding& how) : Utf8_(utf8), How_(how) {
+    const std::optional<std::string> key = CharsetFor(how.Charset, how.Family);
+    if (!key) throw Exception("unknown charset '" + std::string(how.Charset) + "'");
+    // UTF-16 with its byte order mark would put a mark into every word,
+    // which readers that join words take for text: the words are written
+    // big-endian without one, as UTF-16 without a mark is (RFC 2781).
+    Key_ = *key == "utf-16" && how.Family == TCharsetFamily::Standard ? "utf-16be" : *key;
+    // The label that readers know, not the user's spelling.
+    Label_ = text::AsciiLowered(MimeNameOf(Key_, how.Family).value_or(Key_));
+    if (Label_.empty()) Label_ = Key_;
+}
+
+// Each character's place in the text, checked one by one, so that a
+// refusal names the character.
+void THeaderEncoder::ReadCharacters() {
+    for (std::size_t i = 0; i < Utf8_.size();) {
+        const text::Utf8Step step = text::DecodeUtf8CodePoint(Utf8_.substr(i));
         if (step.Error != text::UtfError::None) {
             throw Exception("the text is not UTF-8 at byte " + std::to_string(i) + ": " +
                             text::UtfErrorName(step.Error));
         }
-        std::optional<std::string> bytes = Utf8ToCharset(*key, utf8.substr(i, step.Length), family);
+        std::optional<std::string> bytes = Utf8ToCharset(Key_, Utf8_.substr(i, step.Length), How_.Family);
         if (!bytes) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.CodePoint));
-            throw Exception(std::string(code) + " cannot be written in " + std::string(charset));
+            throw Exception(std::string(code) + " cannot be written in " + std::string(How_.Charset));
         }
-        starts.push_back(i);
-        characters.push_back(std::move(*bytes));
+        Starts_.push_back(i);
+        Characters_.push_back(std::move(*bytes));
         i += step.Length;
     }
-    starts.push_back(utf8.size());
-    // In a charset with a state (UTF-7, UTF-16 with its byte order mark)
-    // the characters' bytes one by one do not join into the text's: there a
-    // word's bytes come from its whole text.
-    auto joined = [&](std::size_t first, std::size_t last) {
+    Starts_.push_back(Utf8_.size());
+    // In a charset with a state (UTF-7's runs) the characters' bytes one by
+    // one do not join into the text's: there a word's bytes come from its
+    // whole text.
+    if (!Characters_.empty()) Stateless_ = *Utf8ToCharset(Key_, Utf8_, How_.Family) == BytesOf(0, Characters_.size());
+}
+
+std::string THeaderEncoder::BytesOf(std::size_t first, std::size_t last) const {
+    if (Stateless_) {
         std::string bytes;
-        for (std::size_t c = first; c < last; ++c) bytes += characters[c];
+        for (std::size_t c = first; c < last; ++c) bytes += Characters_[c];
         return bytes;
-    };
-    const std::size_t count = starts.size() - 1;
-    const std::string all = count > 0 ? *Utf8ToCharset(*key, utf8, family) : std::string();
-    const bool stateless = all == joined(0, count);
-    auto bytesOf = [&](std::size_t first, std::size_t last) {
-        if (stateless) return joined(first, last);
-        std::string bytes = *Utf8ToCharset(*key, utf8.substr(starts[first], starts[last] - starts[first]), family);
-        if (*key == "utf-7") CloseUtf7Run(bytes);
-        return bytes;
-    };
-    auto qLength = [](const std::string& bytes) {
-        std::size_t n = 0;
-        for (const char c : bytes) n += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
-        return n;
-    };
+    }
+    std::string bytes = *Utf8ToCharset(Key_, Utf8_.substr(Starts_[first], Starts_[last] - Starts_[first]), How_.Family);
+    if (Key_ == "utf-7") CloseUtf7Run(bytes);
+    return bytes;
+}
 
+std::size_t THeaderEncoder::EncodedLength(const std::string& bytes) const {
+    if (UseB_) return (bytes.size() + 2) / 3 * 4;
+    std::size_t n = 0;
+    for (const char c : bytes) n += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
+    return n;
+}
+
+// The end of the longest word from `first` whose text fits `room`, its
+// bytes in `word`; `first` when not even one character fits.
+std::size_t THeaderEncoder::WordEnd(std::size_t first, std::size_t room, std::string& word) const {
+    std::size_t last = first;
+    for (; last < Characters_.size(); ++last) {
+        std::string longer = BytesOf(first, last + 1);
+        if (EncodedLength(longer) > room) break;
+        word = std::move(longer);
+    }
+    return last;
+}
+
+std::string THeaderEncoder::Encode() {
+    if (How_.AsciiAsItIs && CarriedAsItIs(Utf8_)) return std::string(Utf8_);
+    ReadCharacters();
+    const std::size_t count = Characters_.size();
+    UseB_ = false;
+    const std::string all = BytesOf(0, count);
     // Ties go to Q, which a person can still read.
-    const bool useB = (all.size() + 2) / 3 * 4 < qLength(all);
-    const std::string prefix = "=?" + std::string(charset) + (useB ? "?B?" : "?Q?");
-    const std::size_t room = kMaxWord - prefix.size() - 2;
-    auto encodedLength = [&](const std::string& bytes) { return useB ? (bytes.size() + 2) / 3 * 4 : qLength(bytes); };
-
+    const std::size_t qLength = EncodedLength(all);
+    UseB_ = (all.size() + 2) / 3 * 4 < qLength;
+    const std::string prefix = "=?" + Label_ + (UseB_ ? "?B?" : "?Q?");
+    const std::size_t framing = prefix.size() + 2;
+    if (framing >= kMaxWord) throw Exception("the charset's name leaves no room for a character in a word");
+    // The first word shares its line with what comes before it.
+    const std::size_t firstWord = std::min(kMaxWord, kMaxLine - std::min(How_.FirstColumn, kMaxLine));
+    std::size_t room = firstWord > framing ? firstWord - framing : 0;
     std::string out;
     for (std::size_t first = 0; first < count;) {
-        std::string word = bytesOf(first, first + 1);
-        if (encodedLength(word) > room) {
-            throw Exception("the charset's name leaves no room for a character in a word of " +
-                            std::to_string(kMaxWord) + " characters");
+        std::string word;
+        std::size_t last = WordEnd(first, room, word);
+        if (last == first) {
+            if (!out.empty() || room == kMaxWord - framing) {
+                throw Exception("the charset's name leaves no room for a character in a word of " +
+                                std::to_string(kMaxWord) + " characters");
+            }
+            // Not even one character fits after what precedes it.
+            out += How_.Fold;
+            room = kMaxWord - framing;
+            continue;
         }
-        std::size_t last = first + 1;
-        for (; last < count; ++last) {
-            std::string longer = bytesOf(first, last + 1);
-            if (encodedLength(longer) > room) break;
-            word = std::move(longer);
-        }
-        if (!out.empty()) out += fold;
+        if (!out.empty() && !out.ends_with(How_.Fold)) out += How_.Fold;
         out += prefix;
-        out += useB ? Base64Encode(word, TBase64Lines::None) : QEncode(word);
+        out += UseB_ ? Base64Encode(word, TBase64Lines::None) : QEncode(word);
         out += "?=";
         first = last;
+        room = kMaxWord - framing;
     }
     return out;
+}
+
+}  // namespace
+
+std::string EncodeHeader(std::string_view utf8, const THeaderEncoding& how) {
+    RequireEncodingTables();
+    return THeaderEncoder(utf8, how).Encode();
+}
+
+std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,
+                         TCharsetFamily family) {
+    THeaderEncoding how;
+    how.Charset = charset;
+    how.Fold = fold;
+    how.Family = family;
+    return EncodeHeader(utf8, how);
 }
 
 }  // namespace wrenfold::mime
