@@ -90,6 +90,7 @@ private:
     bool Told(const mime::TMimeFault& fault) {
         Failed_ = true;
         Lines_.Fault(fault.Offset, fault.Message);
+        if (fault.Outcome == mime::TFaultOutcome::Skipped || fault.Outcome == mime::TFaultOutcome::Kept) ++Passed_;
         return Options_.KeepGoing;
     }
     bool RunInput(const std::string& name);
@@ -108,6 +109,7 @@ private:
     TFaultLines Lines_;
     tools::TOutputBeforeMessages Order_;
     bool Failed_ = false;
+    long long Passed_ = 0;  // what -c skipped or kept as it stands
 };
 
 int TBodyRun::Run() {
@@ -126,10 +128,10 @@ int TBodyRun::Run() {
     return Failed_ || !written ? tools::kExitFailed : tools::kExitOk;
 }
 
-// How many faults -c went on after, when there were any.
+// How much -c passed over, when it passed over anything.
 void TBodyRun::CountLine() {
-    if (!Options_.KeepGoing || !Options_.Decode || Lines_.Total() == 0) return;
-    const std::string count = std::to_string(Lines_.Total());
+    if (!Options_.KeepGoing || !Options_.Decode || Passed_ == 0) return;
+    const std::string count = std::to_string(Passed_);
     Complain(Options_.Command == TCommand::Base64 ? "skipped " + count + " characters"
                                                   : "kept " + count + " bad escapes as they stand");
 }
