@@ -345,9 +345,11 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
 
 // Each escape, break and white space at every offset around the vector
 // forms' blocks (32 and 64 bytes, and the two bytes read after a block),
-// so that a block's end falls before, inside and after it: the same bytes
-// and faults from every form, and each form's run stops where the scalar
-// one does.
+// so that a block's end falls before, inside and after it, with much or
+// little after it (so that the last whole block is followed by fewer bytes
+// than a block reads, and what it carries into them is taken after the
+// loop of blocks): the same bytes and faults from every form, and each
+// form's run stops where the scalar one does.
 TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
     struct TPiece {
         const char* Name;
@@ -376,23 +378,26 @@ TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
         ASSERT_STREQ(kernels::ActiveKernelForm().Name, kernels::KernelForms[form].Name);
         for (const TPiece& piece : kPieces) {
             for (std::size_t at = 0; at < 140; ++at) {
-                const std::string input = std::string(at, 'x') + piece.Input + std::string(100, 'y');
-                SCOPED_TRACE(std::string(kernels::KernelForms[form].Name) + " " + piece.Name + " at " +
-                             std::to_string(at) + " " + Hex(input));
-                const TDecodeResult result = QPDecode(input);
-                EXPECT_EQ(Hex(result.Data), Hex(std::string(at, 'x') + piece.Data + std::string(100, 'y')));
-                EXPECT_EQ(result.FaultCount, piece.FaultAt < 0 ? 0 : 1);
-                if (piece.FaultAt >= 0 && result.HaveFault) {
-                    EXPECT_EQ(result.Fault.Offset, static_cast<std::int64_t>(at) + piece.FaultAt);
+                for (const std::size_t tail : {std::size_t{100}, std::size_t{1}, std::size_t{2}, std::size_t{17}}) {
+                    const std::string input = std::string(at, 'x') + piece.Input + std::string(tail, 'y');
+                    SCOPED_TRACE(std::string(kernels::KernelForms[form].Name) + " " + piece.Name + " at " +
+                                 std::to_string(at) + " " + Hex(input));
+                    const TDecodeResult result = QPDecode(input);
+                    EXPECT_EQ(Hex(result.Data), Hex(std::string(at, 'x') + piece.Data + std::string(tail, 'y')));
+                    EXPECT_EQ(result.FaultCount, piece.FaultAt < 0 ? 0 : 1);
+                    if (piece.FaultAt >= 0 && result.HaveFault) {
+                        EXPECT_EQ(result.Fault.Offset, static_cast<std::int64_t>(at) + piece.FaultAt);
+                    }
+                    const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+                    std::vector<std::uint8_t> scalarOut(input.size()), formOut(input.size());
+                    const kernels::TAdvance scalar =
+                        kernels::DecodeQuotedPrintableRunScalar(in, in + input.size(), scalarOut.data());
+                    const kernels::TAdvance run =
+                        kernels::KernelForms[form].DecodeQuotedPrintableRun(in, in + input.size(), formOut.data());
+                    EXPECT_EQ(run.In - in, scalar.In - in);
+                    EXPECT_EQ(Hex(std::string(formOut.data(), run.Out)),
+                              Hex(std::string(scalarOut.data(), scalar.Out)));
                 }
-                const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
-                std::vector<std::uint8_t> scalarOut(input.size()), formOut(input.size());
-                const kernels::TAdvance scalar =
-                    kernels::DecodeQuotedPrintableRunScalar(in, in + input.size(), scalarOut.data());
-                const kernels::TAdvance run =
-                    kernels::KernelForms[form].DecodeQuotedPrintableRun(in, in + input.size(), formOut.data());
-                EXPECT_EQ(run.In - in, scalar.In - in);
-                EXPECT_EQ(Hex(std::string(formOut.data(), run.Out)), Hex(std::string(scalarOut.data(), scalar.Out)));
             }
         }
     }
