@@ -62,9 +62,7 @@ void TBodyPipeline::Push(std::string_view bytes, std::int64_t offset) {
     }
 }
 
-bool TBodyPipeline::NeedsLines() const {
-    return TextDecoder_ && Decoder_->Encoding() != TTransferEncoding::Identity;
-}
+bool TBodyPipeline::NeedsLines() const { return TextDecoder_ && Decoder_->Encoding() != TTransferEncoding::Identity; }
 
 void TBodyPipeline::LineDone() {
     if (NeedsLines()) Flush();
