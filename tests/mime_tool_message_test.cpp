@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "test_support.h"
+#include "tool_case.h"
 #include "tool_run.h"
 
 namespace wrenfold {
@@ -55,21 +56,10 @@ const std::string kMessage =
     "AAEC/w==\r\n"
     "--outer--\r\n";
 
-struct TCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Input;
-    int Status;
-    std::string Out;
-    std::string Err;
-};
+using TCase = testing_support::ToolCase;
 
 void Expect(const TCase& c, const std::string& workDir) {
-    SCOPED_TRACE(std::string(c.Name) + " input " + Hex(c.Input));
-    const ToolResult result = RunTool("wrenfold-mime", c.Args, c.Input, workDir);
-    EXPECT_EQ(result.Status, c.Status);
-    EXPECT_EQ(Hex(result.Out), Hex(c.Out)) << result.Out;
-    EXPECT_EQ(result.Err, c.Err);
+    testing_support::ExpectToolCase("wrenfold-mime", c, workDir);
 }
 
 TEST(MimeToolMessage, Commands) {

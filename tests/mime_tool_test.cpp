@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tool_case.h"
 #include "tool_run.h"
 
 namespace wrenfold {
@@ -13,14 +14,7 @@ namespace {
 
 using testing_support::Hex;
 
-struct ToolCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Input;
-    int Status;
-    std::string Out;
-    std::string Err;
-};
+using testing_support::ToolCase;
 
 TEST(MimeTool, Table) {
     const ToolCase kCases[] = {
@@ -256,14 +250,7 @@ TEST(MimeTool, Table) {
          "wrenfold-mime: 1..2: no part number (1, 2.3, TEXT, 2.TEXT) (see wrenfold-mime -h)\n"},
     };
     testing_support::TempDir dir;
-    for (const ToolCase& c : kCases) {
-        SCOPED_TRACE(std::string(c.Name) + " input " + Hex(c.Input));
-        const testing_support::ToolResult result =
-            testing_support::RunTool("wrenfold-mime", c.Args, c.Input, dir.Path());
-        EXPECT_EQ(result.Status, c.Status);
-        EXPECT_EQ(Hex(result.Out), Hex(c.Out)) << result.Out;
-        EXPECT_EQ(result.Err, c.Err);
-    }
+    for (const ToolCase& c : kCases) testing_support::ExpectToolCase("wrenfold-mime", c, dir.Path());
 }
 
 // Each FILE is decoded on its own, with offsets from its start.
