@@ -126,6 +126,15 @@ TEST(MimeTool, Table) {
          1,
          "",
          "wrenfold-mime: no such file: cannot open: No such file or directory\n"},
+    };
+    testing_support::TempDir dir;
+    for (const ToolCase& c : kCases) testing_support::ExpectToolCase("wrenfold-mime", c, dir.Path());
+}
+
+// base64's line ends and widths, quoted-printable's lines, "Q" and the
+// input's last line break, -c and its fault lines.
+TEST(MimeTool, BodyLinesAndFaultLines) {
+    const ToolCase kCases[] = {
         // Line ends and widths of base64, quoted-printable's lines.
         {"Base64Lf", {"base64", "--lf"}, "foobar!", 0, "Zm9vYmFyIQ==\n", ""},
         {"Base64Columns", {"base64", "-w", "4"}, "foobar", 0, "Zm9v\r\nYmFy\r\n", ""},
@@ -191,8 +200,16 @@ TEST(MimeTool, Table) {
              }
              return err + "wrenfold-mime: skipped 11 characters\n";
          }()},
-        // header -d: standard input is header lines, each field on a line of
-        // its own; a decoded value stays on its line, UTF-8.
+    };
+    testing_support::TempDir dir;
+    for (const ToolCase& c : kCases) testing_support::ExpectToolCase("wrenfold-mime", c, dir.Path());
+}
+
+// header -d: standard input is header lines, each field on a line of its
+// own; a decoded value stays on its line, UTF-8. header: the field's name
+// before the words, the label readers know.
+TEST(MimeTool, HeaderLinesAndFields) {
+    const ToolCase kCases[] = {
         {"HeaderDecodeLines", {"header", "-d"}, "x\ny", 0, "x\ny\n", ""},
         {"HeaderDecodeFields",
          {"header", "-d"},
@@ -223,7 +240,6 @@ TEST(MimeTool, Table) {
          "From: Andr\xC3\xA9\n",
          "wrenfold-mime: -: byte 10: bytes that are not UTF-8: read as iso-8859-1 from here on\n"},
         {"HeaderDecodeUnknown8bit", {"header", "-d"}, "=?unknown-8bit?q?a=C3=A9?=", 0, "a\xC3\xA9\n", ""},
-        // header: the field's name before the words, the label readers know.
         {"HeaderField", {"header", "--field", "Subject"}, "caf\xC3\xA9\n", 0, "Subject: =?utf-8?B?Y2Fmw6k=?=\n", ""},
         {"HeaderFieldAscii",
          {"header", "--field", "Subject"},
