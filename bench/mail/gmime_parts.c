@@ -5,6 +5,7 @@
  * decoded into a null stream, which counts it.
  *
  *   gmime-parts MAILBOX
+ *   gmime-parts --message FILE   (one message, not a mailbox)
  */
 #include <gmime/gmime.h>
 #include <fcntl.h>
@@ -85,18 +86,20 @@ static void walk(long message, const char* number, GMimeObject* object) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: gmime-parts MAILBOX\n");
+    const int one = argc == 3 && strcmp(argv[1], "--message") == 0;
+    if (argc != 2 && !one) {
+        fprintf(stderr, "usage: gmime-parts [--message] MAILBOX\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     g_mime_init();
-    GMimeStream* stream = g_mime_stream_fs_open(argv[1], O_RDONLY, 0, NULL);
+    GMimeStream* stream = g_mime_stream_fs_open(path, O_RDONLY, 0, NULL);
     if (stream == NULL) {
-        fprintf(stderr, "gmime-parts: %s: cannot open\n", argv[1]);
+        fprintf(stderr, "gmime-parts: %s: cannot open\n", path);
         return 1;
     }
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    g_mime_parser_set_format(parser, GMIME_FORMAT_MBOX);
+    g_mime_parser_set_format(parser, one ? GMIME_FORMAT_MESSAGE : GMIME_FORMAT_MBOX);
     long message = 0;
     while (!g_mime_parser_eos(parser)) {
         GMimeMessage* parsed = g_mime_parser_construct_message(parser, NULL);
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
         if (parsed->mime_part != NULL)
             walk(message, GMIME_IS_MULTIPART(parsed->mime_part) ? "TEXT" : "1", parsed->mime_part);
         g_object_unref(parsed);
+        if (one) break;
     }
     g_object_unref(parser);
     g_object_unref(stream);
