@@ -14,6 +14,7 @@
 #include "asn1_rows.h"
 #include "bench_rows.h"
 #include "conv_keep_going.h"
+#include "message_rows.h"
 #include "mime_rows.h"
 #include "plugin/sections.h"
 #include "standard_rows.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     wrenfold::bench::RegisterConvKeepGoingRows();
     wrenfold::bench::RegisterStandardRows(kInputSize);
     wrenfold::bench::RegisterMimeRows();
+    wrenfold::bench::RegisterMessageRows();
     wrenfold::bench::RegisterAsn1Rows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

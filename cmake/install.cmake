@@ -98,6 +98,7 @@ endif()
 install(TARGETS ${tool_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/wrenfold-asn1.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/man/wrenfold-iconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/man/wrenfold-mime.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(WIN32)
   # Built in the DLL's own tree (see CMakeLists.txt).
   install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/Wrenfold.dll DESTINATION ${CMAKE_INSTALL_BINDIR})

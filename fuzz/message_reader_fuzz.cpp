@@ -4,7 +4,10 @@
 // does, every fault lies inside the input, text comes out as UTF-8, the
 // decoded sizes are what the bodies gave, pieces read as one piece does,
 // and the reader's memory stays under a bound that the input, repeated
-// many times over, does not raise.
+// many times over, does not raise. Every filename the reader finds, and
+// the input itself taken as one, made safe by extract's SafeFileName: a
+// name of one folder's entry that neither Linux nor Windows takes for
+// anything else.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +15,8 @@
 
 #include "fuzz_support.h"
 #include "mime/message/reader.h"
+#include "safe_name.h"
+#include "text/ascii.h"
 #include "text/utf.h"
 
 namespace {
@@ -22,6 +27,40 @@ using namespace wrenfold::mime;
 constexpr int kMaxDepth = 6;
 constexpr std::size_t kMaxField = 300;
 constexpr std::size_t kBound = 256 * 1024;
+
+// What a safe name never holds, said of it; empty for a safe one.
+std::string Unsafe(const std::string& name) {
+    if (name.size() > wrenfold::mime_tool::kMaxSafeName) return "too long";
+    if (!name.empty() && (name.front() == '.' || name.front() == ' ' || name.back() == '.' || name.back() == ' ')) {
+        return "a dot or a space at an end";
+    }
+    std::u16string units;
+    if (wrenfold::text::Utf8ToUtf16(name, units).Error != wrenfold::text::UtfError::None) return "not UTF-8";
+    for (const char16_t u : units) {
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
+            u == 0x200E || u == 0x200F || u == 0x061C) {
+            return "a control or direction character";
+        }
+        if (u < 0x80 && std::string_view("/\\<>:\"|?*").find(static_cast<char>(u)) != std::string_view::npos) {
+            return "a character a folder or Windows takes";
+        }
+    }
+    std::string stem = wrenfold::text::AsciiLowered(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+        if (stem == device) return "a device's name";
+    }
+    if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' && stem[3] <= '9') {
+        return "a device's name";
+    }
+    return {};
+}
+
+void CheckSafeName(std::string_view given) {
+    const std::string safe = wrenfold::mime_tool::SafeFileName(given);
+    FUZZ_CHECK(Unsafe(safe).empty(), Unsafe(safe) + ": " + wrenfold::fuzz::Hex(std::string(given)));
+    FUZZ_CHECK(wrenfold::mime_tool::SafeFileName(safe) == safe, wrenfold::fuzz::Hex(std::string(given)));
+}
 
 class TChecker : public TMessageEvents {
 public:
@@ -43,6 +82,7 @@ public:
         FUZZ_CHECK(e.Depth == static_cast<int>(Open_.size()), Log);
         Open_.push_back(e.Kind);
         Body_ = 0;
+        CheckSafeName(e.Filename);
         Log += "H" + e.Number + " " + e.Type + " " + e.Charset + " " + e.Encoding + " " + e.Filename + ";";
         return Wanted_;
     }
@@ -118,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = in.Rest();
     const bool mbox = (flags & 1) != 0;
     const auto wanted = static_cast<TBodyWanted>((flags >> 1) % 3);
+    CheckSafeName(input.substr(0, 400));
     const std::string whole = Read(input, mbox, wanted, input.size() + 1, 1);
     FUZZ_CHECK(Read(input, mbox, wanted, piece, 1) == whole, "in pieces of " + std::to_string(piece));
     // Many times over, the bound still holds.

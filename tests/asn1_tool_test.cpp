@@ -7,6 +7,7 @@
 
 #include "asn1_test_support.h"
 #include "test_support.h"
+#include "tool_case.h"
 #include "tool_run.h"
 
 namespace wrenfold {
@@ -15,26 +16,12 @@ namespace {
 using testing_support::FromHex;
 using testing_support::Hex;
 
-struct ToolCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Input;
-    int Status;
-    std::string Out;
-    std::string Err;
-};
+using testing_support::ToolCase;
 
+// Line ends are LF alone, on Windows too.
 void ExpectCases(const std::vector<ToolCase>& cases) {
     testing_support::TempDir dir;
-    for (const ToolCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Name) + " input " + Hex(c.Input));
-        const testing_support::ToolResult result =
-            testing_support::RunTool("wrenfold-asn1", c.Args, c.Input, dir.Path());
-        EXPECT_EQ(result.Status, c.Status);
-        // Line ends are LF alone, on Windows too.
-        EXPECT_EQ(result.Out, c.Out);
-        EXPECT_EQ(result.Err, c.Err);
-    }
+    for (const ToolCase& c : cases) testing_support::ExpectToolCase("wrenfold-asn1", c, dir.Path());
 }
 
 // A SEQUENCE of an OID, a string with a quote, an INTEGER, a BIT STRING, a

@@ -153,10 +153,12 @@ const std::vector<TLogCase>& TransferCases() {
          "fault @53 1: \"=\" begins neither an escape of two hexadecimal digits nor a soft line break\n"
          "body 1 ab=c=ZZ d\\x0A\nend 1 @61 size=10\nmessage end @61\n"},
         // A character that does not belong is passed over; a quantum the end
-        // cuts short is decoded as far as it goes.
+        // cuts short is decoded as far as it goes, and reported.
         {"Base64", "Content-Transfer-Encoding: BASE64\n\nZm9v\nYm*Fy\r\nYg\n",
          "message 1 @0\nfield HEADER Content-Transfer-Encoding: BASE64\npart 1 text/plain encoding=base64\n"
-         "fault @42 1: byte 0x2A is not a base64 character\nbody 1 foobarb\nend 1 @50 size=7\nmessage end @50\n"},
+         "fault @42 1: byte 0x2A is not a base64 character\nbody 1 foobar\n"
+         "fault @47 1: the input ends inside a quantum: decoded as far as it goes\nbody 1 b\nend 1 @50 size=7\n"
+         "message end @50\n"},
         {"Unknown", "Content-Transfer-Encoding: x-uuencode\n\nbegin 644 f\n",
          "message 1 @0\nfield HEADER Content-Transfer-Encoding: x-uuencode\n"
          "fault @0 HEADER: unknown transfer encoding 'x-uuencode': the body is given as it stands\n"
@@ -242,6 +244,21 @@ const std::vector<TLogCase>& MboxCases() {
          "fault @60 TEXT: a multipart that ends without its closing boundary\nend TEXT @60 parts=1\n"
          "message end @60\nmessage 2 @61 from=b\npart 1 text/plain\nbody 1 x\\x0A\nend 1 @71 size=2\n"
          "message end @71\n"},
+        // Lines that begin as boundaries and "From " lines do, read among
+        // the lines of a body (which come as runs where none can be one).
+        {"LinesThatBeginLikeSeparators",
+         "From a\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Transfer-Encoding: base64\n\n"
+         "Zm9v\nFm9v\nZm9v\n--x\n>Zm9v\nZm9v\n--b\n\nFrom here on\nFromage\n-\nFrom b\n\nx\n",
+         "message 1 @0 from=a\nfield HEADER Content-Type: multipart/mixed; boundary=b\npart TEXT multipart/mixed\n"
+         "field 1 Content-Transfer-Encoding: base64\npart 1 text/plain encoding=base64\n"
+         "fault @104 1: byte 0x2D is not a base64 character\nfault @105 1: byte 0x2D is not a base64 character\n"
+         "fault @108 1: byte 0x3E is not a base64 character\nbody 1 foo\\x16oofoo\\xC5\\x99\\xBD\\xBD\\x99\\xBD\n"
+         "fault @117 1: a lone base64 character at the end\nend 1 @118 size=15\npart 2 text/plain\n"
+         "end 2 @124 size=0\nfault @124 TEXT: a multipart that ends without its closing boundary\n"
+         "end TEXT @124 parts=2\nmessage end @124\nmessage 2 @124 from=here on\n"
+         "fault @137 HEADER: the header ends without an empty line: this line begins the body\n"
+         "part 1 text/plain\nbody 1 Fromage\\x0A-\\x0A\nend 1 @147 size=10\nmessage end @147\n"
+         "message 3 @147 from=b\npart 1 text/plain\nbody 1 x\\x0A\nend 1 @157 size=2\nmessage end @157\n"},
         {"Empty", "", ""},
     };
     return kCases;

@@ -67,6 +67,87 @@ const auto kWholeQ = [](std::string_view text) { return WholeData(QDecode(text))
 
 using testing_support::Repeat;
 
+// Where lines end and the input ends: a line of 76 stays whole, a lone "."
+// is escaped, soft breaks take the text's own line end, white space at a
+// line's end goes whatever its length, base64 lines of any width, a
+// quantum that the end cuts short.
+std::vector<TCoderCase> LineCases() {
+    using O = TFaultOutcome;
+    const auto lenient = WholeBase64(TBase64Mode::Lenient);
+    return {
+        {"QPEncodeLineOf76",
+         Make<TQPEncoder>(TQPMode::Text),
+         [](std::string_view data) { return QPEncode(data); },
+         std::string(76, 'a') + "\r\n" + std::string(75, 'b') + "=",
+         std::string(76, 'a') + "\r\n" + std::string(75, 'b') + "=\r\n=3D",
+         {},
+         false},
+        {"QPEncodeLoneDots",
+         Make<TQPEncoder>(TQPMode::Text),
+         [](std::string_view data) { return QPEncode(data); },
+         ".\r\n.a\n. \n.",
+         "=2E\r\n.a\n.=20\n=2E",
+         {},
+         false},
+        {"QPEncodeSoftBreaksAsTheText",
+         Make<TQPEncoder>(TQPMode::Text),
+         [](std::string_view data) { return QPEncode(data); },
+         "x\n" + std::string(80, 'a') + "\r\n" + std::string(80, 'b'),
+         "x\n" + std::string(75, 'a') + "=\naaaaa\r\n" + std::string(75, 'b') + "=\r\nbbbbb",
+         {},
+         false},
+        {"QPEncodeSoftBreaksLf",
+         Make<TQPEncoder>(TQPMode::Binary, TQPSoftBreaks::Lf),
+         [](std::string_view data) {
+             TQPEncoder encoder(TQPMode::Binary, TQPSoftBreaks::Lf);
+             return RunWhole(encoder, data);
+         },
+         std::string(74, 'a') + "\r\n",
+         std::string(74, 'a') + "=\n=0D=0A",
+         {},
+         false},
+        {"QPDecodeLongSpaceEndsALine",
+         kQP,
+         kWholeQP,
+         "a" + std::string(129, ' ') + "\r\nb=" + std::string(2000, '\t') + "\r\nc",
+         "a\r\nbc",
+         {},
+         false},
+        {"QPDecodeLongSpaceInsideALine",
+         kQP,
+         kWholeQP,
+         "a" + std::string(1030, ' ') + "b",
+         "a" + std::string(1024, ' ') + "b",
+         {{1, O::Skipped, "6 bytes of it left out"}},
+         false},
+        {"Base64EncodeOddColumnsLf",
+         Make<TBase64Encoder>(TBase64Layout{5, TLineEnd::Lf}),
+         [](std::string_view data) {
+             return Base64Encode(data, TBase64Layout{5, TLineEnd::Lf});
+         },
+         "foobar!",
+         "Zm9vY\nmFyIQ\n==\n",
+         {},
+         false},
+        {"Base64EncodeOneLineLf",
+         Make<TBase64Encoder>(TBase64Layout{0, TLineEnd::Lf}),
+         [](std::string_view data) {
+             return Base64Encode(data, TBase64Layout{0, TLineEnd::Lf});
+         },
+         Repeat("ABC", 30),
+         Repeat("QUJD", 30) + "\n",
+         {},
+         false},
+        {"Base64LenientQuantumCutShort",
+         kBase64Lenient,
+         lenient,
+         "Zm9vXXX",
+         "foo]u",
+         {{4, O::Partial, "inside a quantum: decoded as far as it goes"}},
+         false},
+    };
+}
+
 std::vector<TCoderCase> Cases() {
     using O = TFaultOutcome;
     const auto lines = WholeBase64(TBase64Mode::StrictLines);
@@ -265,7 +346,9 @@ std::string Shown(const std::vector<std::size_t>& pieces) {
 }
 
 TEST(MimeCoder, EverySplitGivesTheOutputAndFaultsOfTheWholeBuffer) {
-    for (const TCoderCase& c : Cases()) {
+    std::vector<TCoderCase> cases = Cases();
+    for (TCoderCase& c : LineCases()) cases.push_back(std::move(c));
+    for (const TCoderCase& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + " input " + Hex(c.Input));
         EXPECT_EQ(Hex(c.Whole(c.Input)), Hex(c.Output));
         for (const std::vector<std::size_t>& pieces : Splits(c.Input.size())) {

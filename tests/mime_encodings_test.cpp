@@ -76,11 +76,20 @@ const DecodeCase kLinesBase64[] = {
 const DecodeCase kLenientBase64[] = {
     {"WhiteSpaceSkipped", "Zm9v YmFy\t\r\n", "foobar", true, -1, "", 0},
     {"OtherCharacterSkippedAndCounted", "Zm9v*Ym-Fy", "foobar", true, 4, "byte 0x2A", 2},
-    {"MissingPadding", "Zm9vZg", "foof", true, -1, "", 0},
+    // A quantum that the end cuts short is decoded as far as it goes, and
+    // reported, as Python's email package salvages it.
+    {"MissingPadding", "Zm9vZg", "foof", true, 4, "ends inside a quantum: decoded as far as it goes", 1},
+    {"ThreeCharacters", "XXX", "]u", true, 0, "ends inside a quantum", 1},
+    {"TwoCharacters", "ab", "i", true, 0, "ends inside a quantum", 1},
+    {"PaddingCutShort", "abcdef=", "i\xB7\x1Dy", true, 4, "padding is not complete", 1},
     {"LoneCharacterAtTheEnd", "Zm9vZ", "foo", true, 4, "lone", 1},
     {"PaddingEndsTheData", "Zg==Zm9v", "f", true, 4, "after the padding", 4},
-    {"StrayPad", "Zg=a", "\x66\x06", true, 3, "inside a quantum", 1},
-    {"EarlyPad", "Z=g=", "f", true, 1, "first or second", 1},
+    {"StrayPad", "Zg=a", "\x66\x06", true, 3, "inside a quantum", 2},
+    // The "=" is skipped and the data after it read on: one fault for it,
+    // and one for the quantum that the end cuts short (7 characters left).
+    {"DataAfterAStrayPad", "Zg=aZm9v", "\x66\x06\x99\x9B\xDB", true, 3, "\"=\" inside a quantum, skipped", 2},
+    {"WholeQuantaAfterAStrayPad", "Zg=aZm9vw", "\x66\x06\x99\x9B\xDB\xF0", true, 3, "\"=\" inside a quantum", 1},
+    {"EarlyPad", "Z=g=", "f", true, 1, "first or second", 2},
 };
 
 TEST(MimeBase64Decode, StrictTable) {
@@ -264,9 +273,11 @@ TEST(MimeQuotedPrintableDecode, PiecesAndFormsAgreeWithTheWholeBuffer) {
 
 // Each escape, break and white space at every offset around the vector
 // forms' blocks (32 and 64 bytes, and the two bytes read after a block),
-// so that a block's end falls before, inside and after it: the same bytes
-// and faults in every set (each form's run on its own:
-// kernels/quoted_printable_test.cpp).
+// so that a block's end falls before, inside and after it, with much or
+// little after it (so that the last whole block is followed by fewer bytes
+// than a block reads, and what it carries into them is taken after the
+// loop of blocks): the same bytes and faults from every form, and each
+// form's run stops where the scalar one does.
 TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
     struct TPiece {
         const char* Name;
@@ -294,14 +305,25 @@ TEST(MimeQuotedPrintableDecode, BlockEdgesFallInsideEscapesAndBreaks) {
         ASSERT_EQ(kernels::ActiveKernels().Set, set);
         for (const TPiece& piece : kPieces) {
             for (std::size_t at = 0; at < 140; ++at) {
-                const std::string input = std::string(at, 'x') + piece.Input + std::string(100, 'y');
-                SCOPED_TRACE(std::string(cpu::InstructionSetName(set)) + " " + piece.Name + " at " +
-                             std::to_string(at) + " " + Hex(input));
-                const TDecodeResult result = QPDecode(input);
-                EXPECT_EQ(Hex(result.Data), Hex(std::string(at, 'x') + piece.Data + std::string(100, 'y')));
-                EXPECT_EQ(result.FaultCount, piece.FaultAt < 0 ? 0 : 1);
-                if (piece.FaultAt >= 0 && result.HaveFault) {
-                    EXPECT_EQ(result.Fault.Offset, static_cast<std::int64_t>(at) + piece.FaultAt);
+                for (const std::size_t tail : {std::size_t{100}, std::size_t{1}, std::size_t{2}, std::size_t{17}}) {
+                    const std::string input = std::string(at, 'x') + piece.Input + std::string(tail, 'y');
+                    SCOPED_TRACE(std::string(cpu::InstructionSetName(set)) + " " + piece.Name + " at " +
+                                 std::to_string(at) + " " + Hex(input));
+                    const TDecodeResult result = QPDecode(input);
+                    EXPECT_EQ(Hex(result.Data), Hex(std::string(at, 'x') + piece.Data + std::string(tail, 'y')));
+                    EXPECT_EQ(result.FaultCount, piece.FaultAt < 0 ? 0 : 1);
+                    if (piece.FaultAt >= 0 && result.HaveFault) {
+                        EXPECT_EQ(result.Fault.Offset, static_cast<std::int64_t>(at) + piece.FaultAt);
+                    }
+                    const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+                    std::vector<std::uint8_t> scalarOut(input.size()), formOut(input.size());
+                    const kernels::TAdvance scalar =
+                        kernels::DecodeQuotedPrintableRunScalar(in, in + input.size(), scalarOut.data());
+                    const kernels::TAdvance run =
+                        kernels::ActiveKernels().DecodeQuotedPrintableRun(in, in + input.size(), formOut.data());
+                    EXPECT_EQ(run.In - in, scalar.In - in);
+                    EXPECT_EQ(Hex(std::string(formOut.data(), run.Out)),
+                              Hex(std::string(scalarOut.data(), scalar.Out)));
                 }
             }
         }

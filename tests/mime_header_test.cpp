@@ -80,8 +80,21 @@ TEST(MimeHeaderDecode, Table) {
          "a  b",
          {}},
         {"UnknownCharset", "=?x-unknown?q?a?= b", "=?x-unknown?q?a?= b", {0}},
-        {"BadBase64", "ok =?utf-8?b?w6k*?=", "ok =?utf-8?b?w6k*?=", {3}},
-        {"BadQ", "=?utf-8?q?a=?=", "=?utf-8?q?a=?=", {0}},
+        // Decoded as far as they go, as Python and GMime read them.
+        {"BadBase64", "ok =?utf-8?b?w6k*?=", "ok \xC3\xA9", {16}},
+        {"BadQ", "=?utf-8?q?a=?=", "a=", {11}},
+        {"BadEscapeAmongGoodOnes", "=?iso-8859-1?Q?andr=e9=zz?=", "andr\xC3\xA9=zz", {22}},
+        {"QFaultAfterAnEscape", "=?us-ascii?q?=41=ZZ?=", "A=ZZ", {16}},
+        {"UnpaddedB", "=?utf-8?b?YQ?=", "a", {}},
+        {"KeptWordSpaceDecodedWord", "=?bad?q?a?= =?utf-8?q?b?=", "=?bad?q?a?= b", {0}},
+        {"TwoCharsetsEightBit", "=?iso-8859-1?q?=E9?= =?iso-8859-2?q?=B1?=", "\xC3\xA9\xC4\x85", {}},
+        {"Unknown8bitIsRawBytes", "=?unknown-8bit?q?caf=C3=A9?=", "caf\xC3\xA9", {}},
+        {"RawUtf8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         {}},
         {"NotUtf8", "=?utf-8?q?=FF?=", "=?utf-8?q?=FF?=", {0}},
         {"KeptWordKeepsItsSpace", "=?utf-8?q?a?= =?bad?q?b?=", "a =?bad?q?b?=", {14}},
         {"OffsetBeforeUnfolding", "x\r\n =?bad?q?a?=", "x =?bad?q?a?=", {4}},
@@ -109,7 +122,13 @@ TEST(MimeHeaderDecode, StandardAndSystemCharsets) {
         std::string Standard;  // empty: kept, with a fault at 0
         std::string System;
     } kCases[] = {
-        {"AsciiIsSevenBits", "=?us-ascii?q?=E9?=", "", "\xC3\xA9"},
+        // A message's us-ascii is windows-1252 to mail readers; the
+        // registry's is its Latin-1 table.
+        {"UsAsciiAsMailReadersReadIt", "=?us-ascii?q?=E9?=", "\xC3\xA9", "\xC3\xA9"},
+        // The Standard's windows-1250 reads its holes as C1 controls; the
+        // registry's refuses them.
+        {"Windows1250Hole", "=?windows-1250?q?=81?=", "\xC2\x81", ""},
+        {"Iso8859_6Hole", "=?iso-8859-6?q?=A1?=", "", "\xC2\xA1"},
         {"Greek2003", "=?iso-8859-7?q?=A4?=", "\xE2\x82\xAC", "\xC2\xA4"},
         {"FourByteUtf8", "=?utf-8?b?8J+YgA==?=", "\xF0\x9F\x98\x80", ""},
         {"Utf7", "=?utf-7?q?+AOk-?=", "\xC3\xA9", "\xC3\xA9"},
@@ -135,16 +154,84 @@ struct EncodeCase {
 TEST(MimeHeaderEncode, Table) {
     const EncodeCase kCases[] = {
         {"Empty", "", "utf-8", ""},
-        {"Ascii", "a b", "utf-8", "=?utf-8?Q?a_b?="},
+        {"AsciiIsEncodedWhenAskedTo", "a b", "utf-8", "=?utf-8?Q?a_b?="},
         {"BIsShorter", "Caf\xC3\xA9", "utf-8", "=?utf-8?B?Q2Fmw6k=?="},
         {"QIsShorter", "Caf\xC3\xA9 au lait", "utf-8", "=?utf-8?Q?Caf=C3=A9_au_lait?="},
         {"BIsShorterStill", "\xE6\x97\xA5\xE6\x9C\xAC", "utf-8", "=?utf-8?B?5pel5pys?="},
-        {"Latin1", "Caf\xC3\xA9", "ISO-8859-1", "=?ISO-8859-1?Q?Caf=E9?="},
+        // The label readers know, whatever the spelling asked for.
+        {"Latin1", "Caf\xC3\xA9", "ISO-8859-1", "=?iso-8859-1?Q?Caf=E9?="},
+        {"Cp1250", "\xC5\xBE", "cp-1250", "=?windows-1250?Q?=9E?="},
+        {"Utf8Spelt", "\xC3\xA9", "UTF8", "=?utf-8?B?w6k=?="},
+        // Big-endian, without a byte order mark in any word.
+        {"Utf16", "\xC3\xA9", "utf-16", "=?utf-16be?B?AOk=?="},
     };
     for (const EncodeCase& c : kCases) {
         SCOPED_TRACE(std::string(c.Name) + " text " + Hex(c.Text));
         EXPECT_EQ(EncodeHeader(c.Text, c.Charset), c.Words);
     }
+}
+
+TEST(MimeHeaderEncode, AsciiAsItIsAndTheFirstColumn) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::size_t FirstColumn;
+        std::string Words;
+    } kCases[] = {
+        {"Ascii", "plain ascii only", 0, "plain ascii only"},
+        {"AsciiTab", "a\tb", 9, "a\tb"},
+        // What a reader would decode, and what would break the line, are
+        // encoded.
+        {"LooksLikeAWord", "=?utf-8?q?x?=", 0, "=?utf-8?B?PT91dGYtOD9xP3g/PQ==?="},
+        {"LineBreak", "a\nb", 0, "=?utf-8?B?YQpi?="},
+        {"NoRoomAfterAName", "\xC3\xA9", 70, "\n =?utf-8?B?w6k=?="},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.Name) + " text " + Hex(c.Text));
+        THeaderEncoding how;
+        how.Fold = "\n ";
+        how.FirstColumn = c.FirstColumn;
+        how.AsciiAsItIs = true;
+        EXPECT_EQ(EncodeHeader(c.Text, how), c.Words);
+    }
+    // Every line within 76 columns, the field's name on the first.
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "\xC3\xA9t\xC3\xA9 ";
+    THeaderEncoding how;
+    how.Fold = "\n ";
+    how.FirstColumn = 9;
+    const std::string field = "Subject: " + EncodeHeader(text, how);
+    std::size_t start = 0;
+    int lines = 0;
+    for (std::size_t end; start <= field.size(); start = end + 1, ++lines) {
+        end = field.find('\n', start);
+        if (end == std::string::npos) end = field.size();
+        EXPECT_LE(end - start, 76u) << field.substr(start, end - start);
+        if (lines == 0) {
+            EXPECT_GE(end - start, 70u) << "the first line is filled";
+        }
+    }
+    EXPECT_GT(lines, 2);
+    EXPECT_EQ(Hex(DecodeHeader(field.substr(9)).Text), Hex(text));
+}
+
+// Words in UTF-16 read back to the text, whether one by one or joined: no
+// byte order mark becomes U+FEFF inside it.
+TEST(MimeHeaderEncode, Utf16RoundTrip) {
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text +=
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE6\x9D\xB1\xE4\xBA\xAC ";
+    const std::string words = EncodeHeader(text, "utf-16", " ");
+    EXPECT_NE(words.find(' '), std::string::npos) << words;
+    const TDecodedHeader got = DecodeHeader(words);
+    EXPECT_EQ(Hex(got.Text), Hex(text));
+    EXPECT_TRUE(got.Faults.empty());
+    // Words that Python writes, each with its own mark (little-endian).
+    const TDecodedHeader marked = DecodeHeader("=?utf-16?b?//5HAHIA/ADfAGUAIAA=?= =?utf-16?b?//5xZ6xO?=");
+    EXPECT_EQ(Hex(marked.Text), Hex("Gr\xC3\xBC\xC3\x9F"
+                                    "e \xE6\x9D\xB1\xE4\xBA\xAC"));
 }
 
 // The text of one word: its charset's bytes.

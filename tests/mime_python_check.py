@@ -10,6 +10,9 @@ be what email.header writes in its words. Run as: mime_python_check.py TOOL [EMU
 """
 import base64
 import binascii
+import email
+import email.policy
+import re
 import quopri
 import random
 import subprocess
@@ -181,9 +184,72 @@ def check_bodies(rng):
         failures.append("q of every byte: %r, email.header %r" % (out, python_q(every_byte)))
 
 
+def python_policy_decoded(field):
+    """The field as Python's default policy reads it in a message."""
+    message = email.message_from_bytes(field.encode("ascii") + b"\n\nx", policy=email.policy.default)
+    return str(message[field.split(":", 1)[0]])
+
+
+def check_encoded_fields(rng):
+    """UTF-16 words and fields with their names: Python reads them, both
+    ways it has, to the text; the tool reads them back to it."""
+    chars = [c for c in characters_of("utf-8") if c not in " \t"] + ["\U0001F600", "\u6771"]
+    for charset, spelling in [("utf-16", "utf-16"), ("utf-8", "UTF8"), ("windows-1250", "cp-1250"),
+                              ("iso-8859-1", "latin1"), ("iso-8859-2", "ISO_8859-2")]:
+        pool = chars if charset.startswith("utf") else characters_of(charset)
+        for _ in range(20):
+            text = text_in(rng, [c for c in pool if c not in " \t"])
+            status, out, err = run(["header", "--field", "Subject", "--charset", spelling, "--", text])
+            field = out.decode("ascii").rstrip("\n")
+            lines = field.split("\n")
+            if status != 0 or any(len(line) > 76 for line in lines) or not field.startswith("Subject: "):
+                failures.append("header --field --charset %s %r: %r (%s)" % (spelling, text, field, err))
+                continue
+            labels = set(re.findall(r"=\?([^?\s]*)\?[BQ]\?", field))
+            if labels - {charset.replace("utf-16", "utf-16be")}:
+                failures.append("header --charset %s writes the labels %s" % (spelling, labels))
+            words = field[len("Subject: "):]
+            if python_decoded(words) != text or python_policy_decoded(field) != text:
+                failures.append("header --charset %s %r: Python reads %r and %r" % (
+                    spelling, text, python_decoded(words), python_policy_decoded(field)))
+            status, back, _ = run(["header", "-d"], field.encode("ascii"))
+            if status != 0 or back.decode("utf-8") != "Subject: " + text + "\n":
+                failures.append("header -d of %r: %r" % (field, back))
+
+
+def check_body_lines(rng):
+    """base64's line forms, and quoted-printable's soft breaks in the text's
+    own line ends, as Python and coreutils read them."""
+    data = bytes(rng.randrange(256) for _ in range(5000))
+    for args, width, end in [(["--lf"], 76, b"\n"), (["-w", "0", "--lf"], None, b"\n"), (["-w", "64"], 64, b"\r\n"),
+                             (["-w", "7", "--lf"], 7, b"\n")]:
+        _, out, _ = run(["base64"] + args, data)
+        lines = out.split(end)
+        if lines[-1] != b"" or any(b"\r" in line for line in lines) and end == b"\n":
+            failures.append("base64 %s: lines do not end with %r" % (args, end))
+        if (width is None and len(lines) != 2) or (width and any(len(line) > width for line in lines)):
+            failures.append("base64 %s: lines of the wrong width" % args)
+        if base64.b64decode(out.replace(b"\r", b"").replace(b"\n", b"")) != data:
+            failures.append("base64 %s does not decode back" % args)
+        coreutils = subprocess.run(["base64", "-d"], input=out, capture_output=True)
+        if end == b"\n" and (coreutils.returncode != 0 or coreutils.stdout != data):
+            failures.append("coreutils base64 -d refuses base64 %s" % args)
+    text = b"".join(b"%s %d\n" % (b"Stra\xc3\x9fe " * rng.randint(1, 30), i) for i in range(300)) + b".\n"
+    _, out, _ = run(["qp"], text)
+    if b"\r" in out or quopri.decodestring(out) != text or binascii.a2b_qp(out) != text:
+        failures.append("qp of a text with LF line ends: CR in it, or it does not decode back")
+    if b"\n=2E\n" not in out:
+        failures.append("qp leaves a lone \".\" as it is")
+    lengths = [len(line) for line in out.split(b"\n")]
+    if max(lengths) > 76 or 76 not in [len(line) for line in quopri.encodestring(text).split(b"\n")]:
+        failures.append("qp: lines of %d characters at most" % max(lengths))
+
+
 rng = random.Random(2047)
 check_headers(rng)
 check_bodies(rng)
+check_encoded_fields(rng)
+check_body_lines(rng)
 for failure in failures[:40]:
     print(failure)
 print("%d failures" % len(failures))

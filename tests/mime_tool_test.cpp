@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tool_case.h"
 #include "tool_run.h"
 
 namespace wrenfold {
@@ -13,14 +14,7 @@ namespace {
 
 using testing_support::Hex;
 
-struct ToolCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Input;
-    int Status;
-    std::string Out;
-    std::string Err;
-};
+using testing_support::ToolCase;
 
 TEST(MimeTool, Table) {
     const ToolCase kCases[] = {
@@ -86,25 +80,27 @@ TEST(MimeTool, Table) {
          1,
          "x =?nope?q?a?=\nb\n",
          "wrenfold-mime: argument 1: byte 2: encoded word kept as it stands: unknown charset 'nope'\n"
-         "wrenfold-mime: kept 1 encoded words as they stand\n"},
+         "wrenfold-mime: went on after 1 faults\n"},
         // Text that is not ASCII comes on standard input: a Windows program's
         // arguments are the system's wide ones, which the test's ANSI launch
         // would make from these bytes taken as code page 1252.
         {"HeaderEncode", {"header", "--charset", "iso-8859-1"}, "Caf\xC3\xA9\n", 0, "=?iso-8859-1?Q?Caf=E9?=\n", ""},
         {"HeaderDecodeSystem", {"header", "-d", "--system", "=?us-ascii?q?=E9?="}, "", 0, "\xC3\xA9\n", ""},
         {"HeaderDecodeStandard",
-         {"header", "-d", "=?us-ascii?q?=E9?="},
+         {"header", "-d", "=?iso-8859-6?q?=A1?="},
          "",
          1,
-         "=?us-ascii?q?=E9?=\n",
-         "wrenfold-mime: argument 1: byte 0: encoded word kept as it stands: byte 0xE9 has no character in us-ascii\n"},
-        {"HeaderEncodeArgument", {"header", "a b", "c"}, "", 0, "=?utf-8?Q?a_b?=\n=?utf-8?Q?c?=\n", ""},
+         "=?iso-8859-6?q?=A1?=\n",
+         "wrenfold-mime: argument 1: byte 0: encoded word kept as it stands: byte 0xA1 has no character in "
+         "iso-8859-6\n"},
+        // Printable ASCII needs no encoded word; a control character does.
+        {"HeaderEncodeArgument", {"header", "a b", "c\x01"}, "", 0, "a b\n=?utf-8?Q?c=01?=\n", ""},
         {"HeaderEncodeUnencodable",
          {"header", "--charset", "iso-8859-1"},
          "\xE2\x82\xAC",
          1,
          "",
-         "wrenfold-mime: -: U+20AC cannot be written in iso-8859-1\n"},
+         "wrenfold-mime: -: byte 0: U+20AC cannot be written in iso-8859-1\n"},
         {"UnknownCharset",
          {"header", "--charset", "x\ny", "a"},
          "",
@@ -116,7 +112,8 @@ TEST(MimeTool, Table) {
          "",
          2,
          "",
-         "wrenfold-mime: a command is needed: base64, qp, q or header (see wrenfold-mime -h)\n"},
+         "wrenfold-mime: a command is needed: base64, qp, q, header, message, parts, part or extract (see "
+         "wrenfold-mime -h)\n"},
         {"UnknownCommand", {"uu\x1B"}, "", 2, "", "wrenfold-mime: uu\\x1B: unknown command (see wrenfold-mime -h)\n"},
         {"UnknownOption",
          {"base64", "--charset", "x"},
@@ -132,14 +129,145 @@ TEST(MimeTool, Table) {
          "wrenfold-mime: no such file: cannot open: No such file or directory\n"},
     };
     testing_support::TempDir dir;
-    for (const ToolCase& c : kCases) {
-        SCOPED_TRACE(std::string(c.Name) + " input " + Hex(c.Input));
-        const testing_support::ToolResult result =
-            testing_support::RunTool("wrenfold-mime", c.Args, c.Input, dir.Path());
-        EXPECT_EQ(result.Status, c.Status);
-        EXPECT_EQ(Hex(result.Out), Hex(c.Out)) << result.Out;
-        EXPECT_EQ(result.Err, c.Err);
-    }
+    for (const ToolCase& c : kCases) testing_support::ExpectToolCase("wrenfold-mime", c, dir.Path());
+}
+
+// base64's line ends and widths, quoted-printable's lines, "Q" and the
+// input's last line break, -c and its fault lines.
+TEST(MimeTool, BodyLinesAndFaultLines) {
+    const ToolCase kCases[] = {
+        // Line ends and widths of base64, quoted-printable's lines.
+        {"Base64Lf", {"base64", "--lf"}, "foobar!", 0, "Zm9vYmFyIQ==\n", ""},
+        {"Base64Columns", {"base64", "-w", "4"}, "foobar", 0, "Zm9v\r\nYmFy\r\n", ""},
+        {"Base64OneLine",
+         {"base64", "-w", "0", "--lf"},
+         std::string(90, 'A'),
+         0,
+         [] {
+             std::string line;
+             for (int i = 0; i < 30; ++i) line += "QUFB";
+             return line + "\n";
+         }(),
+         ""},
+        {"Base64BadColumns",
+         {"base64", "-w", "x"},
+         "",
+         2,
+         "",
+         "wrenfold-mime: -w: x is not a number of columns from 0 to 100000 (see wrenfold-mime -h)\n"},
+        {"QPLf", {"qp", "--lf"}, std::string(80, 'a'), 0, std::string(75, 'a') + "=\naaaaa", ""},
+        {"QPSoftBreaksAsTheText",
+         {"qp"},
+         "x\n" + std::string(80, 'a') + "\n",
+         0,
+         "x\n" + std::string(75, 'a') + "=\naaaaa\n",
+         ""},
+        {"QPLineOf76", {"qp"}, std::string(76, 'a') + "\n", 0, std::string(76, 'a') + "\n", ""},
+        {"QPLoneDot", {"qp"}, "a\n.\n", 0, "a\n=2E\n", ""},
+        {"QKeepsTheLastLineBreak", {"q"}, "a b\n", 0, "a_b\n", ""},
+        {"QLineBreakInsideIsData", {"q"}, "a\nb\r\n", 0, "a=0Ab\r\n", ""},
+        // -c: a quantum that the end cuts short is reported, and only what
+        // was skipped is counted.
+        {"Base64CutShortWithC",
+         {"base64", "-d", "-c"},
+         "XXX",
+         1,
+         "]u",
+         "wrenfold-mime: -: byte 0: the input ends inside a quantum: decoded as far as it goes\n"},
+        {"Base64CleanWithC", {"base64", "-d", "-c"}, "Zm9v", 0, "foo", ""},
+        {"Base64FaultLinesCapped",
+         {"base64", "-d", "-c"},
+         "Zm9v" + std::string(12, '*'),
+         1,
+         "foo",
+         [] {
+             std::string err;
+             for (int i = 4; i < 14; ++i) {
+                 err += "wrenfold-mime: -: byte " + std::to_string(i) + ": byte 0x2A is not a base64 character\n";
+             }
+             return err +
+                    "wrenfold-mime: -: 2 more faults not shown (--all-errors shows every one)\n"
+                    "wrenfold-mime: skipped 12 characters\n";
+         }()},
+        {"Base64AllErrors",
+         {"base64", "-d", "-c", "--all-errors"},
+         "Zm9v" + std::string(11, '*'),
+         1,
+         "foo",
+         [] {
+             std::string err;
+             for (int i = 4; i < 15; ++i) {
+                 err += "wrenfold-mime: -: byte " + std::to_string(i) + ": byte 0x2A is not a base64 character\n";
+             }
+             return err + "wrenfold-mime: skipped 11 characters\n";
+         }()},
+    };
+    testing_support::TempDir dir;
+    for (const ToolCase& c : kCases) testing_support::ExpectToolCase("wrenfold-mime", c, dir.Path());
+}
+
+// header -d: standard input is header lines, each field on a line of its
+// own; a decoded value stays on its line, UTF-8. header: the field's name
+// before the words, the label readers know.
+TEST(MimeTool, HeaderLinesAndFields) {
+    const ToolCase kCases[] = {
+        {"HeaderDecodeLines", {"header", "-d"}, "x\ny", 0, "x\ny\n", ""},
+        {"HeaderDecodeFields",
+         {"header", "-d"},
+         "Subject: =?utf-8?q?caf=C3=A9?=\r\n =?utf-8?q?_cr=C3=A8me?=\r\nTo: b\r\n",
+         0,
+         "Subject: caf\xC3\xA9 cr\xC3\xA8me\nTo: b\n",
+         ""},
+        {"HeaderDecodeControls",
+         {"header", "-d", "-c"},
+         "S: =?utf-8?Q?a=0D=0Ab=00?=\n",
+         1,
+         "S: a\\x0D\\x0Ab\\x00\n",
+         "wrenfold-mime: -: byte 0: control character U+000D written as \\x0D\n"
+         "wrenfold-mime: -: byte 0: control character U+000A written as \\x0A\n"
+         "wrenfold-mime: -: byte 0: control character U+0000 written as \\x00\n"
+         "wrenfold-mime: went on after 3 faults\n"},
+        {"HeaderDecodeBadEscape",
+         {"header", "-d"},
+         "=?iso-8859-1?Q?andr=e9=zz?=",
+         1,
+         "andr\xC3\xA9=zz\n",
+         "wrenfold-mime: -: byte 22: \"=\" is not followed by two hexadecimal digits\n"},
+        {"HeaderDecodeRawUtf8", {"header", "-d"}, "From: Andr\xC3\xA9\n", 0, "From: Andr\xC3\xA9\n", ""},
+        {"HeaderDecodeRawLatin1",
+         {"header", "-d", "--fallback", "iso-8859-1"},
+         "From: Andr\xE9\n",
+         1,
+         "From: Andr\xC3\xA9\n",
+         "wrenfold-mime: -: byte 10: bytes that are not UTF-8: read as iso-8859-1 from here on\n"},
+        {"HeaderDecodeUnknown8bit", {"header", "-d"}, "=?unknown-8bit?q?a=C3=A9?=", 0, "a\xC3\xA9\n", ""},
+        {"HeaderField", {"header", "--field", "Subject"}, "caf\xC3\xA9\n", 0, "Subject: =?utf-8?B?Y2Fmw6k=?=\n", ""},
+        {"HeaderFieldAscii",
+         {"header", "--field", "Subject"},
+         "plain ascii only\n",
+         0,
+         "Subject: plain ascii only\n",
+         ""},
+        {"HeaderLinesEachATextOfTheirOwn", {"header"}, "a\nb\xC3\xA9\n", 0, "a\n=?utf-8?B?YsOp?=\n", ""},
+        {"HeaderCanonicalLabel", {"header", "--charset", "cp-1250"}, "\xC5\xBE\n", 0, "=?windows-1250?Q?=9E?=\n", ""},
+        {"HeaderTextAfterTwoDashes", {"header", "--", "-x"}, "", 0, "-x\n", ""},
+        {"HeaderBadField",
+         {"header", "--field", "a:b"},
+         "",
+         2,
+         "",
+         "wrenfold-mime: --field: a:b is no field name (see wrenfold-mime -h)\n"},
+        {"UnknownFallback", {"parts", "--fallback", "x-nope"}, "", 2, "", "wrenfold-mime: unknown charset 'x-nope'\n"},
+        {"PartNeedsANumber", {"part"}, "", 2, "", "wrenfold-mime: part: needs a part NUMBER (see wrenfold-mime -h)\n"},
+        {"PartBadNumber",
+         {"part", "1..2"},
+         "",
+         2,
+         "",
+         "wrenfold-mime: 1..2: no part number (1, 2.3, TEXT, 2.TEXT) (see wrenfold-mime -h)\n"},
+    };
+    testing_support::TempDir dir;
+    for (const ToolCase& c : kCases) testing_support::ExpectToolCase("wrenfold-mime", c, dir.Path());
 }
 
 // Each FILE is decoded on its own, with offsets from its start.

@@ -9,8 +9,7 @@ namespace wrenfold::mime {
 
 namespace {
 
-constexpr int kLineLength = 76;
-constexpr std::size_t kLineInput = kLineLength / 4 * 3;
+constexpr std::size_t kLineLength = 76;
 
 std::string ByteText(std::uint8_t c) {
     char text[8];
@@ -21,21 +20,33 @@ std::string ByteText(std::uint8_t c) {
 bool IsLineBreak(std::uint8_t c) { return c == '\r' || c == '\n'; }
 bool IsWhiteSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
+TBase64Layout LayoutOf(TBase64Lines lines) {
+    if (lines == TBase64Lines::None) return {0, TLineEnd::None};
+    return {kLineLength, TLineEnd::Crlf};
+}
+
 }  // namespace
 
-TBase64Encoder::TBase64Encoder(TBase64Lines lines) : Lines_(lines) { RequireEncodingTables(); }
+TBase64Encoder::TBase64Encoder(TBase64Lines lines) : TBase64Encoder(LayoutOf(lines)) {}
+
+TBase64Encoder::TBase64Encoder(TBase64Layout layout) : Layout_(layout) {
+    RequireEncodingTables();
+    if (Layout_.End == TLineEnd::None) Layout_.Columns = 0;
+}
 
 std::size_t TBase64Encoder::MaxOutput(std::size_t count) {
     const std::size_t chars = (count / 3 + 2) * 4;
-    return chars + 2 * (chars / kLineLength + 1);
+    return chars * 3 + 2;
+}
+
+void TBase64Encoder::EndLine(std::uint8_t*& out) {
+    if (Layout_.End == TLineEnd::Crlf) *out++ = '\r';
+    *out++ = '\n';
+    Column_ = 0;
 }
 
 void TBase64Encoder::Put(std::uint8_t*& out, std::uint8_t c) {
-    if (Lines_ == TBase64Lines::Mime76 && Column_ == kLineLength) {
-        *out++ = '\r';
-        *out++ = '\n';
-        Column_ = 0;
-    }
+    if (Layout_.Columns > 0 && Column_ == Layout_.Columns) EndLine(out);
     *out++ = c;
     ++Column_;
 }
@@ -61,28 +72,29 @@ std::size_t TBase64Encoder::Update(std::span<const std::uint8_t> input, std::uin
         o[2] = alphabet[(v >> 6) & 63];
         o[3] = alphabet[v & 63];
     };
-    const bool lines = Lines_ == TBase64Lines::Mime76;
-    auto breakIfFull = [&] {
-        if (lines && Column_ == kLineLength) {
-            *out++ = '\r';
-            *out++ = '\n';
-            Column_ = 0;
+    const std::size_t columns = Layout_.Columns;
+    // Where a line holds a whole number of groups, a group never straddles
+    // two, and whole lines go without a test per group.
+    if (columns % 4 == 0) {
+        const std::size_t lineInput = columns / 4 * 3;
+        while (end - in >= 3) {
+            if (columns > 0 && Column_ == columns) EndLine(out);
+            if (columns > 0 && Column_ == 0 && static_cast<std::size_t>(end - in) >= lineInput) {
+                for (std::size_t i = 0; i < lineInput; i += 3, out += 4) group(in + i, out);
+                in += lineInput;
+                Column_ = columns;
+                continue;
+            }
+            group(in, out);
+            in += 3;
+            out += 4;
+            Column_ += 4;
         }
-    };
-    // A line holds a whole number of groups, so a group never straddles
-    // two; whole lines go without a test per group.
-    while (end - in >= 3) {
-        breakIfFull();
-        if (lines && Column_ == 0 && static_cast<std::size_t>(end - in) >= kLineInput) {
-            for (std::size_t i = 0; i < kLineInput; i += 3, out += 4) group(in + i, out);
-            in += kLineInput;
-            Column_ = kLineLength;
-            continue;
-        }
-        group(in, out);
-        in += 3;
-        out += 4;
-        Column_ += 4;
+    }
+    for (; end - in >= 3; in += 3) {
+        std::uint8_t chars[4];
+        group(in, chars);
+        for (const std::uint8_t c : chars) Put(out, c);
     }
     while (in < end) Held_[HeldCount_++] = *in++;
     return static_cast<std::size_t>(out - output);
@@ -98,10 +110,7 @@ std::size_t TBase64Encoder::Finish(std::uint8_t* output) {
         Put(out, HeldCount_ == 2 ? alphabet[(v >> 6) & 63] : '=');
         Put(out, '=');
     }
-    if (Lines_ == TBase64Lines::Mime76 && Column_ > 0) {
-        *out++ = '\r';
-        *out++ = '\n';
-    }
+    if (Layout_.End != TLineEnd::None && Column_ > 0) EndLine(out);
     HeldCount_ = 0;
     Column_ = 0;
     return static_cast<std::size_t>(out - output);
@@ -187,14 +196,17 @@ std::size_t TBase64Decoder::Finish(std::uint8_t* output) {
     std::uint8_t* out = output;
     Faults_.Begin();
     if (!Faults_.Stopped() && (Count_ > 0 || Pads_ > 0)) {
+        const char* what = Pads_ > 0 ? "the padding is not complete at the end" : "the input ends inside a quantum";
         if (Mode_ != TBase64Mode::Lenient) {
-            Fault(QuantumAt_, Pads_ > 0 ? "the padding is not complete at the end" : "the input ends inside a quantum");
+            Fault(QuantumAt_, what);
         } else if (Count_ == 1) {
             Fault(QuantumAt_, "a lone base64 character at the end");
         } else {
+            // As Python's email package salvages it, and says so.
             const std::uint32_t bits = Bits_ << (6 * (4 - Count_));
             *out++ = static_cast<std::uint8_t>(bits >> 16);
             if (Count_ == 3) *out++ = static_cast<std::uint8_t>(bits >> 8);
+            Faults_.Report({QuantumAt_, std::string(what) + ": decoded as far as it goes", TFaultOutcome::Partial});
         }
     }
     Reset();
@@ -213,6 +225,11 @@ void TBase64Decoder::Reset() {
 
 std::string Base64Encode(std::string_view data, TBase64Lines lines) {
     TBase64Encoder encoder(lines);
+    return RunWhole(encoder, data);
+}
+
+std::string Base64Encode(std::string_view data, TBase64Layout layout) {
+    TBase64Encoder encoder(layout);
     return RunWhole(encoder, data);
 }
 

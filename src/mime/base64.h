@@ -24,10 +24,21 @@ enum class TBase64Lines : std::uint8_t {
     Mime76,  // lines of 76 characters, each ended by CRLF, the last one too
 };
 
+enum class TLineEnd : std::uint8_t { None, Lf, Crlf };
+
+// Lines of `Columns` characters (0: one line), each ended by `End`, the
+// last one too; with End None, one run of characters whatever Columns is.
+struct TBase64Layout {
+    std::size_t Columns = 76;
+    TLineEnd End = TLineEnd::Crlf;
+};
+
 class TBase64Encoder {
 public:
     explicit TBase64Encoder(TBase64Lines lines = TBase64Lines::Mime76);
+    explicit TBase64Encoder(TBase64Layout layout);
 
+    // Enough for lines of a single character.
     static std::size_t MaxOutput(std::size_t count);
     static constexpr std::size_t kFinishRoom = 8;
 
@@ -42,12 +53,13 @@ public:
 
 private:
     void Put(std::uint8_t*& out, std::uint8_t c);
+    void EndLine(std::uint8_t*& out);
 
-    TBase64Lines Lines_;
+    TBase64Layout Layout_;
     TFaults Faults_;
     std::uint8_t Held_[2] = {};
     int HeldCount_ = 0;
-    int Column_ = 0;
+    std::size_t Column_ = 0;
 };
 
 enum class TBase64Mode : std::uint8_t {
@@ -61,7 +73,7 @@ enum class TBase64Mode : std::uint8_t {
     // skipped; any other character outside the alphabet skipped, counted
     // and reported; the padding taken as the end of the data, so that what
     // follows it is skipped too; a quantum cut short at the end decoded as
-    // far as it goes.
+    // far as it goes and reported.
     Lenient,
 };
 
@@ -99,6 +111,7 @@ private:
 };
 
 std::string Base64Encode(std::string_view data, TBase64Lines lines = TBase64Lines::Mime76);
+std::string Base64Encode(std::string_view data, TBase64Layout layout);
 
 TDecodeResult Base64Decode(std::string_view text, TBase64Mode mode = TBase64Mode::Strict);
 

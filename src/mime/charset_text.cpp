@@ -2,6 +2,7 @@
 
 #include "charset/bulk.h"
 #include "charset/names.h"
+#include "mime/message/charsets.h"
 #include "text/utf.h"
 
 namespace wrenfold::mime {
@@ -51,6 +52,14 @@ std::optional<std::string> CharsetToUtf8(const std::string& key, std::string_vie
         return std::nullopt;
     }
     return utf8;
+}
+
+std::optional<std::string> MarkedTextToUtf8(const std::string& key, std::string_view bytes, TCharsetFamily family,
+                                            std::string& why) {
+    if (family != TCharsetFamily::Standard) return CharsetToUtf8(key, bytes, family, why);
+    std::string marked = key;
+    const std::size_t mark = TakeByteOrderMark(marked, bytes);
+    return CharsetToUtf8(marked, bytes.substr(mark), family, why);
 }
 
 std::optional<std::string> Utf8ToCharset(const std::string& key, std::string_view character, TCharsetFamily family) {

@@ -21,6 +21,11 @@ std::optional<std::string> CharsetFor(std::string_view name, TCharsetFamily fami
 std::optional<std::string> CharsetToUtf8(const std::string& key, std::string_view bytes, TCharsetFamily family,
                                          std::string& why);
 
+// As CharsetToUtf8, where a byte order mark at the start of a text in a
+// standard UTF-16 form says its order (TakeByteOrderMark).
+std::optional<std::string> MarkedTextToUtf8(const std::string& key, std::string_view bytes, TCharsetFamily family,
+                                            std::string& why);
+
 // One character, given as UTF-8, in the charset `key`; none when the
 // charset has no way to write it.
 std::optional<std::string> Utf8ToCharset(const std::string& key, std::string_view character, TCharsetFamily family);

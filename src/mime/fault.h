@@ -20,6 +20,9 @@ enum class TFaultOutcome : std::uint8_t {
     Skipped,
     // The bytes stand in the output as they were, and decoding goes on.
     Kept,
+    // The bytes are decoded as far as they go (a quantum that the end cut
+    // short), and decoding goes on.
+    Partial,
 };
 
 struct TMimeFault {

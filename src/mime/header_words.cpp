@@ -5,10 +5,15 @@
 #include <optional>
 
 #include "base/exception.h"
+#include "charset/names.h"
 #include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/charset_text.h"
+#include "mime/message/charsets.h"
+#include "mime/message/field_value.h"
+#include "mime/message/transfer.h"
 #include "mime/q_encoding.h"
+#include "text/ascii.h"
 #include "text/utf.h"
 
 namespace wrenfold::mime {
@@ -16,6 +21,9 @@ namespace wrenfold::mime {
 namespace {
 
 constexpr std::size_t kMaxWord = 75;
+// A line with a word on it, the fold's white space or the field's name
+// before the word.
+constexpr std::size_t kMaxLine = 76;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsWordChar(char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; }
@@ -92,31 +100,36 @@ enum class TKind : std::uint8_t { Text, Decoded, Kept };
 struct TPiece {
     TKind Kind = TKind::Text;
     std::string Text;
-    // Decoded words before they are read in their charset.
+    // Decoded words before they are read in their charset; an empty key
+    // for raw bytes ("unknown-8bit"), read as raw text is.
     std::string Key;
     std::string Bytes;
-    std::int64_t Offset = 0;
+    std::int64_t Offset = 0;  // in the value as given
+    std::size_t Begin = 0;    // in the unfolded value
 };
 
-// The word's bytes, or the reason it stays as it stands.
-std::optional<std::string> WordBytes(const TWord& word, std::string& why) {
-    if (word.Encoding == 'Q') {
-        TDecodeResult q = QDecode(word.Encoded);
-        if (q.HaveFault) {
-            why = "bad Q encoding: " + q.Fault.Message;
-            return std::nullopt;
-        }
-        return std::move(q.Data);
+// The key a word's charset label names: the web's meaning of labels for the
+// standard codecs, as mail readers take them; none where the label says
+// only that the bytes are raw ("unknown-8bit"). False when it names no
+// charset of the family.
+bool WordKey(std::string_view label, TCharsetFamily family, std::string& key) {
+    key.clear();
+    if (family == TCharsetFamily::Standard) {
+        const TCharsetChoice choice = ChooseCharset(label);
+        if (choice.Kind == TCharsetChoice::TKind::Known) key = choice.Key;
+        return choice.Kind != TCharsetChoice::TKind::Unknown;
     }
-    // Writers leave the padding out often enough, as readers allow.
-    std::string encoded(word.Encoded);
-    if (encoded.size() % 4 >= 2) encoded.append(4 - encoded.size() % 4, '=');
-    TDecodeResult b = Base64Decode(encoded, TBase64Mode::Strict);
-    if (!b.Ok) {
-        why = "bad base64: " + b.Fault.Message;
-        return std::nullopt;
-    }
-    return std::move(b.Data);
+    if (text::EqualAsciiNoCase(label, "unknown-8bit")) return true;
+    std::optional<std::string> found = CharsetFor(label, family);
+    if (found) key = *found;
+    return found.has_value();
+}
+
+// Words that may be read as one text, since writers split a character
+// across two of them: not raw bytes, nor UTF-16, whose words each carry
+// their own byte order mark.
+bool JoinsWith(const TPiece& a, const TPiece& b) {
+    return a.Key == b.Key && !a.Key.empty() && !a.Key.starts_with("utf-16");
 }
 
 void Keep(TPiece& piece, std::string why, std::vector<TMimeFault>& faults) {
@@ -133,7 +146,7 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, T
         if (pieces[i].Kind == TKind::Decoded) run += pieces[i].Bytes;
     }
     std::string why;
-    if (std::optional<std::string> text = CharsetToUtf8(pieces[first].Key, run, family, why)) {
+    if (std::optional<std::string> text = MarkedTextToUtf8(pieces[first].Key, run, family, why)) {
         pieces[first].Bytes = std::move(*text);
         for (std::size_t i = first + 1; i < last; ++i) {
             if (pieces[i].Kind == TKind::Decoded) pieces[i].Bytes.clear();
@@ -142,7 +155,7 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, T
     }
     for (std::size_t i = first; i < last; ++i) {
         if (pieces[i].Kind != TKind::Decoded) continue;
-        if (std::optional<std::string> text = CharsetToUtf8(pieces[i].Key, pieces[i].Bytes, family, why)) {
+        if (std::optional<std::string> text = MarkedTextToUtf8(pieces[i].Key, pieces[i].Bytes, family, why)) {
             pieces[i].Bytes = std::move(*text);
         } else {
             Keep(pieces[i], why, faults);
@@ -150,18 +163,65 @@ void ReadRun(std::vector<TPiece>& pieces, std::size_t first, std::size_t last, T
     }
 }
 
-}  // namespace
+class THeaderDecoder {
+public:
+    THeaderDecoder(std::string_view value, TCharsetFamily family, std::string_view fallback)
+        : Unfolded_(Unfold(value)), Family_(family) {
+        Fallback_.Name = std::string(fallback);
+        Fallback_.Key = MessageCharsetKey(fallback);
+    }
 
-TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family) {
-    RequireEncodingTables();
-    const TUnfolded unfolded = Unfold(value);
-    const std::string_view text = unfolded.Text;
-    TDecodedHeader result;
+    TDecodedHeader Decode();
 
-    std::vector<TPiece> pieces;
+private:
+    void Split();
+    TPiece WordPiece(const TWord& word);
+    void Read();
+    std::string Joined();
+    void Fault(std::size_t at, std::string message) {
+        Result_.Faults.push_back({Unfolded_.At[at], std::move(message), TFaultOutcome::Partial});
+    }
+
+    const TUnfolded Unfolded_;
+    const TCharsetFamily Family_;
+    TFallback Fallback_;
+    std::vector<TPiece> Pieces_;
+    TDecodedHeader Result_;
+};
+
+TPiece THeaderDecoder::WordPiece(const TWord& word) {
+    const std::string_view text = Unfolded_.Text;
+    TPiece piece;
+    piece.Kind = TKind::Decoded;
+    piece.Text = std::string(text.substr(word.Begin, word.End - word.Begin));
+    piece.Offset = Unfolded_.At[word.Begin];
+    // RFC 2231's language follows the charset after "*".
+    const std::string_view charset = word.Charset.substr(0, word.Charset.find('*'));
+    if (!WordKey(charset, Family_, piece.Key)) {
+        Keep(piece, "unknown charset '" + std::string(charset) + "'", Result_.Faults);
+        return piece;
+    }
+    // Decoded as far as it goes, as mail readers do: a bad escape stays as
+    // it stands, a character that does not belong is passed over.
+    const std::size_t encodedAt = static_cast<std::size_t>(word.Encoded.data() - text.data());
+    piece.Bytes = DecodeWordText(word.Encoding, word.Encoded, [&](std::int64_t offset, const std::string& message) {
+        Fault(encodedAt + static_cast<std::size_t>(offset), message);
+    });
+    return piece;
+}
+
+void THeaderDecoder::Split() {
+    const std::string_view text = Unfolded_.Text;
     std::size_t plainAt = 0;
     auto addText = [&](std::size_t end) {
-        if (end > plainAt) pieces.push_back({TKind::Text, std::string(text.substr(plainAt, end - plainAt)), {}, {}, 0});
+        if (end > plainAt) {
+            Pieces_.push_back({TKind::Text,
+                               std::string(text.substr(plainAt, end - plainAt)),
+                               {},
+                               {},
+                               Unfolded_.At[plainAt],
+                               plainAt});
+        }
     };
     for (std::size_t i = text.find("=?"); i != std::string_view::npos; i = text.find("=?", i)) {
         const std::optional<TWord> word = ParseWord(text, i);
@@ -170,138 +230,232 @@ TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family) {
             continue;
         }
         addText(i);
-        TPiece piece;
-        piece.Kind = TKind::Decoded;
-        piece.Text = std::string(text.substr(word->Begin, word->End - word->Begin));
-        piece.Offset = unfolded.At[word->Begin];
-        // RFC 2231's language follows the charset after "*".
-        const std::string_view charset = word->Charset.substr(0, word->Charset.find('*'));
-        std::string why;
-        if (std::optional<std::string> key = CharsetFor(charset, family)) {
-            piece.Key = *key;
-            if (std::optional<std::string> bytes = WordBytes(*word, why)) {
-                piece.Bytes = std::move(*bytes);
-            } else {
-                Keep(piece, why, result.Faults);
-            }
-        } else {
-            Keep(piece, "unknown charset '" + std::string(charset) + "'", result.Faults);
-        }
-        pieces.push_back(std::move(piece));
+        Pieces_.push_back(WordPiece(*word));
         i = plainAt = word->End;
     }
     addText(text.size());
+}
 
+void THeaderDecoder::Read() {
     // Runs of decoded words in one charset with only white space between.
-    for (std::size_t i = 0; i < pieces.size();) {
-        if (pieces[i].Kind != TKind::Decoded) {
+    for (std::size_t i = 0; i < Pieces_.size();) {
+        TPiece& piece = Pieces_[i];
+        if (piece.Kind != TKind::Decoded) {
+            ++i;
+            continue;
+        }
+        if (piece.Key.empty()) {
+            std::vector<TFieldFault> faults;
+            piece.Bytes = DecodeRawBytes(piece.Bytes, Fallback_, 0, faults);
+            for (TFieldFault& fault : faults) {
+                Result_.Faults.push_back({piece.Offset, std::move(fault.Message), TFaultOutcome::Partial});
+            }
             ++i;
             continue;
         }
         std::size_t last = i + 1;
-        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            if (pieces[j].Kind == TKind::Text && IsAllSpace(pieces[j].Text)) continue;
-            if (pieces[j].Kind != TKind::Decoded || pieces[j].Key != pieces[i].Key) break;
+        for (std::size_t j = i + 1; j < Pieces_.size(); ++j) {
+            if (Pieces_[j].Kind == TKind::Text && IsAllSpace(Pieces_[j].Text)) continue;
+            if (Pieces_[j].Kind != TKind::Decoded || !JoinsWith(piece, Pieces_[j])) break;
             last = j + 1;
         }
-        ReadRun(pieces, i, last, family, result.Faults);
+        ReadRun(Pieces_, i, last, Family_, Result_.Faults);
         i = last;
     }
-
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const TPiece& piece = pieces[i];
-        if (piece.Kind == TKind::Decoded) {
-            result.Text += piece.Bytes;
-        } else if (piece.Kind == TKind::Kept) {
-            result.Text += piece.Text;
-        } else {
-            const bool between = i > 0 && i + 1 < pieces.size() && pieces[i - 1].Kind == TKind::Decoded &&
-                                 pieces[i + 1].Kind == TKind::Decoded;
-            if (!(between && IsAllSpace(piece.Text))) result.Text += piece.Text;
-        }
-    }
-    // In the order of the input, whatever order the runs were read in.
-    std::stable_sort(result.Faults.begin(), result.Faults.end(),
-                     [](const TMimeFault& a, const TMimeFault& b) { return a.Offset < b.Offset; });
-    return result;
 }
 
-std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,
-                         TCharsetFamily family) {
-    RequireEncodingTables();
-    const std::optional<std::string> key = CharsetFor(charset, family);
-    if (!key) throw Exception("unknown charset '" + std::string(charset) + "'");
+std::string THeaderDecoder::Joined() {
+    std::string out;
+    for (std::size_t i = 0; i < Pieces_.size(); ++i) {
+        const TPiece& piece = Pieces_[i];
+        if (piece.Kind == TKind::Decoded) {
+            out += piece.Bytes;
+        } else if (piece.Kind == TKind::Kept) {
+            out += piece.Text;
+        } else {
+            const bool between = i > 0 && i + 1 < Pieces_.size() && Pieces_[i - 1].Kind == TKind::Decoded &&
+                                 Pieces_[i + 1].Kind == TKind::Decoded;
+            if (between && IsAllSpace(piece.Text)) continue;
+            // Raw 8-bit text: UTF-8 where it is, else the fallback charset.
+            std::vector<TFieldFault> faults;
+            out += DecodeRawBytes(piece.Text, Fallback_, 0, faults);
+            for (TFieldFault& fault : faults) Fault(piece.Begin + fault.At, std::move(fault.Message));
+        }
+    }
+    return out;
+}
 
-    // Each character's place in the text, checked one by one, so that a
-    // refusal names the character.
-    std::vector<std::size_t> starts;
-    std::vector<std::string> characters;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const text::Utf8Step step = text::DecodeUtf8CodePoint(utf8.substr(i));
+TDecodedHeader THeaderDecoder::Decode() {
+    Split();
+    Read();
+    Result_.Text = Joined();
+    // In the order of the input, whatever order the runs were read in.
+    std::stable_sort(Result_.Faults.begin(), Result_.Faults.end(),
+                     [](const TMimeFault& a, const TMimeFault& b) { return a.Offset < b.Offset; });
+    return std::move(Result_);
+}
+
+}  // namespace
+
+TDecodedHeader DecodeHeader(std::string_view value, TCharsetFamily family, std::string_view fallback) {
+    RequireEncodingTables();
+    return THeaderDecoder(value, family, fallback).Decode();
+}
+
+namespace {
+
+// Text that a header carries as it is: printable ASCII, spaces and TABs,
+// and nothing that a reader could take for an encoded word.
+bool CarriedAsItIs(std::string_view utf8) {
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte >= 0x7F) return false;
+    }
+    return utf8.find("=?") == std::string_view::npos;
+}
+
+class THeaderEncoder {
+public:
+    THeaderEncoder(std::string_view utf8, const THeaderEncoding& how);
+    std::string Encode();
+
+private:
+    void ReadCharacters();
+    std::string BytesOf(std::size_t first, std::size_t last) const;
+    std::size_t EncodedLength(const std::string& bytes) const;
+    std::size_t WordEnd(std::size_t first, std::size_t room, std::string& word) const;
+
+    std::string_view Utf8_;
+    const THeaderEncoding& How_;
+    std::string Key_;
+    std::string Label_;
+    std::vector<std::size_t> Starts_;
+    std::vector<std::string> Characters_;
+    bool Stateless_ = true;
+    bool UseB_ = false;
+};
+
+THeaderEncoder::THeaderEncoder(std::string_view utf8, const THeaderEncoding& how) : Utf8_(utf8), How_(how) {
+    const std::optional<std::string> key = CharsetFor(how.Charset, how.Family);
+    if (!key) throw Exception("unknown charset '" + std::string(how.Charset) + "'");
+    // UTF-16 with its byte order mark would put a mark into every word,
+    // which readers that join words take for text: the words are written
+    // big-endian without one, as UTF-16 without a mark is (RFC 2781).
+    Key_ = *key == "utf-16" && how.Family == TCharsetFamily::Standard ? "utf-16be" : *key;
+    // The label that readers know, not the user's spelling.
+    Label_ = text::AsciiLowered(MimeNameOf(Key_, how.Family).value_or(Key_));
+    if (Label_.empty()) Label_ = Key_;
+}
+
+// Each character's place in the text, checked one by one, so that a
+// refusal names the character.
+void THeaderEncoder::ReadCharacters() {
+    for (std::size_t i = 0; i < Utf8_.size();) {
+        const text::Utf8Step step = text::DecodeUtf8CodePoint(Utf8_.substr(i));
         if (step.Error != text::UtfError::None) {
             throw Exception("the text is not UTF-8 at byte " + std::to_string(i) + ": " +
                             text::UtfErrorName(step.Error));
         }
-        std::optional<std::string> bytes = Utf8ToCharset(*key, utf8.substr(i, step.Length), family);
+        std::optional<std::string> bytes = Utf8ToCharset(Key_, Utf8_.substr(i, step.Length), How_.Family);
         if (!bytes) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.CodePoint));
-            throw Exception(std::string(code) + " cannot be written in " + std::string(charset));
+            throw Exception(std::string(code) + " cannot be written in " + std::string(How_.Charset));
         }
-        starts.push_back(i);
-        characters.push_back(std::move(*bytes));
+        Starts_.push_back(i);
+        Characters_.push_back(std::move(*bytes));
         i += step.Length;
     }
-    starts.push_back(utf8.size());
-    // In a charset with a state (UTF-7, UTF-16 with its byte order mark)
-    // the characters' bytes one by one do not join into the text's: there a
-    // word's bytes come from its whole text.
-    auto joined = [&](std::size_t first, std::size_t last) {
+    Starts_.push_back(Utf8_.size());
+    // In a charset with a state (UTF-7's runs) the characters' bytes one by
+    // one do not join into the text's: there a word's bytes come from its
+    // whole text.
+    if (!Characters_.empty()) Stateless_ = *Utf8ToCharset(Key_, Utf8_, How_.Family) == BytesOf(0, Characters_.size());
+}
+
+std::string THeaderEncoder::BytesOf(std::size_t first, std::size_t last) const {
+    if (Stateless_) {
         std::string bytes;
-        for (std::size_t c = first; c < last; ++c) bytes += characters[c];
+        for (std::size_t c = first; c < last; ++c) bytes += Characters_[c];
         return bytes;
-    };
-    const std::size_t count = starts.size() - 1;
-    const std::string all = count > 0 ? *Utf8ToCharset(*key, utf8, family) : std::string();
-    const bool stateless = all == joined(0, count);
-    auto bytesOf = [&](std::size_t first, std::size_t last) {
-        if (stateless) return joined(first, last);
-        std::string bytes = *Utf8ToCharset(*key, utf8.substr(starts[first], starts[last] - starts[first]), family);
-        if (*key == "utf-7") CloseUtf7Run(bytes);
-        return bytes;
-    };
-    auto qLength = [](const std::string& bytes) {
-        std::size_t n = 0;
-        for (const char c : bytes) n += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
-        return n;
-    };
+    }
+    std::string bytes = *Utf8ToCharset(Key_, Utf8_.substr(Starts_[first], Starts_[last] - Starts_[first]), How_.Family);
+    if (Key_ == "utf-7") CloseUtf7Run(bytes);
+    return bytes;
+}
 
+std::size_t THeaderEncoder::EncodedLength(const std::string& bytes) const {
+    if (UseB_) return (bytes.size() + 2) / 3 * 4;
+    std::size_t n = 0;
+    for (const char c : bytes) n += static_cast<std::size_t>(QEncodedLength(static_cast<std::uint8_t>(c)));
+    return n;
+}
+
+// The end of the longest word from `first` whose text fits `room`, its
+// bytes in `word`; `first` when not even one character fits.
+std::size_t THeaderEncoder::WordEnd(std::size_t first, std::size_t room, std::string& word) const {
+    std::size_t last = first;
+    for (; last < Characters_.size(); ++last) {
+        std::string longer = BytesOf(first, last + 1);
+        if (EncodedLength(longer) > room) break;
+        word = std::move(longer);
+    }
+    return last;
+}
+
+std::string THeaderEncoder::Encode() {
+    if (How_.AsciiAsItIs && CarriedAsItIs(Utf8_)) return std::string(Utf8_);
+    ReadCharacters();
+    const std::size_t count = Characters_.size();
+    UseB_ = false;
+    const std::string all = BytesOf(0, count);
     // Ties go to Q, which a person can still read.
-    const bool useB = (all.size() + 2) / 3 * 4 < qLength(all);
-    const std::string prefix = "=?" + std::string(charset) + (useB ? "?B?" : "?Q?");
-    const std::size_t room = kMaxWord - prefix.size() - 2;
-    auto encodedLength = [&](const std::string& bytes) { return useB ? (bytes.size() + 2) / 3 * 4 : qLength(bytes); };
-
+    const std::size_t qLength = EncodedLength(all);
+    UseB_ = (all.size() + 2) / 3 * 4 < qLength;
+    const std::string prefix = "=?" + Label_ + (UseB_ ? "?B?" : "?Q?");
+    const std::size_t framing = prefix.size() + 2;
+    if (framing >= kMaxWord) throw Exception("the charset's name leaves no room for a character in a word");
+    // The first word shares its line with what comes before it.
+    const std::size_t firstWord = std::min(kMaxWord, kMaxLine - std::min(How_.FirstColumn, kMaxLine));
+    std::size_t room = firstWord > framing ? firstWord - framing : 0;
     std::string out;
     for (std::size_t first = 0; first < count;) {
-        std::string word = bytesOf(first, first + 1);
-        if (encodedLength(word) > room) {
-            throw Exception("the charset's name leaves no room for a character in a word of " +
-                            std::to_string(kMaxWord) + " characters");
+        std::string word;
+        std::size_t last = WordEnd(first, room, word);
+        if (last == first) {
+            if (!out.empty() || room == kMaxWord - framing) {
+                throw Exception("the charset's name leaves no room for a character in a word of " +
+                                std::to_string(kMaxWord) + " characters");
+            }
+            // Not even one character fits after what precedes it.
+            out += How_.Fold;
+            room = kMaxWord - framing;
+            continue;
         }
-        std::size_t last = first + 1;
-        for (; last < count; ++last) {
-            std::string longer = bytesOf(first, last + 1);
-            if (encodedLength(longer) > room) break;
-            word = std::move(longer);
-        }
-        if (!out.empty()) out += fold;
+        if (!out.empty() && !out.ends_with(How_.Fold)) out += How_.Fold;
         out += prefix;
-        out += useB ? Base64Encode(word, TBase64Lines::None) : QEncode(word);
+        out += UseB_ ? Base64Encode(word, TBase64Lines::None) : QEncode(word);
         out += "?=";
         first = last;
+        room = kMaxWord - framing;
     }
     return out;
+}
+
+}  // namespace
+
+std::string EncodeHeader(std::string_view utf8, const THeaderEncoding& how) {
+    RequireEncodingTables();
+    return THeaderEncoder(utf8, how).Encode();
+}
+
+std::string EncodeHeader(std::string_view utf8, std::string_view charset, std::string_view fold,
+                         TCharsetFamily family) {
+    THeaderEncoding how;
+    how.Charset = charset;
+    how.Fold = fold;
+    how.Family = family;
+    return EncodeHeader(utf8, how);
 }
 
 }  // namespace wrenfold::mime

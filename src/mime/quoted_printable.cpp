@@ -1,5 +1,7 @@
 #include "mime/quoted_printable.h"
 
+#include <algorithm>
+
 #include "encoding/encoding_tables.h"
 #include "mime/kernels/dispatch.h"
 
@@ -18,17 +20,67 @@ bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-TQPEncoder::TQPEncoder(TQPMode mode) : Mode_(mode) { RequireEncodingTables(); }
+TQPEncoder::TQPEncoder(TQPMode mode, TQPSoftBreaks softBreaks) : Mode_(mode), SoftBreaks_(softBreaks) {
+    RequireEncodingTables();
+    Reset();
+}
 
-void TQPEncoder::Token(std::uint8_t*& out, const char* text, int length) {
-    if (Column_ + length > kMaxLineContent) {
-        *out++ = '=';
-        *out++ = '\r';
-        *out++ = '\n';
-        Column_ = 0;
-    }
+void TQPEncoder::Reset() {
+    Column_ = 0;
+    HeldSpace_ = 0;
+    HeldCr_ = false;
+    PendingLength_ = 0;
+    PendingDot_ = false;
+    SoftCrlf_ = SoftBreaks_ == TQPSoftBreaks::AsText;
+}
+
+void TQPEncoder::Write(std::uint8_t*& out, const char* text, int length) {
     for (int i = 0; i < length; ++i) *out++ = static_cast<std::uint8_t>(text[i]);
     Column_ += length;
+}
+
+void TQPEncoder::SoftBreak(std::uint8_t*& out) {
+    *out++ = '=';
+    if (SoftCrlf_) *out++ = '\r';
+    *out++ = '\n';
+    Column_ = 0;
+}
+
+// What was held for want of knowing whether the line ends after it.
+void TQPEncoder::Settle(std::uint8_t*& out, bool lineEnds) {
+    if (PendingDot_) {
+        PendingDot_ = false;
+        Write(out, lineEnds ? "=2E" : ".", lineEnds ? 3 : 1);
+    }
+    if (PendingLength_ > 0) {
+        const int length = PendingLength_;
+        PendingLength_ = 0;
+        if (!lineEnds) SoftBreak(out);
+        Write(out, Pending_, length);
+    }
+}
+
+// A token that more of the line may follow.
+void TQPEncoder::Token(std::uint8_t*& out, const char* text, int length) {
+    Settle(out, false);
+    if (Column_ == 0 && length == 1 && text[0] == '.') {
+        PendingDot_ = true;
+        return;
+    }
+    if (Column_ + length == kMaxLineContent + 1) {
+        std::copy(text, text + length, Pending_);
+        PendingLength_ = length;
+        return;
+    }
+    if (Column_ + length > kMaxLineContent) SoftBreak(out);
+    Write(out, text, length);
+}
+
+// A token that the line's end follows: it may be the 76th character.
+void TQPEncoder::LastToken(std::uint8_t*& out, const char* text, int length) {
+    Settle(out, false);
+    if (Column_ + length > kMaxLineContent + 1) SoftBreak(out);
+    Write(out, text, length);
 }
 
 void TQPEncoder::Escaped(std::uint8_t*& out, std::uint8_t byte) {
@@ -37,11 +89,17 @@ void TQPEncoder::Escaped(std::uint8_t*& out, std::uint8_t byte) {
 }
 
 void TQPEncoder::HardBreak(std::uint8_t*& out, bool crlf) {
-    if (HeldSpace_ != 0) Escaped(out, HeldSpace_);
+    if (HeldSpace_ != 0) {
+        const char text[3] = {'=', kUpperHex[HeldSpace_ >> 4], kUpperHex[HeldSpace_ & 15]};
+        LastToken(out, text, 3);
+    } else {
+        Settle(out, true);
+    }
     HeldSpace_ = 0;
     if (crlf) *out++ = '\r';
     *out++ = '\n';
     Column_ = 0;
+    if (SoftBreaks_ == TQPSoftBreaks::AsText) SoftCrlf_ = crlf;
 }
 
 std::size_t TQPEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
@@ -86,16 +144,18 @@ std::size_t TQPEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t
 
 std::size_t TQPEncoder::Finish(std::uint8_t* output) {
     std::uint8_t* out = output;
+    // The end of the data ends a line as a break does.
     if (HeldCr_) {
         if (HeldSpace_ != 0) Literal(out, HeldSpace_);
         HeldSpace_ = 0;
-        Escaped(out, '\r');
+        LastToken(out, "=0D", 3);
+    } else if (HeldSpace_ != 0) {
+        const char text[3] = {'=', kUpperHex[HeldSpace_ >> 4], kUpperHex[HeldSpace_ & 15]};
+        LastToken(out, text, 3);
+    } else {
+        Settle(out, true);
     }
-    // The end of the data ends a line as a break does.
-    if (HeldSpace_ != 0) Escaped(out, HeldSpace_);
-    HeldSpace_ = 0;
-    HeldCr_ = false;
-    Column_ = 0;
+    Reset();
     return static_cast<std::size_t>(out - output);
 }
 
@@ -103,9 +163,22 @@ TQPDecoder::TQPDecoder(TFaultHandler onFault) : Faults_(std::move(onFault)), For
     RequireEncodingTables();
 }
 
+void TQPDecoder::HoldSpace(std::uint8_t c, std::int64_t offset) {
+    if (SpaceRun_ == 0) SpaceAt_ = offset;
+    if (SpaceCount_ < kMaxHeldSpace) Space_[SpaceCount_++] = c;
+    ++SpaceRun_;
+}
+
 void TQPDecoder::GiveSpace(std::uint8_t*& out) {
     for (std::size_t i = 0; i < SpaceCount_; ++i) *out++ = Space_[i];
-    SpaceCount_ = 0;
+    const std::int64_t left = SpaceRun_ - static_cast<std::int64_t>(SpaceCount_);
+    DropSpace();
+    if (left > 0) {
+        Faults_.Report(
+            {SpaceAt_,
+             "a run of white space longer than any line, inside one: " + std::to_string(left) + " bytes of it left out",
+             TFaultOutcome::Skipped});
+    }
 }
 
 // The "=" and what was held after it stand as they are.
@@ -127,12 +200,11 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
     switch (State_) {
     case TState::Normal:
         if (IsSpace(c)) {
-            if (SpaceCount_ == kMaxHeldSpace) GiveSpace(out);
-            Space_[SpaceCount_++] = c;
+            HoldSpace(c, offset);
         } else if (c == '\r') {
             State_ = TState::Cr;
         } else if (c == '\n') {
-            SpaceCount_ = 0;
+            DropSpace();
             *out++ = '\n';
         } else if (c == '=') {
             GiveSpace(out);
@@ -146,7 +218,7 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
     case TState::Cr:
         State_ = TState::Normal;
         if (c == '\n') {
-            SpaceCount_ = 0;
+            DropSpace();
             *out++ = '\r';
             *out++ = '\n';
             return;
@@ -163,13 +235,13 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
         }
         [[fallthrough]];
     case TState::EqSpace:
-        if (IsSpace(c) && SpaceCount_ < kMaxHeldSpace) {
-            Space_[SpaceCount_++] = c;
+        if (IsSpace(c)) {
+            HoldSpace(c, offset);
             State_ = TState::EqSpace;
         } else if (c == '\r') {
             State_ = TState::EqCr;
         } else if (c == '\n') {
-            SpaceCount_ = 0;
+            DropSpace();
             State_ = TState::Normal;
         } else {
             BadEscape(out);
@@ -187,7 +259,7 @@ void TQPDecoder::Step(std::uint8_t c, std::int64_t offset, std::uint8_t*& out) {
         return;
     case TState::EqCr:
         if (c == '\n') {
-            SpaceCount_ = 0;
+            DropSpace();
             State_ = TState::Normal;
             return;
         }
@@ -204,7 +276,7 @@ std::size_t TQPDecoder::Update(std::span<const std::uint8_t> input, std::uint8_t
     std::uint8_t* out = output;
     Faults_.Begin();
     while (in < end && !Faults_.Stopped()) {
-        if (State_ == TState::Normal && SpaceCount_ == 0) {
+        if (State_ == TState::Normal && SpaceRun_ == 0) {
             const kernels::TAdvance run = Form_->DecodeQuotedPrintableRun(in, end, out);
             in = run.In;
             out = run.Out;
@@ -237,7 +309,7 @@ std::size_t TQPDecoder::Finish(std::uint8_t* output) {
     case TState::EqHex: BadEscape(out); break;
     }
     State_ = TState::Normal;
-    SpaceCount_ = 0;
+    DropSpace();
     Offset_ = 0;
     Faults_.End();
     return static_cast<std::size_t>(out - output);

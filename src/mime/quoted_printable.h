@@ -29,13 +29,24 @@ enum class TQPMode : std::uint8_t {
     Binary,
 };
 
-// Lines of at most 76 characters, a soft break ("=" CRLF) ending every
-// line that the text's own breaks do not; an escape is never split; a
-// space or TAB before a line break or at the end is escaped, so that no
-// line ends in white space that a transport might take away.
+// The line end of soft breaks.
+enum class TQPSoftBreaks : std::uint8_t {
+    // As the text's own last line break (CRLF or LF), CRLF before the
+    // first one and in Binary mode.
+    AsText,
+    // "=" LF always.
+    Lf,
+};
+
+// Lines of at most 76 characters, a soft break ("=" and a line end) ending
+// every line that the text's own breaks do not (its "=" the 76th character);
+// an escape is never split; a space or TAB before a line break or at the
+// end is escaped, so that no line ends in white space that a transport might
+// take away; a "." alone on a line is escaped, so that no transport takes
+// it for the end of the text (RFC 2049 section 3).
 class TQPEncoder {
 public:
-    explicit TQPEncoder(TQPMode mode = TQPMode::Text);
+    explicit TQPEncoder(TQPMode mode = TQPMode::Text, TQPSoftBreaks softBreaks = TQPSoftBreaks::AsText);
 
     static std::size_t MaxOutput(std::size_t count) { return (count + 2) * 4 + kFinishRoom; }
     static constexpr std::size_t kFinishRoom = 16;
@@ -50,15 +61,27 @@ public:
 
 private:
     void Token(std::uint8_t*& out, const char* text, int length);
+    void LastToken(std::uint8_t*& out, const char* text, int length);
+    void Settle(std::uint8_t*& out, bool lineEnds);
+    void SoftBreak(std::uint8_t*& out);
+    void Write(std::uint8_t*& out, const char* text, int length);
     void Escaped(std::uint8_t*& out, std::uint8_t byte);
     void Literal(std::uint8_t*& out, std::uint8_t byte) { Token(out, reinterpret_cast<const char*>(&byte), 1); }
     void HardBreak(std::uint8_t*& out, bool crlf);
+    void Reset();
 
     TQPMode Mode_;
+    TQPSoftBreaks SoftBreaks_;
     TFaults Faults_;
     int Column_ = 0;
     std::uint8_t HeldSpace_ = 0;  // a space or TAB that may end a line; 0 for none
     bool HeldCr_ = false;         // a CR that may begin CRLF
+    // A token that fits only where the line ends after it, as the 76th
+    // character; or a "." that begins a line, escaped where the line ends.
+    char Pending_[3] = {};
+    int PendingLength_ = 0;
+    bool PendingDot_ = false;
+    bool SoftCrlf_ = true;
 };
 
 // Soft breaks ("=", any white space, then CRLF or LF) are joined; "=XX" in
@@ -71,9 +94,11 @@ class TQPDecoder {
 public:
     explicit TQPDecoder(TFaultHandler onFault = {});
 
-    // A run of white space longer than this cannot be the end of a line of
-    // 76 characters: it is given out as it stands.
-    static constexpr std::size_t kMaxHeldSpace = 128;
+    // White space is held until what follows shows whether it ends a line.
+    // A run longer than this, which no line of quoted-printable can hold, is
+    // taken away whole where it ends a line; where text follows, its first
+    // kMaxHeldSpace bytes are given out and the rest reported as left out.
+    static constexpr std::size_t kMaxHeldSpace = 1024;
 
     static std::size_t MaxOutput(std::size_t count) { return count + kFinishRoom; }
     static constexpr std::size_t kFinishRoom = kMaxHeldSpace + 4;
@@ -95,8 +120,16 @@ private:
     TFaults Faults_;
     const kernels::TKernels* Form_;
     TState State_ = TState::Normal;
+    void HoldSpace(std::uint8_t c, std::int64_t offset);
+    void DropSpace() {
+        SpaceCount_ = 0;
+        SpaceRun_ = 0;
+    }
+
     std::array<std::uint8_t, kMaxHeldSpace> Space_{};
-    std::size_t SpaceCount_ = 0;
+    std::size_t SpaceCount_ = 0;  // held in Space_
+    std::int64_t SpaceRun_ = 0;   // the whole run, held or not
+    std::int64_t SpaceAt_ = 0;
     std::uint8_t Digit_ = 0;   // the first digit of an escape
     std::int64_t EqAt_ = 0;    // where the escape's "=" is
     std::int64_t Offset_ = 0;  // input bytes taken before this call

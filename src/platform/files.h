@@ -66,6 +66,15 @@ bool OverwriteFile(const std::string& path, std::FILE* contents, std::string& re
 // at the start, for each.
 bool StandardStreamWasClosed(int fd);
 
+// Creates the file at `path` (UTF-8, on Windows too) for writing bytes;
+// null, with errno set, when anything is there already (EEXIST), a link or
+// a device included, or it cannot be made. Nothing that is there is ever
+// opened, followed or written over.
+std::FILE* CreateNewFile(const std::string& path);
+// Makes the folder at `path` (UTF-8), whose parent must exist; true when a
+// folder is there afterwards, otherwise false with errno set.
+bool MakeFolder(const std::string& path);
+
 // The charset of the user's locale, as iconv takes it when no charset is
 // named: nl_langinfo(CODESET) under the environment's LC_CTYPE; on Windows
 // the ANSI code page, named as a charset ("windows-1250", "iso-8859-2",

@@ -166,6 +166,28 @@ bool StandardStreamWasClosed(int fd) {
     return true;
 }
 
+std::FILE* CreateNewFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+bool MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    const int error = errno;
+    struct stat there {};
+    if (error == EEXIST && ::stat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return true;
+    errno = error == EEXIST ? ENOTDIR : error;
+    return false;
+}
+
 std::string LocaleCharset() {
     // Only for the question: the rest of the program keeps its locale.
     const char* current = std::setlocale(LC_CTYPE, nullptr);

@@ -49,6 +49,31 @@ bool FileIdOf(const std::string& path, TFileId& id) {
     return found;
 }
 
+// UTF-8 as the wide text that the system's W calls take; empty for bytes
+// that are not UTF-8.
+std::wstring WidePath(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int count =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (count <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(count), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          count);
+    return wide;
+}
+
+int ErrnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_DISK_FULL: return ENOSPC;
+    default: return EINVAL;
+    }
+}
+
 bool SameId(const TFileId& a, const TFileId& b) {
     const bool volumes = a.Volume == b.Volume || a.Volume == 0 || b.Volume == 0;
     return volumes && std::memcmp(a.Index, b.Index, sizeof a.Index) == 0;
@@ -129,6 +154,48 @@ std::FILE* CreateOwnedFile(const std::string& path, std::string& reason) {
         if (fd >= 0) ::_close(fd);
     }
     return file;
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // CREATE_NEW fails on anything there; a device name (CON, NUL) is the
+    // caller's to keep out, since the system opens the device for it.
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(::GetLastError());
+        return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = ::_fdopen(fd, "wb");
+    if (file == nullptr) ::_close(fd);
+    return file;
+}
+
+bool MakeFolder(const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return true;
+    }
+    errno = error == ERROR_ALREADY_EXISTS ? ENOTDIR : ErrnoOf(error);
+    return false;
 }
 
 bool RemoveIfAbandoned(const std::string& path) {

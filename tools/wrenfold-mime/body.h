@@ -8,6 +8,6 @@
 namespace wrenfold::mime_tool {
 
 // The exit status, after any messages.
-int RunBody(const TOptions& options);
+int RunBody(const TOptions& options, bool inputClosed);
 
 }  // namespace wrenfold::mime_tool

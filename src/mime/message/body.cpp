@@ -62,9 +62,10 @@ void TBodyPipeline::Push(std::string_view bytes, std::int64_t offset) {
     }
 }
 
+bool TBodyPipeline::NeedsLines() const { return TextDecoder_ && Decoder_->Encoding() != TTransferEncoding::Identity; }
+
 void TBodyPipeline::LineDone() {
-    // A charset's faults in an encoded text are placed at their line.
-    if (TextDecoder_ && Decoder_->Encoding() != TTransferEncoding::Identity) Flush();
+    if (NeedsLines()) Flush();
 }
 
 void TBodyPipeline::Flush() {

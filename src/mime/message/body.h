@@ -37,6 +37,9 @@ public:
     void Push(std::string_view bytes, std::int64_t offset);
     // A line of the body has ended (its line break pushed).
     void LineDone();
+    // Whether LineDone is to be told of each line: a charset's faults in an
+    // encoded text are placed at their lines.
+    bool NeedsLines() const;
     // The decoded size (-1 when nothing was wanted).
     std::int64_t End();
 

@@ -20,13 +20,6 @@ std::optional<std::string> MessageCharsetKey(std::string_view label) {
     label = Trimmed(label);
     // The empty name is the registry's own key, which no message means.
     if (label.empty()) return std::nullopt;
-    // "utf-16" and "utf-32" in mail are read as RFC 2781 has it, a mark
-    // deciding the order (the Standard's label "utf-16" would leave the mark
-    // in the text as U+FEFF).
-    std::optional<std::string> key = ResolveCharsetName(label, TCharsetFamily::Standard);
-    if (key == "utf-16" || key == "utf-32") return key;
-    // Otherwise as mail readers take them: by the WHATWG Encoding Standard's
-    // labels ("iso-8859-1" is windows-1252), then by iconv's names.
     return ResolveCharsetName(label, TCharsetFamily::Standard, TNameMeaning::Web);
 }
 
@@ -35,6 +28,18 @@ TCharsetChoice ChooseCharset(std::string_view label) {
     if (trimmed.empty() || text::EqualAsciiNoCase(trimmed, "unknown-8bit")) return {};
     if (std::optional<std::string> key = MessageCharsetKey(trimmed)) return {TCharsetChoice::TKind::Known, *key};
     return {TCharsetChoice::TKind::Unknown, {}};
+}
+
+std::size_t TakeByteOrderMark(std::string& key, std::string_view bytes) {
+    if (!key.starts_with("utf-16") || bytes.size() < 2) return 0;
+    if (bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        key = "utf-16le";
+    } else if (bytes[0] == '\xFE' && bytes[1] == '\xFF') {
+        key = "utf-16be";
+    } else {
+        return 0;
+    }
+    return 2;
 }
 
 }  // namespace wrenfold::mime

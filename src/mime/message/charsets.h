@@ -5,6 +5,7 @@
 // readers resolve them as web browsers do, so that the labels found in real
 // mail read as their writers meant; this is the one place that decides.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,11 @@ struct TCharsetChoice {
 
 // An empty label, and "unknown-8bit", are a guess; otherwise the look-up.
 TCharsetChoice ChooseCharset(std::string_view label);
+
+// A text in a standard UTF-16 form that begins with a byte order mark is
+// read in the order that the mark says, without it, as the web reads it
+// (the Encoding Standard's decode): `key` becomes "utf-16le" or "utf-16be"
+// and the mark's length (2) is given; 0, and `key` unchanged, otherwise.
+std::size_t TakeByteOrderMark(std::string& key, std::string_view bytes);
 
 }  // namespace wrenfold::mime

@@ -80,7 +80,7 @@ std::vector<TPiece> Pieces(std::string_view value) {
 // afresh (UTF-7's runs, UTF-16's byte order mark).
 std::string RunKey(const TCharsetChoice& choice, const std::string& label) {
     if (choice.Kind != TCharsetChoice::TKind::Known) return "?" + text::AsciiLowered(label);
-    if (choice.Key == "utf-7" || choice.Key == "utf-16") return {};
+    if (choice.Key == "utf-7" || choice.Key.starts_with("utf-16")) return {};
     return choice.Key;
 }
 

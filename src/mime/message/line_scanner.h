@@ -5,6 +5,10 @@
 // without being held, unless the sink asks for it whole when its first
 // byte shows it might be a boundary or an mbox "From " line; then it is
 // held up to a limit, so memory stays bounded whatever the lines' length.
+// Where the sink takes them so (a body's lines), the lines that none of
+// those could follow come as one run, their line breaks in it: most of a
+// mailbox is such lines, and a call a line would cost more than reading
+// them.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +30,13 @@ public:
     // its end; a last line without an end has no LineEnd.
     virtual void Content(std::string_view bytes, std::int64_t offset) = 0;
     virtual void LineEnd(std::string_view eol, std::int64_t offset) = 0;
+    // Whether the sink now takes whole lines as one run (its state the same
+    // after each of them), and the first bytes of the lines it would ask
+    // for whole, which end a run.
+    virtual bool TakesRuns(std::string_view& stops) = 0;
+    // Whole lines, their ends in them, at a line's start; what follows
+    // them begins a line.
+    virtual void Lines(std::string_view bytes, std::int64_t offset) = 0;
 };
 
 class TLineScanner {
@@ -44,6 +55,7 @@ public:
 
 private:
     void Emit(const std::uint8_t* begin, const std::uint8_t* end, std::int64_t offset);
+    const std::uint8_t* RunEnd(const std::uint8_t* p, const std::uint8_t* end, std::string_view stops) const;
     void EndLine(std::string_view eol, std::int64_t offset);
 
     TLineSink& Sink_;

@@ -60,6 +60,8 @@ public:
     void WholeLine(std::string_view content, std::string_view eol, std::int64_t offset) override;
     void Content(std::string_view bytes, std::int64_t offset) override;
     void LineEnd(std::string_view eol, std::int64_t offset) override;
+    bool TakesRuns(std::string_view& stops) override;
+    void Lines(std::string_view bytes, std::int64_t offset) override;
 
     void FieldRead(std::string_view name, std::string_view value, std::size_t valueAt,
                    const THeaderBlock& block) override;
@@ -341,6 +343,21 @@ void TReaderCore::LineEnd(std::string_view eol, std::int64_t offset) {
     LineBreakSize_ = eol.size();
     LineBreakAt_ = offset;
     LineBreakEndsEmpty_ = empty;
+}
+
+// A leaf's body, unless its lines are told apart: a run of its lines is its
+// bytes, the lines that may be boundaries or "From " lines aside.
+bool TReaderCore::TakesRuns(std::string_view& stops) {
+    if (!InMessage_ || Frames_.back().State != TState::Body || Body_.NeedsLines()) return false;
+    static constexpr std::string_view kStops[] = {"", "-", "F>", "-F>"};
+    stops = kStops[(OpenMultiparts_ > 0 ? 1 : 0) + (Options_.Mbox ? 2 : 0)];
+    return true;
+}
+
+void TReaderCore::Lines(std::string_view bytes, std::int64_t offset) {
+    FlushLineBreak();
+    Deliver(bytes, offset);
+    LineHasContent_ = false;
 }
 
 bool TReaderCore::WantWholeLine(std::uint8_t first) {

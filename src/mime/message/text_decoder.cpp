@@ -53,6 +53,7 @@ TTextDecoder::TTextDecoder(const TCharsetChoice& choice, std::optional<std::stri
     if (choice.Kind == TCharsetChoice::TKind::Known) {
         Key_ = choice.Key;
         Converter_ = TBulkConverter::Create(Key_, "utf-8", TCharsetFamily::Standard);
+        Marking_ = Key_.starts_with("utf-16");
     } else {
         Guessing_ = true;
     }
@@ -61,12 +62,34 @@ TTextDecoder::TTextDecoder(const TCharsetChoice& choice, std::optional<std::stri
 TTextDecoder::~TTextDecoder() = default;
 
 void TTextDecoder::Update(std::span<const std::uint8_t> input, bool last, std::string& out) {
+    const std::int64_t size = static_cast<std::int64_t>(input.size());
     if (Guessing_) {
         Guess(input, last, out);
-    } else {
+    } else if (!Marking_ || TakeMark(input, last, out)) {
         Convert(input, last, out);
     }
-    Offset_ += static_cast<std::int64_t>(input.size());
+    Offset_ += size;
+}
+
+// The first two bytes of a UTF-16 text, which may be a byte order mark
+// that says the order (TakeByteOrderMark); false while they are not all
+// there.
+bool TTextDecoder::TakeMark(std::span<const std::uint8_t>& input, bool last, std::string& out) {
+    while (HeldCount_ < 2 && !input.empty()) {
+        Held_[HeldCount_++] = input.front();
+        input = input.subspan(1);
+    }
+    if (HeldCount_ < 2 && !last) return false;
+    Marking_ = false;
+    const std::size_t held = HeldCount_;
+    HeldCount_ = 0;
+    if (TakeByteOrderMark(Key_, View(Held_, held)) > 0) {
+        Converter_ = TBulkConverter::Create(Key_, "utf-8", TCharsetFamily::Standard);
+        Converted_ = 2;
+        return true;
+    }
+    Convert(std::span<const std::uint8_t>(Held_, held), false, out);
+    return true;
 }
 
 void TTextDecoder::Convert(std::span<const std::uint8_t> input, bool last, std::string& out) {

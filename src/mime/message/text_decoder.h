@@ -48,6 +48,7 @@ private:
     bool TurnToFallback(std::int64_t at);
     void Replace(std::int64_t at, std::uint8_t first, std::string& out);
     void Convert(std::span<const std::uint8_t> input, bool last, std::string& out);
+    bool TakeMark(std::span<const std::uint8_t>& input, bool last, std::string& out);
 
     std::unique_ptr<TBulkConverter> Converter_;  // Known, or the fallback once a guess turned to it
     std::string Key_;
@@ -55,6 +56,7 @@ private:
     std::string FallbackName_;
     TTextFaultSink OnFault_;
     bool Guessing_ = false;  // still reading UTF-8 as a guess
+    bool Marking_ = false;   // UTF-16 whose first two bytes may be a mark
     std::uint8_t Held_[4] = {};
     std::size_t HeldCount_ = 0;
     std::int64_t HeldAt_ = 0;

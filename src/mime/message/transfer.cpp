@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "encoding/encoding_tables.h"
 #include "mime/base64.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
@@ -67,6 +68,16 @@ std::size_t TTransferDecoder::Update(std::span<const std::uint8_t> input, std::u
 std::size_t TTransferDecoder::Finish(std::uint8_t* output) { return Coder_->Finish(output); }
 
 std::string DecodeWordText(char encoding, std::string_view text, const TTransferFaultSink& onFault) {
+    // Writers leave a B word's padding out often enough, as readers allow.
+    std::string padded;
+    if (encoding != 'Q' && text.find('=') == std::string_view::npos) {
+        std::size_t characters = 0;
+        for (const char c : text) characters += Base64DecodeTable[static_cast<unsigned char>(c)] < 64;
+        if (characters % 4 >= 2) {
+            padded.assign(text).append(4 - characters % 4, '=');
+            text = padded;
+        }
+    }
     // A word is short: its first fault tells enough.
     TDecodeResult bytes = encoding == 'Q' ? QDecode(text) : Base64Decode(text, TBase64Mode::Lenient);
     if (bytes.HaveFault && onFault) onFault(bytes.Fault.Offset, bytes.Fault.Message);
