@@ -96,6 +96,9 @@ TEST(MimeHeaderDecode, Table) {
          "e",
          {}},
         {"NotUtf8", "=?utf-8?q?=FF?=", "=?utf-8?q?=FF?=", {0}},
+        // Raw bytes inside one word have no place in the input but the
+        // word's: one fault for the word, however many pieces its text has.
+        {"RawWordOneFault", "=?unknown-8bit?q?=E9_=E9?=", "\xC3\xA9 \xC3\xA9", {0}},
         {"KeptWordKeepsItsSpace", "=?utf-8?q?a?= =?bad?q?b?=", "a =?bad?q?b?=", {14}},
         {"OffsetBeforeUnfolding", "x\r\n =?bad?q?a?=", "x =?bad?q?a?=", {4}},
         {"FaultsInOrder",

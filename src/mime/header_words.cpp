@@ -247,8 +247,10 @@ void THeaderDecoder::Read() {
         if (piece.Key.empty()) {
             std::vector<TFieldFault> faults;
             piece.Bytes = DecodeRawBytes(piece.Bytes, Fallback_, 0, faults);
-            for (TFieldFault& fault : faults) {
-                Result_.Faults.push_back({piece.Offset, std::move(fault.Message), TFaultOutcome::Partial});
+            // The decoded bytes have no place in the input but the word's: its
+            // first fault stands for all.
+            if (!faults.empty()) {
+                Result_.Faults.push_back({piece.Offset, std::move(faults.front().Message), TFaultOutcome::Partial});
             }
             ++i;
             continue;
