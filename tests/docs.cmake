@@ -79,6 +79,9 @@ if(NOT WIN32)
   add_test(NAME native.Docs.library.source
     COMMAND ${docs_check} source ${PROJECT_SOURCE_DIR}/docs/library.md ${example_source})
   add_test(NAME native.Readme.excerpt COMMAND ${docs_check} excerpt ${PROJECT_SOURCE_DIR}/README.md ${example_source})
+  # Every header that cmake/install.cmake installs is told of.
+  add_test(NAME native.Docs.library.NamesEveryInstalledHeader
+    COMMAND ${docs_check} headers ${PROJECT_SOURCE_DIR}/docs/library.md ${WRENFOLD_PUBLIC_HEADERS})
   add_test(NAME native.Docs.EveryBlockIsChecked COMMAND ${docs_check} markers ${PROJECT_SOURCE_DIR} ${docs_checked})
   add_test(NAME native.ManPages.RenderWithoutWarnings
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/man_check.sh render ${PROJECT_SOURCE_DIR}/man)

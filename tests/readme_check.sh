@@ -16,6 +16,9 @@
 #       run command by command ("$ " lines) with the tools of BIN_DIR first
 #       on the path, prints the lines that follow each command (standard
 #       output and standard error together)
+#   readme_check.sh headers DOC HEADER...
+#       each HEADER (charset/bulk.h) has a row of its own in DOC's table:
+#       a line that starts with "| `HEADER` |"
 #   readme_check.sh markers ROOT CHECKED...
 #       every marker of ROOT/README.md and ROOT/docs/*.md is one that a test
 #       checks: CHECKED are "DOC: help: TOOL" and the like, and "DOC:
@@ -119,6 +122,13 @@ examples)
     compare "$tmp/doc" "$tmp/real" "the examples after <!-- $marker -->" || exit 1
   done || status=1
   rm -rf "$work"
+  exit $status
+  ;;
+headers)
+  status=0
+  for header in "$@"; do
+    grep -q -F -e "| \`$header\` |" "$doc" || { echo "$(basename "$doc") does not tell what $header is for"; status=1; }
+  done
   exit $status
   ;;
 markers)
