@@ -84,7 +84,12 @@ const char* const kHelp =
     "  widestring      passes unpaired surrogates: 00 D8 is U+D800\n"
     "\n"
     "Exit status: 0 success; 1 input that could not be converted or read, or\n"
-    "output that could not be written; 2 a usage error or an unknown charset.\n";
+    "output that could not be written; 2 a usage error or an unknown charset.\n"
+    "\n"
+    "Examples:\n"
+    "  wrenfold-conv -f latin1 -t utf-8 old.txt > new.txt\n"
+    "  wrenfold-conv -c -f utf-8 -t latin1 -o notes.txt notes.txt\n"
+    "  wrenfold-conv --differences -f utf-8 mail/*.txt\n";
 
 namespace {
 
