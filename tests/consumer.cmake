@@ -90,8 +90,8 @@ endif()
 
 # The same program built with nothing but what pkg-config says of the
 # install: its flags (-std=c++20 among them, which the headers need), and
-# on Linux the run path to the shared library from its libdir, as the
-# README says, so that it runs without LD_LIBRARY_PATH.
+# on Linux the run path to the shared library from its libdir, as
+# docs/library.md says, so that it runs without LD_LIBRARY_PATH.
 if(DEFINED PKG_CONFIG_CXX)
   string(REPLACE "|" ";" pc_compiler "${PKG_CONFIG_CXX}")
   set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")

@@ -626,6 +626,14 @@ foreach(line IN LISTS standard_list_lines)
 endforeach()
 wrenfold_conv_test(standard-list ARGS -S -l STATUS 0 LINES 56 STDERR STDOUT ${standard_list_hex})
 wrenfold_conv_test(standard-list-long ARGS --list --standard STATUS 0 LINES 56 STDERR STDOUT ${standard_list_hex})
+# --web-labels: the WHATWG Encoding Standard's meaning of a label; by default
+# iconv's. latin1's 0x80 is U+0080 to iconv and the Euro sign to a browser;
+# a label only the Standard has names nothing without it.
+wrenfold_conv_test(web-labels ARGS -S --web-labels -f latin1 -t utf-8 INPUT 80 STATUS 0 STDOUT E282AC STDERR)
+wrenfold_conv_test(web-labels-not-by-default ARGS -S -f latin1 -t utf-8 INPUT 80 STATUS 0 STDOUT C280 STDERR)
+wrenfold_conv_test(web-labels-gb2312 ARGS -S --web-labels -f gb2312 -t utf-8 INPUT B0A1 STATUS 0 STDOUT E5958A STDERR)
+wrenfold_conv_test(web-labels-without-s ARGS --web-labels -f latin1 -t utf-8 INPUT 80 STATUS 2 STDOUT ""
+  STDERR "wrenfold-conv: --web-labels: goes with -S (the labels name standard charsets) (see wrenfold-conv -h)")
 wrenfold_conv_test(standard-list-with-more ARGS -S -l -c STATUS 2 STDOUT ""
   STDERR "wrenfold-conv: -l: takes no other arguments (see wrenfold-conv -h)")
 # UTF-7: the run state across reads, its failures with the offset where the

@@ -5,6 +5,10 @@
 
 # Without a word, as glibc's: a clean run, -c, and //TRANSLIT.
 wrenfold_conv_test(converts TOOL wrenfold-iconv ARGS -f ISO-8859-2 -t UTF-8 INPUT AE0A STATUS 0 STDOUT C5BD0A STDERR)
+wrenfold_conv_test(web-labels TOOL wrenfold-iconv ARGS --web-labels -f us-ascii -t utf-8 INPUT 80 STATUS 0
+  STDOUT E282AC STDERR)
+wrenfold_conv_test(web-labels-by-prefix TOOL wrenfold-iconv ARGS --web -f latin1 -t utf-8 INPUT 80 STATUS 0
+  STDOUT E282AC STDERR)
 wrenfold_conv_test(omit-invalid TOOL wrenfold-iconv ARGS -c -f UTF-8 -t ISO-8859-1 INPUT 61FF62E282AC63
   STATUS 0 STDOUT 616263 STDERR)
 wrenfold_conv_test(omit-invalid-of-everything TOOL wrenfold-iconv ARGS -c -f UTF-8 -t ISO-8859-1 one.bin two.bin

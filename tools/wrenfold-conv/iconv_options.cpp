@@ -11,13 +11,13 @@
 namespace wrenfold::conv {
 
 const char* const kIconvUsage =
-    "usage: wrenfold-iconv [-c] [-s] [--verbose] [-f FROM] [-t TO[//SUFFIX...]]\n"
-    "                      [-o FILE] [FILE...]\n"
+    "usage: wrenfold-iconv [-c] [-s] [--verbose] [--web-labels] [-f FROM]\n"
+    "                      [-t TO[//SUFFIX...]] [-o FILE] [FILE...]\n"
     "       wrenfold-iconv -l | --help | --usage | --version\n";
 
 const char* const kIconvHelp =
-    "usage: wrenfold-iconv [-c] [-s] [--verbose] [-f FROM] [-t TO[//SUFFIX...]]\n"
-    "                      [-o FILE] [FILE...]\n"
+    "usage: wrenfold-iconv [-c] [-s] [--verbose] [--web-labels] [-f FROM]\n"
+    "                      [-t TO[//SUFFIX...]] [-o FILE] [FILE...]\n"
     "       wrenfold-iconv -l | --help | --usage | --version\n"
     "\n"
     "Converts each FILE in turn, or standard input when there is none (or for\n"
@@ -40,6 +40,9 @@ const char* const kIconvHelp =
     "  -c           leave out what cannot be converted, without a word\n"
     "  -s, --silent taken, as iconv takes it; changes nothing\n"
     "  --verbose    a line on standard error before each FILE\n"
+    "  --web-labels a label of the WHATWG Encoding Standard names what it\n"
+    "               names there (latin1 and us-ascii are windows-1252), as\n"
+    "               browsers and mail readers take it\n"
     "  -o FILE, --output=FILE\n"
     "               write to FILE; when FILE is also an input, it is replaced\n"
     "               at the end of the run, and left as it was when the run\n"
@@ -106,6 +109,9 @@ void TakeValue(char letter, const std::string& value, TOptions& options) {
     }
 }
 
+// A letter that no short option has: --web-labels is long only.
+constexpr char kWebLabels = '\x01';
+
 // A letter without a value; false for one iconv does not know. Help,
 // usage and version end the parsing.
 bool TakeFlag(char letter, TOptions& options, bool& done) {
@@ -117,6 +123,7 @@ bool TakeFlag(char letter, TOptions& options, bool& done) {
     case 's': return true;
     case 'l': options.List = true; return true;
     case 'v': options.Verbose = true; return true;
+    case kWebLabels: options.WebLabels = true; return true;
     case 'h':
     case '?': options.Help = done = true; return true;
     case 'u': options.Usage = done = true; return true;
@@ -131,7 +138,7 @@ struct TLongOption {
     bool TakesValue;
 };
 
-constexpr std::array<TLongOption, 9> kLongOptions = {{
+constexpr std::array<TLongOption, 10> kLongOptions = {{
     {"from-code", 'f', true},
     {"to-code", 't', true},
     {"output", 'o', true},
@@ -141,6 +148,7 @@ constexpr std::array<TLongOption, 9> kLongOptions = {{
     {"help", '?', false},
     {"usage", 'u', false},
     {"version", 'V', false},
+    {"web-labels", kWebLabels, false},
 }};
 
 // The option that `name` names whole, or as the start of one name alone.
@@ -198,7 +206,7 @@ int ParseShort(int argc, char** argv, int& i, TOptions& options, bool& done) {
             return 0;
         }
         // Only the long form stands for these.
-        const bool longOnly = letter == 'v' || letter == 'u';
+        const bool longOnly = letter == 'v' || letter == 'u' || letter == kWebLabels;
         if (longOnly || !TakeFlag(letter, options, done)) {
             return UsageError(tools::Printable(arg.size() == 2 ? arg : option + " (in " + arg + ")") +
                               ": unknown option");

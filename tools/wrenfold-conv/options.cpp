@@ -8,7 +8,7 @@
 namespace wrenfold::conv {
 
 const char* const kHelp =
-    "usage: wrenfold-conv [-f FROM] [-t TO] [-S] [-c] [-s] [--all-errors]\n"
+    "usage: wrenfold-conv [-f FROM] [-t TO] [-S [--web-labels]] [-c] [-s] [--all-errors]\n"
     "                     [--char-refs] [-o FILE] [FILE...]\n"
     "       wrenfold-conv --differences -f FROM [FILE...]\n"
     "       wrenfold-conv [-S] -l | -h | --version\n"
@@ -25,8 +25,12 @@ const char* const kHelp =
     "  -S, --standard\n"
     "               convert with the standard charsets (RFC 3629 UTF-8, RFC\n"
     "               2781 UTF-16, RFC 2152 UTF-7, the standards' tables)\n"
-    "               instead of the system's codecs; also knows utf-16,\n"
-    "               utf-16le and utf-16be\n"
+    "               instead of the system's codecs; also knows UTF-16,\n"
+    "               UTF-32 and every encoding of the WHATWG Encoding\n"
+    "               Standard (-S -l lists them)\n"
+    "  --web-labels with -S, a label of the WHATWG Encoding Standard names\n"
+    "               what it names there (latin1 and us-ascii are\n"
+    "               windows-1252), as browsers and mail readers take it\n"
     "  --differences\n"
     "               read each FILE as FROM both ways and list, on standard\n"
     "               output, each place that the system's codec reads\n"
@@ -84,7 +88,12 @@ const char* const kHelp =
     "  widestring      passes unpaired surrogates: 00 D8 is U+D800\n"
     "\n"
     "Exit status: 0 success; 1 input that could not be converted or read, or\n"
-    "output that could not be written; 2 a usage error or an unknown charset.\n";
+    "output that could not be written; 2 a usage error or an unknown charset.\n"
+    "\n"
+    "Examples:\n"
+    "  wrenfold-conv -f latin1 -t utf-8 old.txt > new.txt\n"
+    "  wrenfold-conv -c -f utf-8 -t latin1 -o notes.txt notes.txt\n"
+    "  wrenfold-conv --differences -f utf-8 mail/*.txt\n";
 
 namespace {
 
@@ -151,13 +160,15 @@ int ParseLong(int argc, char** argv, int& i, TOptions& options) {
         return TakeValue(letter, name, value, options);
     }
     const bool known = name == "--char-refs" || name == "--all-errors" || name == "--silent" || name == "--standard" ||
-                       name == "--differences" || name == "--list" || name == "--help" || name == "--version";
+                       name == "--web-labels" || name == "--differences" || name == "--list" || name == "--help" ||
+                       name == "--version";
     if (!known) return UsageError(tools::Printable(name) + ": unknown option");
     if (hasValue) return UsageError(tools::Printable(name) + ": takes no value");
     if (name == "--char-refs") options.CharRefs = true;
     if (name == "--all-errors") options.AllErrors = true;
     if (name == "--silent") options.Silent = true;
     if (name == "--standard") options.Standard = true;
+    if (name == "--web-labels") options.WebLabels = true;
     if (name == "--differences") options.Differences = true;
     if (name == "--list" || name == "--help" || name == "--version") StandAlone(name, options);
     return 0;
@@ -210,6 +221,9 @@ int ParseOptions(int argc, char** argv, TOptions& options) {
         bool others = argc > (options.List && options.Standard ? 3 : 2);
         for (int i = 1; i < argc; ++i) others = others || !alone(i);
         if (others) return UsageError(tools::Printable(options.Alone) + ": takes no other arguments");
+    }
+    if (options.WebLabels && !options.Standard && !options.Help && !options.Version) {
+        return UsageError("--web-labels: goes with -S (the labels name standard charsets)");
     }
     if (options.Differences) {
         // The report compares readings: there is nothing to write with.

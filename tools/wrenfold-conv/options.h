@@ -22,6 +22,10 @@ struct TOptions {
     bool Silent = false;
     // --standard: the standard charsets instead of the system's.
     bool Standard = false;
+    // --web-labels: a label of the WHATWG Encoding Standard names the
+    // encoding it names there (latin1 is windows-1252), as browsers and
+    // mail readers take the labels that pages and messages carry.
+    bool WebLabels = false;
     // --differences: where the system's reading of FROM differs from the
     // standard's, instead of a conversion.
     bool Differences = false;

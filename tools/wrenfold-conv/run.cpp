@@ -224,16 +224,17 @@ std::optional<std::string> CharsetOrComplain(bool given, const std::string& name
                                              const TOptions& options) {
     const bool standard = options.Standard;
     const TCharsetFamily family = standard ? TCharsetFamily::Standard : TCharsetFamily::System;
+    const TNameMeaning meaning = options.WebLabels ? TNameMeaning::Web : TNameMeaning::Iana;
     if (!given || (options.IconvStyle && name.empty())) {
         const std::string locale = platform::LocaleCharset();
-        std::optional<std::string> key = ResolveCharsetName(locale, family);
+        std::optional<std::string> key = ResolveCharsetName(locale, family, meaning);
         if (!key) {
             UsageError(std::string(option) + " is missing, and the locale's charset, '" + Printable(locale) +
                        "', is not one that -l lists");
         }
         return key;
     }
-    std::optional<std::string> key = ResolveCharsetName(name, family);
+    std::optional<std::string> key = ResolveCharsetName(name, family, meaning);
     if (key) return key;
     if (!standard && ResolveCharsetName(name, TCharsetFamily::Standard)) {
         Complain("'" + Printable(name) + "' is a standard charset: use -S");

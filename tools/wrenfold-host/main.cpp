@@ -50,7 +50,12 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 when both calls were made; 1 when the DLL could not be\n"
     "loaded, lacks an export or wrote into the callback record, or the folder\n"
-    "or the help interception failed; 2 on a usage error.\n";
+    "or the help interception failed; 2 on a usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  wrenfold-host --record-help\n"
+    "  wrenfold-host --record-help --between '<ViewGettingsStartedGuide>=0'\n"
+    "  wrenfold-host --cwd 'C:\\' --window 0x20001 Wrenfold.dll\n";
 
 struct Options {
     std::string Dll;

@@ -48,7 +48,12 @@ constexpr const char* kHelp =
     "and the other ARGs are still looked up.\n"
     "\n"
     "Exit status: 0 when everything was found, 1 when an ARG was not found,\n"
-    "2 on a usage error.\n";
+    "2 on a usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  wrenfold-oid 1.2.840.113549.1.1.1 sha1\n"
+    "  wrenfold-oid -S --name id-Ed25519 RSA-SHA256\n"
+    "  wrenfold-oid --names | grep -i '^sha'\n";
 
 enum class Reading { Guess, Oid, Name };
 
