@@ -10,7 +10,6 @@ namespace wrenfold::mime {
 namespace {
 
 constexpr int kLineLength = 76;
-constexpr std::size_t kLineInput = kLineLength / 4 * 3;
 
 std::string ByteText(std::uint8_t c) {
     char text[8];
@@ -23,7 +22,9 @@ bool IsWhiteSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\v' ||
 
 }  // namespace
 
-TBase64Encoder::TBase64Encoder(TBase64Lines lines) : Lines_(lines) { RequireEncodingTables(); }
+TBase64Encoder::TBase64Encoder(TBase64Lines lines) : Lines_(lines), Form_(&kernels::ActiveKernels()) {
+    RequireEncodingTables();
+}
 
 std::size_t TBase64Encoder::MaxOutput(std::size_t count) {
     const std::size_t chars = (count / 3 + 2) * 4;
@@ -54,36 +55,12 @@ std::size_t TBase64Encoder::Update(std::span<const std::uint8_t> input, std::uin
             Held_[HeldCount_++] = *in++;
         }
     }
-    auto group = [&](const std::uint8_t* g, std::uint8_t* o) {
-        const std::uint32_t v = std::uint32_t{g[0]} << 16 | std::uint32_t{g[1]} << 8 | g[2];
-        o[0] = alphabet[v >> 18];
-        o[1] = alphabet[(v >> 12) & 63];
-        o[2] = alphabet[(v >> 6) & 63];
-        o[3] = alphabet[v & 63];
-    };
-    const bool lines = Lines_ == TBase64Lines::Mime76;
-    auto breakIfFull = [&] {
-        if (lines && Column_ == kLineLength) {
-            *out++ = '\r';
-            *out++ = '\n';
-            Column_ = 0;
-        }
-    };
-    // A line holds a whole number of groups, so a group never straddles
-    // two; whole lines go without a test per group.
-    while (end - in >= 3) {
-        breakIfFull();
-        if (lines && Column_ == 0 && static_cast<std::size_t>(end - in) >= kLineInput) {
-            for (std::size_t i = 0; i < kLineInput; i += 3, out += 4) group(in + i, out);
-            in += kLineInput;
-            Column_ = kLineLength;
-            continue;
-        }
-        group(in, out);
-        in += 3;
-        out += 4;
-        Column_ += 4;
-    }
+    kernels::TEncodeLines lines{Lines_ == TBase64Lines::Mime76 ? std::size_t{kLineLength} : 0, true,
+                                static_cast<std::size_t>(Column_)};
+    const kernels::TAdvance groups = Form_->EncodeBase64(in, end, out, lines);
+    in = groups.In;
+    out = groups.Out;
+    Column_ = static_cast<int>(lines.Column);
     while (in < end) Held_[HeldCount_++] = *in++;
     return static_cast<std::size_t>(out - output);
 }

@@ -45,6 +45,7 @@ private:
 
     TBase64Lines Lines_;
     TFaults Faults_;
+    const kernels::TKernels* Form_;
     std::uint8_t Held_[2] = {};
     int HeldCount_ = 0;
     int Column_ = 0;

@@ -1,0 +1,88 @@
+// Base64 decoding 64 characters a block with AVX-512 VBMI and VBMI2: a
+// VPERMI2B over a table of the 128 ASCII characters gives each
+// character's value and tells the alphabet from line breaks and from
+// everything else at once; a block whose line breaks all fall between
+// quanta has them compressed out (VPCOMPRESSB), and the values are packed
+// into three bytes of every four by two multiply-adds and a VPERMB. A
+// block with anything else goes to the scalar form, which stops before its
+// quantum.
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+
+#include "cpu/simd_avx512.h"
+#include "mime/kernels/base64/base64.h"
+
+namespace wrenfold::mime::kernels {
+
+namespace {
+
+constexpr std::uint8_t kBreak = 0x40, kOther = 0x80;
+
+// A character's value by its low seven bits; kBreak for CR and LF, kOther
+// for the rest (the bytes from 0x80 up are told apart by their own top
+// bit).
+constexpr std::array<std::uint8_t, 128> CharacterValues() {
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::array<std::uint8_t, 128> values{};
+    for (auto& v : values) v = kOther;
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+    values['\r'] = values['\n'] = kBreak;
+    return values;
+}
+alignas(64) constexpr std::array<std::uint8_t, 128> kCharacterValues = CharacterValues();
+
+// Where each output byte comes from in the words that the multiply-adds
+// leave: a word's three low bytes, high to low.
+constexpr std::array<std::uint8_t, 64> PackOrder() {
+    std::array<std::uint8_t, 64> order{};
+    for (int j = 0; j < 48; ++j) order[j] = static_cast<std::uint8_t>(j / 3 * 4 + 2 - j % 3);
+    return order;
+}
+alignas(64) constexpr std::array<std::uint8_t, 64> kPackOrder = PackOrder();
+
+// Whether every run of line breaks begins after a whole number of quanta.
+inline bool BreaksBetweenQuanta(std::uint64_t breaks) {
+    const std::uint64_t alphabet = ~breaks;
+    for (std::uint64_t starts = breaks & ~(breaks << 1); starts != 0; starts &= starts - 1) {
+        const std::uint64_t before = (starts & (0 - starts)) - 1;
+        if ((std::popcount(alphabet & before) & 3) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeBase64QuantaAvx512(const std::uint8_t* in, const std::uint8_t* end,
+                                                               std::uint8_t* out, bool lineBreaks) {
+    const __m512i valuesLow = _mm512_load_si512(kCharacterValues.data());
+    const __m512i valuesHigh = _mm512_load_si512(kCharacterValues.data() + 64);
+    const __m512i packOrder = _mm512_load_si512(kPackOrder.data());
+    const __m512i other = _mm512_set1_epi8(static_cast<char>(kOther));
+    const __m512i lineBreak = _mm512_set1_epi8(kBreak);
+    while (end - in >= 64) {
+        const __m512i chars = _mm512_loadu_si512(in);
+        __m512i values = _mm512_permutex2var_epi8(valuesLow, chars, valuesHigh);
+        const std::uint64_t others = _mm512_test_epi8_mask(_mm512_or_si512(values, chars), other);
+        std::uint64_t breaks = _mm512_test_epi8_mask(values, lineBreak);
+        if (others != 0 || (breaks != 0 && (!lineBreaks || !BreaksBetweenQuanta(breaks)))) break;
+        std::size_t taken = 64, quanta = 16;
+        if (breaks != 0) {
+            const std::uint64_t alphabet = ~breaks;
+            quanta = static_cast<std::size_t>(std::popcount(alphabet)) / 4;
+            values = _mm512_maskz_compress_epi8(alphabet, values);
+            // A quantum that the block cuts short begins the next block.
+            const std::uint64_t open = _pdep_u64(std::uint64_t{1} << (quanta * 4), alphabet);
+            if (open != 0) taken = static_cast<std::size_t>(std::countr_zero(open));
+        }
+        const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+        const __m512i words = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+        _mm512_mask_storeu_epi8(out, cpu::FirstBytes(quanta * 3), _mm512_permutexvar_epi8(packOrder, words));
+        in += taken;
+        out += quanta * 3;
+    }
+    return DecodeBase64QuantaScalar(in, end, out, lineBreaks);
+}
+
+}  // namespace wrenfold::mime::kernels
