@@ -89,7 +89,7 @@ TEST_P(Base64Decode, PassesOverLineBreaksBetweenQuanta) {
 // its first blocks, and each cut at every length: the form stops where the
 // scalar form stops and writes what it writes.
 TEST_P(Base64Decode, AgreesWithTheScalarFormAtEveryFaultAndEveryEnd) {
-    const std::string data = MailLikeBytes(240);
+    const std::string data = MailLikeBytes(480);
     const std::string run = mime::Base64Encode(data, mime::TBase64Lines::None);
     auto broken = [&](std::size_t every, const char* lineBreak) {
         std::string text;
@@ -116,7 +116,7 @@ TEST_P(Base64Decode, AgreesWithTheScalarFormAtEveryFaultAndEveryEnd) {
     for (const std::string& lines : inputs) {
         for (const bool lineBreaks : {false, true}) {
             for (const char bad : {'=', '\r', '\n', ' ', '*', '\x80', '\xFF'}) {
-                for (std::size_t at = 0; at < 200; ++at) {
+                for (std::size_t at = 0; at < 400; ++at) {
                     std::string input = lines;
                     input[at] = bad;
                     if (!check(input, lineBreaks)) return;
