@@ -133,19 +133,15 @@ TUtfAdvance Utf16ToUtf8(const TLoopContext& context, const std::uint8_t* in, con
             continue;
         }
         // A stretch without surrogate halves goes through the system's
-        // kernel, which writes every other unit as the standard does (three
-        // bytes of room a unit at most).
+        // conversion, which writes every other unit as the standard does
+        // (three bytes of room a unit at most), up to the first half.
         const std::size_t stretch = std::min(static_cast<std::size_t>(inEnd - p) / 2, room / 3);
         if (stretch >= 8) {
-            const std::size_t plain = kernels.UnitsBeforeSurrogate(p, stretch);
-            if (plain >= 8) {
-                bulk_kernels::TAdvance fast = kernels.Utf16ToUtf8(p, p + 2 * plain, o, outEnd);
-                if (fast.In == p) fast = bulk_kernels::Utf16ToUtf8Scalar(p, p + 2 * plain, o, outEnd);
-                if (fast.In != p) {
-                    p = fast.In;
-                    o = fast.Out;
-                    continue;
-                }
+            const bulk_kernels::TAdvance fast = kernels.Utf16ToUtf8Plain(p, p + 2 * stretch, o, outEnd);
+            if (fast.In != p) {
+                p = fast.In;
+                o = fast.Out;
+                continue;
             }
         }
         // A lone last byte after a high half is not its partner either.
