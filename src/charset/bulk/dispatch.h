@@ -16,6 +16,7 @@
 
 #include "charset/bulk/kernels/ascii_runs/ascii_runs.h"
 #include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/kernels/utf16_swap/utf16_swap.h"
 #include "charset/bulk/kernels/utf7_read/utf7_read.h"
 #include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
@@ -64,6 +65,8 @@ struct TKernels {
     // UTF-16LE to UTF-8 up to the first surrogate half.
     bulk_standard::TWellFormed* Utf8WellFormed = nullptr;
     bulk_kernels::TUtfToUtf* Utf16ToUtf8Plain = nullptr;
+    // UTF-16BE as the little-endian loops take it.
+    bulk_standard::TSwapUnits* SwapUnits = nullptr;
 };
 
 // Every kernel: its name, its field and its forms. The dispatch fills the
@@ -86,6 +89,7 @@ void ForEachKernel(Visit&& visit) {
     visit("Utf7EncodeUtf16", &TKernels::Utf7EncodeUtf16, bulk_utf7::kEncodeUtf16);
     visit("Utf8WellFormed", &TKernels::Utf8WellFormed, bulk_standard::kUtf8WellFormed);
     visit("Utf16ToUtf8Plain", &TKernels::Utf16ToUtf8Plain, bulk_kernels::kUtf16ToUtf8Plain);
+    visit("SwapUnits", &TKernels::SwapUnits, bulk_standard::kSwapUnits);
 }
 
 // The kernels for `set` (capped at what the processor has).
