@@ -110,7 +110,7 @@ void TStandardRun::PickPointByPoint(const TCharReader& reader, TCharWriter& writ
     if (toUtf7) Utf7_ = static_cast<standard::TStandardUtf7Writer*>(&writer);
     if (singleReader != nullptr) Table_ = &singleReader->Table();
     if (singleWriter != nullptr) MakeInverse(*singleWriter);
-    Loop_ = &PointByPoint;
+    Loop_ = fromUtf16 && toUtf7 ? &Utf16ToUtf7 : &PointByPoint;
 }
 
 // The table's undefined positions carry the mark, which the inverse leaves

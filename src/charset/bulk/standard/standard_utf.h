@@ -73,6 +73,12 @@ inline constexpr std::size_t kRoomForReference = 12;
 // Room a call needs to make progress: one code point, as four bytes.
 inline constexpr std::size_t kRoomForOne = 4;
 
+// UTF-16LE to the standard UTF-7: the system's block writer by RFC 2152's
+// rules, on the writer's run state, wherever no bits are held and no
+// surrogate half comes; the writer's own step elsewhere.
+TUtfAdvance Utf16ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
 // UTF-16BE read or written through the context's little-endian loop: the
 // input's units swapped into a buffer a piece at a time, or the output's
 // swapped in place a piece at a time, so that every stop, failure and
