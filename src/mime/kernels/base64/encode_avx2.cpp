@@ -6,10 +6,11 @@
 // store from one register.
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include "cpu/target.h"
 #include "mime/kernels/base64/base64.h"
+
+#define WRENFOLD_FORM_TARGET WRENFOLD_TARGET_AVX2
+#include "mime/kernels/base64/encode_lines.h"
 
 namespace wrenfold::mime::kernels {
 
@@ -42,75 +43,56 @@ WRENFOLD_TARGET_AVX2 inline __m256i EncodeBlock(const std::uint8_t* in) {
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, range));
 }
 
-// The break's bytes and where they go in the register of a line's last
-// characters: after its `rest` groups.
-struct TLineEnd {
-    __m256i Bytes;
-    __m256i Where;
-};
+// Whole registers of eight groups while ten are left (a register reads
+// four bytes past its own), the rest by the scalar form; a whole line's
+// last characters and its break in one store of a register, over the
+// first characters of the next line.
+struct TAvx2Groups {
+    static constexpr bool kWholeLines = true;
+    static constexpr std::size_t kGroupsAfterLine = 9;
+    std::size_t Registers;  // of eight groups in a line, and then
+    std::size_t Rest;       // its groups left
+    std::size_t BreakLength;
+    __m256i BreakBytes;
+    __m256i BreakAt;
 
-WRENFOLD_TARGET_AVX2 inline TLineEnd LineEndAfter(std::size_t rest, bool crlf) {
-    alignas(32) std::uint8_t bytes[32] = {}, where[32] = {};
-    const std::size_t at = rest * 4;
-    if (crlf) {
-        bytes[at] = '\r';
-        bytes[at + 1] = '\n';
-        where[at] = where[at + 1] = 0xFF;
-    } else {
+    WRENFOLD_TARGET_AVX2 static TAvx2Groups For(const TEncodeLines& lines) {
+        const std::size_t groups = lines.Columns / 4, rest = groups % 8;
+        std::size_t at = rest * 4;
+        alignas(32) std::uint8_t bytes[32] = {}, where[32] = {};
+        if (lines.Crlf) bytes[at++] = '\r';
         bytes[at] = '\n';
-        where[at] = 0xFF;
+        for (std::size_t i = rest * 4; i <= at; ++i) where[i] = 0xFF;
+        return {groups / 8, rest, lines.Crlf ? std::size_t{2} : std::size_t{1},
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes)),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(where))};
     }
-    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(bytes)),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(where))};
-}
+    WRENFOLD_TARGET_AVX2 std::uint8_t* Groups(const std::uint8_t* in, std::size_t count, std::uint8_t* out) const {
+        for (; count >= 10; count -= 8, in += 24, out += 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeBlock(in));
+        }
+        TEncodeLines none;
+        return EncodeBase64GroupsScalar(in, in + 3 * count, out, none).Out;
+    }
+    WRENFOLD_TARGET_AVX2 std::uint8_t* WholeLine(const std::uint8_t* in, std::uint8_t* out) const {
+        for (std::size_t k = 0; k < Registers; ++k, in += 24, out += 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeBlock(in));
+        }
+        if (Rest == 0) {
+            if (BreakLength == 2) *out++ = '\r';
+            *out++ = '\n';
+            return out;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(EncodeBlock(in), BreakBytes, BreakAt));
+        return out + Rest * 4 + BreakLength;
+    }
+};
 
 }  // namespace
 
 WRENFOLD_TARGET_AVX2 TAdvance EncodeBase64GroupsAvx2(const std::uint8_t* in, const std::uint8_t* end, std::uint8_t* out,
                                                      TEncodeLines& lines) {
-    if (lines.Columns == 0) {
-        for (; end - in >= 28; in += 24, out += 32)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeBlock(in));
-        return EncodeBase64GroupsScalar(in, end, out, lines);
-    }
-    const std::size_t columns = lines.Columns, groups = columns / 4;
-    const std::size_t breakLength = lines.Crlf ? 2 : 1;
-    // The line begun before: its rest by the scalar form; then its break,
-    // where a group follows.
-    if (lines.Column != 0 && lines.Column < columns) {
-        const std::ptrdiff_t left = static_cast<std::ptrdiff_t>((columns - lines.Column) / 4 * 3);
-        const TAdvance first = EncodeBase64GroupsScalar(in, in + std::min(end - in, left), out, lines);
-        in = first.In;
-        out = first.Out;
-    }
-    if (lines.Column == columns && end - in >= 3) {
-        if (lines.Crlf) *out++ = '\r';
-        *out++ = '\n';
-        lines.Column = 0;
-    }
-    // Whole lines from column 0, each with its break, while eight groups
-    // follow the line (and the last register's loads stay within them): the register of its last characters is stored
-    // whole, over the first characters of the next line.
-    const std::size_t full = groups / 8, rest = groups % 8;
-    const TLineEnd lineEnd = LineEndAfter(rest, lines.Crlf);
-    const std::ptrdiff_t lineInput = static_cast<std::ptrdiff_t>(groups * 3);
-    if (lines.Column == 0) {
-        while (end - in >= lineInput + 28) {
-            for (std::size_t k = 0; k < full; ++k)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), EncodeBlock(in + 24 * k));
-            std::uint8_t* restOut = out + 32 * full;
-            if (rest != 0) {
-                const __m256i last = _mm256_blendv_epi8(EncodeBlock(in + 24 * full), lineEnd.Bytes, lineEnd.Where);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(restOut), last);
-            } else {
-                if (lines.Crlf) *restOut++ = '\r';
-                *restOut = '\n';
-            }
-            in += lineInput;
-            out += columns + breakLength;
-        }
-    }
-    return EncodeBase64GroupsScalar(in, end, out, lines);
+    return EncodeInLines(TAvx2Groups::For(lines), in, end, out, lines);
 }
 
 }  // namespace wrenfold::mime::kernels

@@ -7,11 +7,12 @@
 // is read and nothing past the output written.
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include "cpu/simd_avx512.h"
 #include "encoding/encoding_tables.h"
 #include "mime/kernels/base64/base64.h"
+
+#define WRENFOLD_FORM_TARGET WRENFOLD_TARGET_AVX512_VBMI
+#include "mime/kernels/base64/encode_lines.h"
 
 namespace wrenfold::mime::kernels {
 
@@ -52,47 +53,45 @@ WRENFOLD_TARGET_AVX512_VBMI inline std::uint8_t* StoreGroups(const TEncoder& e, 
     return out + groups * 4;
 }
 
+// A whole line: its blocks, then its last groups with the break in one
+// masked store.
+struct TAvx512Groups {
+    static constexpr bool kWholeLines = true;
+    static constexpr std::size_t kGroupsAfterLine = 0;
+    TEncoder Encoder;
+    std::size_t Whole;  // a line's groups in whole blocks, and then
+    std::size_t Rest;   // those left
+    std::size_t BreakLength;
+    __m512i BreakBytes;
+    __mmask64 BreakAt, RestStore;
+
+    WRENFOLD_TARGET_AVX512_VBMI static TAvx512Groups For(const TEncodeLines& lines) {
+        const std::size_t groups = lines.Columns / 4, rest = groups % 16, breakLength = lines.Crlf ? 2 : 1;
+        return {MakeEncoder(),
+                groups - rest,
+                rest,
+                breakLength,
+                _mm512_set1_epi16(lines.Crlf ? 0x0A0D : 0x0A0A),
+                (lines.Crlf ? __mmask64{3} : __mmask64{1}) << (rest * 4 % 64),
+                cpu::FirstBytes(rest * 4 + breakLength)};
+    }
+    WRENFOLD_TARGET_AVX512_VBMI std::uint8_t* Groups(const std::uint8_t* in, std::size_t count,
+                                                     std::uint8_t* out) const {
+        return StoreGroups(Encoder, in, count, out);
+    }
+    WRENFOLD_TARGET_AVX512_VBMI std::uint8_t* WholeLine(const std::uint8_t* in, std::uint8_t* out) const {
+        out = StoreGroups(Encoder, in, Whole, out);
+        const __m512i last = _mm512_mask_mov_epi8(EncodeGroups(Encoder, in + Whole * 3, Rest), BreakAt, BreakBytes);
+        _mm512_mask_storeu_epi8(out, RestStore, last);
+        return out + Rest * 4 + BreakLength;
+    }
+};
+
 }  // namespace
 
 WRENFOLD_TARGET_AVX512_VBMI TAdvance EncodeBase64GroupsAvx512(const std::uint8_t* in, const std::uint8_t* end,
                                                               std::uint8_t* out, TEncodeLines& lines) {
-    const TEncoder e = MakeEncoder();
-    std::size_t groups = static_cast<std::size_t>(end - in) / 3;
-    if (lines.Columns == 0) return {in + groups * 3, StoreGroups(e, in, groups, out)};
-    const std::size_t columns = lines.Columns, lineGroups = columns / 4;
-    const std::size_t breakLength = lines.Crlf ? 2 : 1;
-    // The break after a line's last `rest` groups, in the register that
-    // holds them.
-    const std::size_t rest = lineGroups % 16;
-    const __m512i breakBytes = _mm512_set1_epi16(lines.Crlf ? 0x0A0D : 0x0A0A);
-    const __mmask64 breakAt = (lines.Crlf ? __mmask64{3} : __mmask64{1}) << (rest * 4 % 64);
-    const __mmask64 restStore = cpu::FirstBytes(rest * 4 + breakLength);
-    std::size_t column = lines.Column;
-    while (groups > 0) {
-        if (column == columns) {
-            if (lines.Crlf) *out++ = '\r';
-            *out++ = '\n';
-            column = 0;
-        }
-        if (column == 0 && groups > lineGroups) {
-            // A whole line, with its break: a group follows it.
-            const std::size_t whole = lineGroups - rest;
-            out = StoreGroups(e, in, whole, out);
-            const __m512i last = _mm512_mask_mov_epi8(EncodeGroups(e, in + whole * 3, rest), breakAt, breakBytes);
-            _mm512_mask_storeu_epi8(out, restStore, last);
-            in += lineGroups * 3;
-            out += rest * 4 + breakLength;
-            groups -= lineGroups;
-            continue;
-        }
-        const std::size_t taken = std::min(groups, (columns - column) / 4);
-        out = StoreGroups(e, in, taken, out);
-        in += taken * 3;
-        column += taken * 4;
-        groups -= taken;
-    }
-    lines.Column = column;
-    return {in, out};
+    return EncodeInLines(TAvx512Groups::For(lines), in, end, out, lines);
 }
 
 }  // namespace wrenfold::mime::kernels
