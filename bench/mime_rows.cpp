@@ -83,13 +83,15 @@ void WriteInput(const std::string& name, const std::string& input) {
     }
 }
 
-// The form that a decoding row runs, by the dispatch's choice.
+// The form that a row runs, by the dispatch's choice.
 std::string KernelLabel(const std::string& row) {
     const mime::kernels::TKernels& k = mime::kernels::ActiveKernels();
+    const std::string kernel = row.starts_with("base64_decode")   ? "DecodeBase64"
+                               : row.starts_with("base64_encode") ? "EncodeBase64"
+                                                                  : "DecodeQuotedPrintableRun";
     cpu::TInstructionSet set = cpu::TInstructionSet::Scalar;
     mime::kernels::ForEachKernel([&](const char* name, auto field, const auto& forms) {
-        const bool base64 = std::string(name) == "DecodeBase64";
-        if (base64 != row.starts_with("base64")) return;
+        if (kernel != name) return;
         for (const auto& form : forms) {
             if (form.Function == k.*field) set = form.Set;
         }
@@ -141,17 +143,53 @@ void RegisterMimeRows() {
              const std::size_t n = decoder.Update({data, in.size()}, out.data());
              return n + decoder.Finish(out.data() + n);
          }});
+    // The same without line breaks, and the letter with LF line ends.
+    const std::string run = mime::Base64Encode(attachment, mime::TBase64Lines::None);
+    std::string quotedLf;
+    for (const char c : quoted) {
+        if (c != '\r') quotedLf += c;
+    }
+    rows.push_back({"base64_decode/run", run.substr(0, kSize / 4 * 4), "",
+                    [](const std::string& in, std::vector<std::uint8_t>& out) {
+                        mime::TBase64Decoder decoder(mime::TBase64Mode::Strict);
+                        const auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
+                        const std::size_t n = decoder.Update({data, in.size()}, out.data());
+                        return n + decoder.Finish(out.data() + n);
+                    }});
+    rows.push_back({"base64_encode/run", attachment, "", [](const std::string& in, std::vector<std::uint8_t>& out) {
+                        mime::TBase64Encoder encoder(mime::TBase64Lines::None);
+                        const auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
+                        const std::size_t n = encoder.Update({data, in.size()}, out.data());
+                        return n + encoder.Finish(out.data() + n);
+                    }});
+    rows.push_back({"qp_decode/mail-lf", quotedLf.substr(0, quotedLf.rfind('\n', kSize - 1) + 1), "",
+                    [](const std::string& in, std::vector<std::uint8_t>& out) {
+                        mime::TQPDecoder decoder;
+                        const auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
+                        const std::size_t n = decoder.Update({data, in.size()}, out.data());
+                        return n + decoder.Finish(out.data() + n);
+                    }});
     // What each row must give, from the other direction of the same code
     // and from the inputs' own making.
     rows[0].Expected = mime::Base64Decode(rows[0].Input, mime::TBase64Mode::StrictLines).Data;
     rows[1].Expected = mime::Base64Encode(rows[1].Input);
     rows[2].Expected = mime::QPDecode(rows[2].Input).Data;
     rows[3].Expected = mime::QPDecode(rows[3].Input).Data;
+    rows[4].Expected = mime::Base64Decode(rows[4].Input).Data;
+    rows[5].Expected = run;
+    rows[6].Expected = mime::QPDecode(rows[6].Input).Data;
+    std::string letterLf;
+    for (const char c : letter) {
+        if (c != '\r') letterLf += c;
+    }
     const bool inputsAgree =
         rows[0].Expected == attachment.substr(0, rows[0].Expected.size()) &&
         mime::Base64Decode(rows[1].Expected, mime::TBase64Mode::StrictLines).Data == rows[1].Input &&
         letter.compare(0, rows[2].Expected.size() - 3, rows[2].Expected, 0, rows[2].Expected.size() - 3) == 0 &&
-        EnglishLetter(kSize).compare(0, rows[3].Expected.size(), rows[3].Expected) == 0;
+        EnglishLetter(kSize).compare(0, rows[3].Expected.size(), rows[3].Expected) == 0 &&
+        rows[4].Expected == attachment.substr(0, rows[4].Expected.size()) &&
+        mime::Base64Decode(rows[5].Expected).Data == rows[5].Input &&
+        letterLf.compare(0, rows[6].Expected.size() - 3, rows[6].Expected, 0, rows[6].Expected.size() - 3) == 0;
 
     for (TMimeRow& row : rows) {
         WriteInput(row.Name, row.Input);
@@ -165,7 +203,7 @@ void RegisterMimeRows() {
             }
             for (auto _ : state) benchmark::DoNotOptimize(row.Run(row.Input, out));
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.Input.size()));
-            if (row.Name != std::string("base64_encode/mail")) state.SetLabel(KernelLabel(row.Name));
+            state.SetLabel(KernelLabel(row.Name));
         })->Unit(benchmark::kMillisecond);
     }
 }

@@ -65,12 +65,32 @@ std::vector<std::unique_ptr<TStandardRun>>& Kept() {
     return kept;
 }
 
+// The UTF-16LE rows again with UTF-16BE, their input's units swapped.
+std::vector<TRow> WithBigEndianRows() {
+    std::vector<TRow> rows = Rows();
+    for (const TRow& row : Rows()) {
+        if (row.From == "widestring" && row.To == "utf-8") {
+            rows.push_back({"utf16be_to_utf8", row.Text, "utf-16be", row.To, "", ""});
+        } else if (row.From == "utf-8" && row.To == "widestring") {
+            rows.push_back({"utf8_to_utf16be", row.Text, row.From, "utf-16be", "", ""});
+        }
+    }
+    return rows;
+}
+
+std::string StandardInputFor(const TRow& row, std::size_t size) {
+    if (row.From != "utf-16be") return InputFor(row, size);
+    std::string units = InputFor({row.Conversion, row.Text, "widestring", row.To, "", ""}, size);
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) std::swap(units[i], units[i + 1]);
+    return units;
+}
+
 }  // namespace
 
 void RegisterStandardRows(std::size_t inputSize) {
-    for (const TRow& row : Rows()) {
+    for (const TRow& row : WithBigEndianRows()) {
         auto run = std::make_unique<TStandardRun>();
-        run->Input = InputFor(row, inputSize);
+        run->Input = StandardInputFor(row, inputSize);
         run->Converter = TBulkConverter::Create(row.From, row.To, TCharsetFamily::Standard);
         run->Out.resize(8 * run->Input.size() + TBulkConverter::kMinOutput);
         std::string problem;

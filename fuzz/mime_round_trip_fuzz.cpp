@@ -1,17 +1,44 @@
 // What each encoder writes decodes back to its input, without a fault; a
-// header text that is UTF-8 comes back from its encoded words. The first
-// byte picks the instruction set of the decoders' kernels
+// header text that is UTF-8 comes back from its encoded words; every form
+// of the base64 encoder's kernel writes what its scalar form writes, from
+// a column and in lines that the input's second byte picks. The first
+// byte picks the instruction set of the coders' kernels
 // (fuzz::InstructionSetAt), the rest is the input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "mime/base64.h"
 #include "mime/header_words.h"
+#include "mime/kernels/base64/base64.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
 #include "text/utf.h"
+
+namespace {
+
+void EncodeFormsAsTheScalar(const std::uint8_t* data, std::size_t size) {
+    namespace k = wrenfold::mime::kernels;
+    if (size == 0) return;
+    // Lines of 4 to 128 columns, or none; CRLF or LF; any column of a line.
+    const std::size_t columns = (data[0] & 31) * 4;
+    const k::TEncodeLines start{columns, (data[0] & 32) == 0, columns == 0 ? 0 : (data[0] >> 6) * 4 % (columns + 4)};
+    std::vector<std::uint8_t> scalarOut(size * 3 + 16), formOut(size * 3 + 16);
+    k::TEncodeLines scalarLines = start;
+    const k::TAdvance scalar = k::kEncodeBase64[0].Function(data + 1, data + size, scalarOut.data(), scalarLines);
+    for (const wrenfold::cpu::TForm<k::TEncodeBase64>& form : wrenfold::cpu::FormsOf(k::kEncodeBase64)) {
+        k::TEncodeLines lines = start;
+        const k::TAdvance made = form.Function(data + 1, data + size, formOut.data(), lines);
+        FUZZ_CHECK(made.In == scalar.In && made.Out - formOut.data() == scalar.Out - scalarOut.data() &&
+                       std::equal(formOut.data(), made.Out, scalarOut.data()) && lines.Column == scalarLines.Column,
+                   "base64 encoding " + wrenfold::cpu::FormName(form));
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace mime = wrenfold::mime;
@@ -21,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    EncodeFormsAsTheScalar(data, size);
 
     for (const mime::TBase64Lines lines : {mime::TBase64Lines::Mime76, mime::TBase64Lines::None}) {
         const mime::TDecodeResult back =

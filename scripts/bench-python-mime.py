@@ -32,6 +32,9 @@ ROWS = {
     "base64_encode/mail": lambda data: binascii.b2a_base64(data, newline=False),
     "qp_decode/mail": binascii.a2b_qp,
     "qp_decode/english": binascii.a2b_qp,
+    "base64_decode/run": binascii.a2b_base64,
+    "base64_encode/run": lambda data: binascii.b2a_base64(data, newline=False),
+    "qp_decode/mail-lf": binascii.a2b_qp,
     "message_parts/mbox": message_parts,
 }
 

@@ -178,6 +178,28 @@ std::string SparselyMalformedUtf16() {
     return bytes;
 }
 
+// The same units big-endian.
+std::string Swapped(const std::string& units) {
+    std::string bytes = units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+// Pairs after one unit, so that a pair straddles every even unit: where the
+// bulk path cuts its input, wherever that is; a lone half at the end.
+std::string PairsAfterOneUnit() {
+    std::string bytes = std::string("a\0", 2);
+    for (int i = 0; i < 5000; ++i) bytes += std::string("\x3D\xD8\x0A\xDE", 4);
+    return bytes + std::string("\x00\xD8", 2);
+}
+
+// Four-byte sequences after one byte, and one cut short at the end.
+std::string FourBytesAfterOne() {
+    std::string bytes = "a";
+    for (int i = 0; i < 5000; ++i) bytes += "\xF0\x9F\x98\x8A";
+    return bytes + "\xF0\x9F";
+}
+
 struct Direction {
     const char* From;
     const char* To;
@@ -220,6 +242,18 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-8", "utf-7"}, GeneratedUtf8(16)},
         {{"iso-8859-7", "utf-7"}, RandomBytes(17, 5000)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
+        // UTF-16BE on either side, through the little-endian loops.
+        {{"utf-16be", "utf-8"}, Swapped(SparselyMalformedUtf16())},
+        {{"utf-16be", "utf-8"}, Swapped(GeneratedUtf16(18, false)) + std::string("\xD8\x3D\xDE", 3)},
+        {{"utf-8", "utf-16be"}, SparselyMalformedUtf8()},
+        {{"utf-8", "utf-16be"}, GeneratedUtf8(19) + "\xF0\x9F"},
+        {{"utf-16be", "iso-8859-2"}, Swapped(SparselyMalformedUtf16())},
+        {{"windows-1250", "utf-16be"}, RandomBytes(20, 5000)},
+        {{"utf-16be", "utf-7"}, Swapped(SparselyMalformedUtf16())},
+        {{"utf-16be", "utf-16le"}, Swapped(GeneratedUtf16(21, true))},
+        {{"utf-16le", "utf-16be"}, GeneratedUtf16(22, true)},
+        {{"utf-16be", "utf-8"}, Swapped(PairsAfterOneUnit())},
+        {{"utf-8", "utf-16be"}, FourBytesAfterOne()},
     };
     for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
         const cpu::TScopedInstructionSet scope(set);

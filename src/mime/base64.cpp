@@ -29,7 +29,7 @@ TBase64Layout LayoutOf(TBase64Lines lines) {
 
 TBase64Encoder::TBase64Encoder(TBase64Lines lines) : TBase64Encoder(LayoutOf(lines)) {}
 
-TBase64Encoder::TBase64Encoder(TBase64Layout layout) : Layout_(layout) {
+TBase64Encoder::TBase64Encoder(TBase64Layout layout) : Layout_(layout), Form_(&kernels::ActiveKernels()) {
     RequireEncodingTables();
     if (Layout_.End == TLineEnd::None) Layout_.Columns = 0;
 }
@@ -65,36 +65,19 @@ std::size_t TBase64Encoder::Update(std::span<const std::uint8_t> input, std::uin
             Held_[HeldCount_++] = *in++;
         }
     }
-    auto group = [&](const std::uint8_t* g, std::uint8_t* o) {
-        const std::uint32_t v = std::uint32_t{g[0]} << 16 | std::uint32_t{g[1]} << 8 | g[2];
-        o[0] = alphabet[v >> 18];
-        o[1] = alphabet[(v >> 12) & 63];
-        o[2] = alphabet[(v >> 6) & 63];
-        o[3] = alphabet[v & 63];
-    };
     const std::size_t columns = Layout_.Columns;
-    // Where a line holds a whole number of groups, a group never straddles
-    // two, and whole lines go without a test per group.
     if (columns % 4 == 0) {
-        const std::size_t lineInput = columns / 4 * 3;
-        while (end - in >= 3) {
-            if (columns > 0 && Column_ == columns) EndLine(out);
-            if (columns > 0 && Column_ == 0 && static_cast<std::size_t>(end - in) >= lineInput) {
-                for (std::size_t i = 0; i < lineInput; i += 3, out += 4) group(in + i, out);
-                in += lineInput;
-                Column_ = columns;
-                continue;
-            }
-            group(in, out);
-            in += 3;
-            out += 4;
-            Column_ += 4;
-        }
+        // Lines of whole groups: a group never straddles two, and the
+        // kernel writes whole lines with their breaks.
+        kernels::TEncodeLines lines{columns, Layout_.End == TLineEnd::Crlf, Column_};
+        const kernels::TAdvance groups = Form_->EncodeBase64(in, end, out, lines);
+        in = groups.In;
+        out = groups.Out;
+        Column_ = lines.Column;
     }
     for (; end - in >= 3; in += 3) {
-        std::uint8_t chars[4];
-        group(in, chars);
-        for (const std::uint8_t c : chars) Put(out, c);
+        const std::uint32_t v = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+        for (int shift = 18; shift >= 0; shift -= 6) Put(out, alphabet[(v >> shift) & 63]);
     }
     while (in < end) Held_[HeldCount_++] = *in++;
     return static_cast<std::size_t>(out - output);

@@ -57,6 +57,7 @@ private:
 
     TBase64Layout Layout_;
     TFaults Faults_;
+    const kernels::TKernels* Form_;
     std::uint8_t Held_[2] = {};
     int HeldCount_ = 0;
     std::size_t Column_ = 0;

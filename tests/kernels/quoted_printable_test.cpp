@@ -49,7 +49,8 @@ void CheckRun(const TRunCase& form, const std::string& input) {
 }
 
 const char* const kPieces[] = {
-    "=C3=A9", "=3d", "=\r\n", "=\n", "\r\n", "\n", "\r", " ", " \t\r\n", "  ", "=G1", "= ", "=\r\n=41", "=4", "=",
+    "=C3=A9",   "=3d", "=\r\n", "=\n",    "\r\n", "\n",   "\r",   " ",   " \t\r\n", "  ",    "=G1",   "= ",
+    "=\r\n=41", "=4",  "=",     "=\n=41", " \n",  "\t\n", "\n\n", "=\r", "\r\r\n",  "=\n\n", "\n=\n", "x\n \n",
 };
 
 TEST_P(QuotedPrintableRun, StopsWhereTheScalarFormStopsAroundEveryBlockEdge) {

@@ -1,7 +1,8 @@
 // The UTF-7 writer's pieces in every form this processor has: which units
 // of a block are direct, by the writer's classes written out here, and the
 // writer over units against the writer class, in pieces of every size into
-// room that cuts blocks at every place.
+// room that cuts blocks at every place; by RFC 2152's rules, against the
+// standard writer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "charset/bulk/kernels/utf7_write/utf7_write.h"
+#include "charset/standard/utf7.h"
 #include "charset/utf7.h"
 #include "charset_test_support.h"
 #include "kernels/kernel_test_support.h"
@@ -113,7 +115,7 @@ std::vector<std::u16string> WriterInputs() {
 // units, into exactly `room` bytes at a time; the state carried from one
 // piece to the next, the writer's bytes at the end.
 std::string EncodeInPieces(const TEncodeCase& form, const bulk_utf7::TBase64Pairs& pairs, const std::string& bytes,
-                           std::size_t piece, std::size_t room) {
+                           std::size_t piece, std::size_t room, bool standard = false) {
     const std::size_t units = bytes.size() / 2;
     TUtf7WriteState state;
     std::string output;
@@ -131,7 +133,10 @@ std::string EncodeInPieces(const TEncodeCase& form, const bulk_utf7::TBase64Pair
         at += encoded.Units;
     }
     std::uint8_t closing[kUtf7MaxUnitLength];
-    return output + Text(closing, closing + FlushUtf7(state, closing));
+    const std::size_t closed =
+        standard ? static_cast<std::size_t>(bulk_utf7::CloseUtf7Standard(state, true, closing) - closing)
+                 : FlushUtf7(state, closing);
+    return output + Text(closing, closing + closed);
 }
 
 TEST_P(Utf7EncodeUtf16, WritesWhatTheWriterWrites) {
@@ -150,10 +155,48 @@ TEST_P(Utf7EncodeUtf16, WritesWhatTheWriterWrites) {
     }
 }
 
+class Utf7EncodeUtf16Standard : public ::testing::TestWithParam<TEncodeCase> {};
+
+// What the standard writer writes of the units (none a surrogate half), a
+// code point at a time, with the end of the text.
+std::string WrittenByTheStandard(const std::u16string& units) {
+    standard::TStandardUtf7Writer writer;
+    std::string out;
+    std::uint8_t bytes[standard::TStandardUtf7Writer::kMaxStep];
+    for (const char16_t unit : units) out += Text(bytes, bytes + writer.EncodeInto(unit, bytes));
+    return out + Text(bytes, bytes + writer.CloseInto(bytes));
+}
+
+TEST_P(Utf7EncodeUtf16Standard, WritesWhatTheStandardWriterWrites) {
+    bulk_utf7::TBase64Pairs pairs;
+    pairs.Fill();
+    std::vector<std::u16string> inputs = WriterInputs();
+    // Commas among direct text and after runs of every length.
+    std::u16string commas;
+    for (int length = 0; length <= 20; ++length) commas += std::u16string(length, u'\u00E9') + u", a,b";
+    inputs.push_back(commas);
+    for (std::u16string& units : inputs) {
+        for (char16_t& unit : units) {
+            if (unit >= 0xD800 && unit < 0xE000) unit = 0x4E00;
+        }
+        const std::string expected = WrittenByTheStandard(units);
+        const std::string bytes = AsUtf16(units);
+        for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
+            for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
+                                           std::size_t{113}, std::size_t{257}}) {
+                ASSERT_EQ(Hex(EncodeInPieces(GetParam(), pairs, bytes, piece, room, true)), Hex(expected))
+                    << GetParam().Name << ", pieces of " << piece << ", room " << room;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Utf7DirectBlock, ::testing::ValuesIn(FormCases(bulk_utf7::kDirectBlock)),
                          FormCaseName());
 INSTANTIATE_TEST_SUITE_P(Forms, Utf7EncodeUtf16, ::testing::ValuesIn(FormCases(bulk_utf7::kEncodeUtf16)),
                          FormCaseName());
+INSTANTIATE_TEST_SUITE_P(Forms, Utf7EncodeUtf16Standard,
+                         ::testing::ValuesIn(FormCases(bulk_utf7::kEncodeUtf16Standard)), FormCaseName());
 
 }  // namespace
 }  // namespace wrenfold::kernel_tests

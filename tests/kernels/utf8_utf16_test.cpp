@@ -171,7 +171,41 @@ TEST_P(Utf8ToUtf16, StopsCleanlyBeforeEachItem) {
                           });
 }
 
+// The standard family's conversion: every unit up to the first surrogate
+// half, which ends the reads; halves at every place, each output room.
+class Utf16ToUtf8Plain : public ::testing::TestWithParam<TUtfCase> {};
+
+TEST_P(Utf16ToUtf8Plain, TakesEveryUnitBeforeTheFirstHalf) {
+    const TUtfCase& form = GetParam();
+    TBlockSuite suite;
+    suite.Reference = [](const std::vector<std::uint8_t>& in) {
+        std::vector<TRead> reads = Utf16ToUtf8Reads(in);
+        for (std::size_t k = 0; k < reads.size(); ++k) {
+            if ((in[2 * k + 1] & 0xF8) == 0xD8) {
+                reads.resize(k);
+                break;
+            }
+        }
+        return reads;
+    };
+    suite.Clean = [](std::size_t length, std::mt19937& random) {
+        std::vector<std::uint8_t> out;
+        while (out.size() + 2 <= length) {
+            const std::uint16_t unit = SomeUnit(random, MixFor(length));
+            PutUnit(out, (unit & 0xF800) == 0xD800 ? 0x4E00 : unit);
+        }
+        if (out.size() < length) out.push_back(0x41);
+        return out;
+    };
+    // A high half, a low half, a pair, and units next to the halves.
+    suite.Items = {{0x00, 0xD8}, {0xFF, 0xDF}, {0x3D, 0xD8, 0x00, 0xDE}, {0xFF, 0xD7}, {0x00, 0xE0}, {0x00, 0x08}};
+    suite.OutPerIn = 2;
+    CheckBlockForm({form.Name, form.Function, 16}, suite);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Utf16ToUtf8, ::testing::ValuesIn(FormCases(bulk_kernels::kUtf16ToUtf8)),
+                         FormCaseName());
+INSTANTIATE_TEST_SUITE_P(Forms, Utf16ToUtf8Plain, ::testing::ValuesIn(FormCases(bulk_kernels::kUtf16ToUtf8Plain)),
                          FormCaseName());
 INSTANTIATE_TEST_SUITE_P(Forms, Utf8ToUtf16, ::testing::ValuesIn(FormCases(bulk_kernels::kUtf8ToUtf16)),
                          FormCaseName());

@@ -99,15 +99,6 @@ const bulk_utf7::TBase64Values& SharedUtf7Values() {
     return values;
 }
 
-const bulk_utf7::TBase64Pairs& SharedUtf7Pairs() {
-    static const bulk_utf7::TBase64Pairs pairs = [] {
-        bulk_utf7::TBase64Pairs made;
-        made.Fill();
-        return made;
-    }();
-    return pairs;
-}
-
 }  // namespace
 
 // --- The converter ---------------------------------------------------------------
@@ -149,7 +140,7 @@ public:
             SingleByteEncoder_.Inverse = Inverse_.get();
             SingleByteEncoder_.AsciiFloor = Inverse_->AsciiFloor();
         }
-        if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_ = &SharedUtf7Pairs();
+        if (WriterKind_ == TCodecKind::Utf7) Utf7Pairs_ = &bulk_utf7::SharedBase64Pairs();
         if (ReaderKind_ == TCodecKind::Utf7) Utf7Values_ = &SharedUtf7Values();
         // The standard UTF-7 reader keeps U+0000 and always gives a unit.
         ZeroIsNoUnit_ = dynamic_cast<const standard::TStandardReader*>(ReaderPrototype_.get()) == nullptr &&

@@ -17,6 +17,7 @@
 #include "charset/bulk/kernels/ascii_runs/ascii_runs.h"
 #include "charset/bulk/kernels/single_byte/single_byte.h"
 #include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
+#include "charset/bulk/kernels/utf16_swap/utf16_swap.h"
 #include "charset/bulk/kernels/utf7_read/utf7_read.h"
 #include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
@@ -60,10 +61,15 @@ struct TKernels {
     bulk_utf7::TDecodeRun* Utf7DecodeRunUnits = nullptr;
     bulk_utf7::TDirectBlock* Utf7DirectBlock = nullptr;
     bulk_utf7::TEncode* Utf7EncodeUtf16 = nullptr;
+    bulk_utf7::TEncode* Utf7EncodeUtf16Standard = nullptr;
 
-    // The standard loops' checks of what the system's kernels may take.
+    // The standard loops' checks of what the system's kernels may take, and
+    // UTF-16LE to UTF-8 up to the first surrogate half.
     bulk_standard::TWellFormed* Utf8WellFormed = nullptr;
     bulk_standard::TUnitsBefore* UnitsBeforeSurrogate = nullptr;
+    bulk_kernels::TUtfToUtf* Utf16ToUtf8Plain = nullptr;
+    // UTF-16BE as the little-endian loops take it.
+    bulk_standard::TSwapUnits* SwapUnits = nullptr;
 };
 
 // Every kernel: its name, its field and its forms. The dispatch fills the
@@ -84,8 +90,11 @@ void ForEachKernel(Visit&& visit) {
     visit("Utf7DecodeRunUnits", &TKernels::Utf7DecodeRunUnits, bulk_utf7::kDecodeRunUnits);
     visit("Utf7DirectBlock", &TKernels::Utf7DirectBlock, bulk_utf7::kDirectBlock);
     visit("Utf7EncodeUtf16", &TKernels::Utf7EncodeUtf16, bulk_utf7::kEncodeUtf16);
+    visit("Utf7EncodeUtf16Standard", &TKernels::Utf7EncodeUtf16Standard, bulk_utf7::kEncodeUtf16Standard);
     visit("Utf8WellFormed", &TKernels::Utf8WellFormed, bulk_standard::kUtf8WellFormed);
     visit("UnitsBeforeSurrogate", &TKernels::UnitsBeforeSurrogate, bulk_standard::kUnitsBeforeSurrogate);
+    visit("Utf16ToUtf8Plain", &TKernels::Utf16ToUtf8Plain, bulk_kernels::kUtf16ToUtf8Plain);
+    visit("SwapUnits", &TKernels::SwapUnits, bulk_standard::kSwapUnits);
 }
 
 // The kernels for `set` (capped at what the processor has).

@@ -32,8 +32,9 @@ public:
     TStandardUtf16Reader(std::string_view name, TByteOrder order, bool markDecides);
     std::unique_ptr<TCharRWBase> Create() const override;
     TCharRWKind Kind() const override { return TCharRWKind::StandardUtf16; }
-    // Little-endian without a mark: the bulk path's own loop can take it.
+    // Without a mark: the bulk path's own loops can take it.
     bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !MarkDecides_; }
+    bool IsPlainBigEndian() const { return Order_ == TByteOrder::Big && !MarkDecides_; }
 
 protected:
     char32_t DecodePoint() override;
@@ -58,6 +59,7 @@ public:
     TCharRWKind Kind() const override { return TCharRWKind::StandardUtf16; }
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
     bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !WritesMark_; }
+    bool IsPlainBigEndian() const { return Order_ == TByteOrder::Big && !WritesMark_; }
 
 protected:
     void EncodePoint(char32_t codePoint) override;

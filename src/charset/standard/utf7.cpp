@@ -147,6 +147,31 @@ std::size_t TStandardUtf7Writer::EncodeInto(char32_t codePoint, std::uint8_t* ou
     return static_cast<std::size_t>(Out_ - out);
 }
 
+TUtf7WriteState TStandardUtf7Writer::BlockState() const {
+    TUtf7WriteState state;
+    state.InBase64 = InRun_;
+    return state;
+}
+
+std::size_t TStandardUtf7Writer::SetBlockState(const TUtf7WriteState& state, std::uint8_t* out) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    InRun_ = state.InBase64;
+    RunEnded_ = false;
+    Bits_ = 0;
+    BitCount_ = 0;
+    if (!InRun_ || state.GroupCount == 0) return 0;
+    // A byte held gives one character and two bits; two give two and four.
+    const std::uint32_t bits =
+        state.GroupCount == 2 ? std::uint32_t{state.Group[0]} << 8 | state.Group[1] : state.Group[0];
+    const int count = 8 * state.GroupCount;
+    const std::size_t chars = static_cast<std::size_t>(count / 6);
+    for (std::size_t k = 0; k < chars; ++k)
+        out[k] = static_cast<std::uint8_t>(kAlphabet[(bits >> (count - 6 * (k + 1))) & 0x3F]);
+    BitCount_ = count % 6;
+    Bits_ = bits & ((1u << BitCount_) - 1);
+    return chars;
+}
+
 void TStandardUtf7Writer::Flush() {
     TStandardWriter::Flush();
     std::uint8_t bytes[kMaxStep];

@@ -16,6 +16,7 @@
 #include "charset/standard.h"
 #include "charset/codec_factory.h"
 #include "charset/standard/codec.h"
+#include "charset/utf7.h"
 
 namespace wrenfold::standard {
 
@@ -95,6 +96,14 @@ public:
     static constexpr std::size_t kMaxStep = 10;
     std::size_t EncodeInto(char32_t codePoint, std::uint8_t* out);
     std::size_t CloseInto(std::uint8_t* out);
+
+    // The run state as whole bytes, as the bulk path's block writer keeps
+    // it (charset/utf7.h): taken only where no bits are held, and given
+    // back with the characters that its held bytes complete, written to
+    // `out` (their number, two at most).
+    bool HoldsBits() const { return BitCount_ != 0; }
+    TUtf7WriteState BlockState() const;
+    std::size_t SetBlockState(const TUtf7WriteState& state, std::uint8_t* out);
 
 protected:
     void EncodePoint(char32_t codePoint) override;

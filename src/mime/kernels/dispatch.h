@@ -3,7 +3,7 @@
 // Which form of each mail kernel runs: the best that each kernel's list
 // (base64/base64.h, quoted_printable/quoted_printable.h) has at or below a
 // choice of instruction set, among those the processor runs; a decoder
-// takes the kernels of the process's choice (cpu/instruction_sets.h:
+// and an encoder take the kernels of the process's choice (cpu/instruction_sets.h:
 // WRENFOLD_BULK_FORM caps it, and so does a TScopedInstructionSet) as it
 // is made. A new form is one line in its kernel's list; a new kernel one
 // field here and one line in ForEachKernel.
@@ -17,6 +17,7 @@ namespace wrenfold::mime::kernels {
 struct TKernels {
     cpu::TInstructionSet Set = cpu::TInstructionSet::Scalar;
     TDecodeBase64* DecodeBase64 = nullptr;
+    TEncodeBase64* EncodeBase64 = nullptr;
     TDecodeQuotedPrintable* DecodeQuotedPrintableRun = nullptr;
 };
 
@@ -26,6 +27,7 @@ struct TKernels {
 template <class Visit>
 void ForEachKernel(Visit&& visit) {
     visit("DecodeBase64", &TKernels::DecodeBase64, kDecodeBase64);
+    visit("EncodeBase64", &TKernels::EncodeBase64, kEncodeBase64);
     visit("DecodeQuotedPrintableRun", &TKernels::DecodeQuotedPrintableRun, kDecodeQuotedPrintable);
 }
 

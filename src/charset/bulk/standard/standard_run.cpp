@@ -38,13 +38,27 @@ void Take(TInputState& state, std::size_t count, TBulkStep& result) {
 
 }  // namespace
 
+namespace {
+
+// UTF-16 without a mark in either order; whether it is big-endian.
+template <class TUtf16, class TCodec>
+bool PlainUtf16(const TCodec& codec, bool& bigEndian) {
+    if (codec.Kind() != TCharRWKind::StandardUtf16) return false;
+    const auto& utf16 = static_cast<const TUtf16&>(codec);
+    bigEndian = utf16.IsPlainBigEndian();
+    return utf16.IsPlainLittleEndian() || bigEndian;
+}
+
+}  // namespace
+
 // Standard UTF-8 and single-byte charsets to and from UTF-16LE run in loops
-// of their own.
+// of their own, UTF-16BE on one side through them with its units swapped.
 bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
-    const bool toUtf16 = writer.Kind() == TCharRWKind::StandardUtf16 &&
-                         static_cast<const standard::TStandardUtf16Writer&>(writer).IsPlainLittleEndian();
-    const bool fromUtf16 = reader.Kind() == TCharRWKind::StandardUtf16 &&
-                           static_cast<const standard::TStandardUtf16Reader&>(reader).IsPlainLittleEndian();
+    bool fromBigEndian = false, toBigEndian = false;
+    const bool fromUtf16 = PlainUtf16<standard::TStandardUtf16Reader>(reader, fromBigEndian);
+    const bool toUtf16 = PlainUtf16<standard::TStandardUtf16Writer>(writer, toBigEndian);
+    // Both sides big-endian: the objects.
+    if (fromBigEndian && toBigEndian) return false;
     const auto* singleReader = reader.Kind() == TCharRWKind::StandardSingleByte
                                    ? static_cast<const standard::TStandardSingleByteReader*>(&reader)
                                    : nullptr;
@@ -69,6 +83,10 @@ bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bu
     }
     if (Loop_ == nullptr) PickPointByPoint(reader, writer, singleReader, singleWriter, fromUtf16, toUtf16);
     Kernels_ = &kernels;
+    if (Loop_ != nullptr && (fromBigEndian || toBigEndian)) {
+        LittleEndian_ = Loop_;
+        Loop_ = fromBigEndian ? &FromBigEndian : &ToBigEndian;
+    }
     return Loop_ != nullptr;
 }
 
@@ -92,7 +110,7 @@ void TStandardRun::PickPointByPoint(const TCharReader& reader, TCharWriter& writ
     if (toUtf7) Utf7_ = static_cast<standard::TStandardUtf7Writer*>(&writer);
     if (singleReader != nullptr) Table_ = &singleReader->Table();
     if (singleWriter != nullptr) MakeInverse(*singleWriter);
-    Loop_ = &PointByPoint;
+    Loop_ = fromUtf16 && toUtf7 ? &Utf16ToUtf7 : &PointByPoint;
 }
 
 // The table's undefined positions carry the mark, which the inverse leaves
@@ -104,7 +122,7 @@ void TStandardRun::MakeInverse(const standard::TStandardSingleByteWriter& writer
 }
 
 TLoopContext TStandardRun::Context(bool charRefs) const {
-    return TLoopContext{From_, To_, Kernels_, &Decode_, Table_, Inverse_.get(), charRefs, Utf7_};
+    return TLoopContext{From_, To_, Kernels_, &Decode_, Table_, Inverse_.get(), charRefs, Utf7_, LittleEndian_};
 }
 
 std::size_t TStandardRun::Close(std::span<std::uint8_t> output) const {

@@ -42,8 +42,7 @@ public:
     std::size_t Close(std::span<std::uint8_t> output) const;
 
 private:
-    using TLoop = TUtfAdvance (*)(const TLoopContext&, const std::uint8_t*, const std::uint8_t*, std::uint8_t*,
-                                  std::uint8_t*, bool);
+    using TLoop = TUtfLoop;
 
     void PickPointByPoint(const TCharReader& reader, TCharWriter& writer,
                           const standard::TStandardSingleByteReader* singleReader,
@@ -57,6 +56,7 @@ private:
                   std::span<std::uint8_t> output, bool last, TBulkStep& result) const;
 
     TLoop Loop_ = nullptr;
+    TLoop LittleEndian_ = nullptr;  // the loop that Loop_ swaps UTF-16BE for
     const bulk_dispatch::TKernels* Kernels_ = nullptr;
     const standard::TStandardTable* Table_ = nullptr;
     bulk_kernels::TDecodeTable Decode_{};

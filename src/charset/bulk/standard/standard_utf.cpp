@@ -9,6 +9,7 @@
 #include "charset/standard/codec.h"
 #include "charset/standard/utf16.h"
 #include "charset/standard/utf7.h"
+#include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "charset/standard/utf8.h"
 
 namespace wrenfold::bulk_standard {
@@ -133,19 +134,15 @@ TUtfAdvance Utf16ToUtf8(const TLoopContext& context, const std::uint8_t* in, con
             continue;
         }
         // A stretch without surrogate halves goes through the system's
-        // kernel, which writes every other unit as the standard does (three
-        // bytes of room a unit at most).
+        // conversion, which writes every other unit as the standard does
+        // (three bytes of room a unit at most), up to the first half.
         const std::size_t stretch = std::min(static_cast<std::size_t>(inEnd - p) / 2, room / 3);
         if (stretch >= 8) {
-            const std::size_t plain = kernels.UnitsBeforeSurrogate(p, stretch);
-            if (plain >= 8) {
-                bulk_kernels::TAdvance fast = kernels.Utf16ToUtf8(p, p + 2 * plain, o, outEnd);
-                if (fast.In == p) fast = bulk_kernels::Utf16ToUtf8Scalar(p, p + 2 * plain, o, outEnd);
-                if (fast.In != p) {
-                    p = fast.In;
-                    o = fast.Out;
-                    continue;
-                }
+            const bulk_kernels::TAdvance fast = kernels.Utf16ToUtf8Plain(p, p + 2 * stretch, o, outEnd);
+            if (fast.In != p) {
+                p = fast.In;
+                o = fast.Out;
+                continue;
             }
         }
         // A lone last byte after a high half is not its partner either.
@@ -281,6 +278,39 @@ inline bool WritePoint(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
 inline std::size_t WidthOf(TPointCodec codec) { return codec == TPointCodec::Utf16Le ? 2 : 1; }
 
 }  // namespace
+
+TUtfAdvance Utf16ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    const bulk_dispatch::TKernels& kernels = *context.Kernels;
+    standard::TStandardUtf7Writer& writer = *context.Utf7;
+    const std::uint8_t* p = in;
+    std::uint8_t* o = out;
+    while (p < inEnd) {
+        if (outEnd - o < static_cast<std::ptrdiff_t>(kRoomForReference)) return {p, o, TStop::OutputFull};
+        // The units before the first surrogate half through the block
+        // writer, from a state that holds no bits; room kept for the
+        // characters that its held bytes complete.
+        const std::size_t units =
+            writer.HoldsBits() ? 0 : kernels.UnitsBeforeSurrogate(p, static_cast<std::size_t>(inEnd - p) / 2);
+        if (units > 0) {
+            TUtf7WriteState state = writer.BlockState();
+            const bulk_utf7::TEncoded encoded = kernels.Utf7EncodeUtf16Standard(
+                state, bulk_utf7::SharedBase64Pairs(), p, units, o, static_cast<std::size_t>(outEnd - o) - 2);
+            p += 2 * encoded.Units;
+            o += encoded.Bytes;
+            o += writer.SetBlockState(state, o);
+            continue;
+        }
+        // A code point through the writer's own step: one after which bits
+        // are held, a pair, a lone half (refused) or a unit cut short.
+        const TPointRead read = ReadUtf16Le(p, inEnd, last);
+        if (read.Stop == TStop::NeedMore) return {p, o, TStop::NeedMore};
+        if (read.Stop == TStop::Failed) return {p, o, TStop::Failed, read.Kind, read.Used};
+        o += writer.EncodeInto(read.CodePoint, o);
+        p += read.Used;
+    }
+    return {p, o, TStop::Done};
+}
 
 TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                          std::uint8_t* out, std::uint8_t* outEnd, bool last) {

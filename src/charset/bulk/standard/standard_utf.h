@@ -46,6 +46,10 @@ struct TUtfAdvance {
 // The charsets that PointByPoint reads and writes.
 enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte, Utf7 };
 
+struct TLoopContext;
+using TUtfLoop = TUtfAdvance (*)(const TLoopContext&, const std::uint8_t*, const std::uint8_t*, std::uint8_t*,
+                                 std::uint8_t*, bool);
+
 // What a loop works with: the kernels the converter took when it was made,
 // and for a single-byte charset its tables and the writer's UseCharRefs.
 struct TLoopContext {
@@ -58,6 +62,9 @@ struct TLoopContext {
     bool CharRefs = false;
     // Writing UTF-7: the writer whose run state the loop carries on.
     standard::TStandardUtf7Writer* Utf7 = nullptr;
+    // Reading or writing UTF-16BE: the little-endian loop that the
+    // swapping loop runs.
+    TUtfLoop LittleEndian = nullptr;
 };
 
 // Room a single-byte writer's step needs: a reference of six digits.
@@ -65,6 +72,21 @@ inline constexpr std::size_t kRoomForReference = 12;
 
 // Room a call needs to make progress: one code point, as four bytes.
 inline constexpr std::size_t kRoomForOne = 4;
+
+// UTF-16LE to the standard UTF-7: the system's block writer by RFC 2152's
+// rules, on the writer's run state, wherever no bits are held and no
+// surrogate half comes; the writer's own step elsewhere.
+TUtfAdvance Utf16ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
+// UTF-16BE read or written through the context's little-endian loop: the
+// input's units swapped into a buffer a piece at a time, or the output's
+// swapped in place a piece at a time, so that every stop, failure and
+// offset is the little-endian loop's, at the same bytes.
+TUtfAdvance FromBigEndian(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                          std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance ToBigEndian(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.

@@ -80,10 +80,9 @@ WRENFOLD_TARGET_AVX2 inline std::uint8_t* StoreKept(__m256i decoded, std::uint32
 WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* in, const std::uint8_t* end,
                                                            std::uint8_t* out) {
     // Blocks are a fixed 32 bytes apart, so that no block's loads wait for
-    // the one before it to be classed: what an escape, soft break or CRLF
-    // at the end of one block covers of the next is carried over.
-    std::uint32_t carried = 0;    // the next block's first bytes that are covered
-    std::uint32_t carriedCr = 0;  // 1 where the block before ended with the CR of a CRLF
+    // the one before it to be classed: what an escape or soft break at the
+    // end of one block covers of the next is carried over.
+    std::uint32_t carried = 0;  // the next block's first bytes that are covered
     // A block reads the two bytes after its last one: 34 for a block.
     while (end - in >= 34) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
@@ -93,7 +92,6 @@ WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* i
         const THexDigits low = HexDigits(after);
         const std::uint32_t eq = Mask(bytes, '=');
         const std::uint32_t crHere = Mask(bytes, '\r');
-        const std::uint32_t lfHere = Mask(bytes, '\n');
         const std::uint32_t spaceHere = Mask(bytes, ' ') | Mask(bytes, '\t');
         const std::uint32_t crNext = Mask(next, '\r');
         const std::uint32_t lfNext = Mask(next, '\n');
@@ -101,18 +99,20 @@ WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* i
         const std::uint32_t spaceNext = Mask(next, ' ') | Mask(next, '\t');
 
         const std::uint32_t escape = eq & high.Is & low.Is;
-        const std::uint32_t soft = eq & crNext & lfAfter;
-        const std::uint32_t taken = escape | soft;
-        // The two bytes after each escape or soft break: a digit, CR or LF,
+        // "=" CRLF covers two bytes after it, as an escape does; "=" LF one.
+        const std::uint32_t softLf = eq & lfNext;
+        const std::uint32_t takesTwo = escape | (eq & crNext & lfAfter);
+        const std::uint32_t taken = takesTwo | softLf;
+        // The bytes after each escape or soft break: a digit, CR or LF,
         // never a byte that begins anything, so no "=" is ever covered.
-        const std::uint32_t covered = taken << 1 | taken << 2 | carried;
-        const std::uint32_t crlf = crHere & lfNext & ~covered;
-        const std::uint32_t stops = (eq & ~taken) | (crHere & ~covered & ~lfNext) |
-                                    (lfHere & ~covered & ~(crlf << 1 | carriedCr)) |
-                                    (spaceHere & (spaceNext | crNext | lfNext));
+        const std::uint32_t covered = takesTwo << 1 | takesTwo << 2 | softLf << 1 | carried;
+        // A lone LF, and the LF of CRLF, are kept as they stand; a CR
+        // stops the run unless LF follows it.
+        const std::uint32_t stops =
+            (eq & ~taken) | (crHere & ~covered & ~lfNext) | (spaceHere & (spaceNext | crNext | lfNext));
         // Bytes up to the first stop; no escape before it reaches past it,
         // since a stop is never covered.
-        std::uint32_t keep = ~(covered | soft);
+        std::uint32_t keep = ~(covered | (taken & ~escape));
         if (stops != 0) keep &= (stops - 1) & ~stops;
 
         // An escape's value: its first digit's nibble shifted up (the
@@ -127,16 +127,11 @@ WRENFOLD_TARGET_AVX2 TAdvance DecodeQuotedPrintableRunAvx2(const std::uint8_t* i
         const __m256i isEscape = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bitOf), bitOf);
         out = StoreKept(_mm256_blendv_epi8(bytes, values, isEscape), keep, out);
         if (stops != 0) return {in + std::countr_zero(stops), out};
-        carried = taken >> 30 | taken >> 31;
-        carriedCr = crlf >> 31;
+        carried = takesTwo >> 30 | takesTwo >> 31 | softLf >> 31;
         in += 32;
     }
     // What the last block covers of the bytes after it is taken here.
     in += std::popcount(carried);
-    if (carriedCr != 0) {
-        *out++ = '\n';
-        ++in;
-    }
     return DecodeQuotedPrintableRunScalar(in, end, out);
 }
 

@@ -55,10 +55,9 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::
     const __m512i space = _mm512_set1_epi8(' ');
     const __m512i tab = _mm512_set1_epi8('\t');
     // Blocks are a fixed 64 bytes apart, so that no block's loads wait for
-    // the one before it to be classed: what an escape, soft break or CRLF
-    // at the end of one block covers of the next is carried over.
-    std::uint64_t carried = 0;    // the next block's first bytes that are covered
-    std::uint64_t carriedCr = 0;  // 1 where the block before ended with the CR of a CRLF
+    // the one before it to be classed: what an escape or soft break at the
+    // end of one block covers of the next is carried over.
+    std::uint64_t carried = 0;  // the next block's first bytes that are covered
     // A block reads the two bytes after its last one: 66 for a block.
     while (end - in >= 66) {
         const __m512i bytes = _mm512_loadu_si512(in);
@@ -81,18 +80,20 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::
         const std::uint64_t spaceNext = spaceHere >> 1 | (past & kSpace) << 61;
 
         const std::uint64_t escape = eq & highDigit & lowDigit;
-        const std::uint64_t soft = eq & crNext & lfAfter;
-        const std::uint64_t taken = escape | soft;
-        // The two bytes after each escape or soft break: a digit, CR or LF,
+        // "=" CRLF covers two bytes after it, as an escape does; "=" LF one.
+        const std::uint64_t softLf = eq & lfNext;
+        const std::uint64_t takesTwo = escape | (eq & crNext & lfAfter);
+        const std::uint64_t taken = takesTwo | softLf;
+        // The bytes after each escape or soft break: a digit, CR or LF,
         // never a byte that begins anything, so no "=" is ever covered.
-        const std::uint64_t covered = taken << 1 | taken << 2 | carried;
-        const std::uint64_t crlf = crHere & lfNext & ~covered;
-        const std::uint64_t stops = (eq & ~taken) | (crHere & ~covered & ~lfNext) |
-                                    (lfHere & ~covered & ~(crlf << 1 | carriedCr)) |
-                                    (spaceHere & (spaceNext | crNext | lfNext));
+        const std::uint64_t covered = takesTwo << 1 | takesTwo << 2 | softLf << 1 | carried;
+        // A lone LF, and the LF of CRLF, are kept as they stand; a CR
+        // stops the run unless LF follows it.
+        const std::uint64_t stops =
+            (eq & ~taken) | (crHere & ~covered & ~lfNext) | (spaceHere & (spaceNext | crNext | lfNext));
         // Bytes up to the first stop; no escape before it reaches past it,
         // since a stop is never covered.
-        std::uint64_t keep = ~(covered | soft);
+        std::uint64_t keep = ~(covered | (taken & ~escape));
         if (stops != 0) keep &= (stops - 1) & ~stops;
 
         // An escape's value: its first digit's nibble shifted up (the
@@ -103,16 +104,11 @@ WRENFOLD_TARGET_AVX512_VBMI2 TAdvance DecodeQuotedPrintableRunAvx512(const std::
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, decoded));
         out += std::popcount(keep);
         if (stops != 0) return {in + std::countr_zero(stops), out};
-        carried = taken >> 62 | taken >> 63;
-        carriedCr = crlf >> 63;
+        carried = takesTwo >> 62 | takesTwo >> 63 | softLf >> 63;
         in += 64;
     }
     // What the last block covers of the bytes after it is taken here.
     in += std::popcount(carried);
-    if (carriedCr != 0) {
-        *out++ = '\n';
-        ++in;
-    }
     return DecodeQuotedPrintableRunScalar(in, end, out);
 }
 

@@ -2,11 +2,11 @@
 
 // The quoted-printable decoder's inner loop, for the decoder in its plain
 // state with no white space held: the bytes that stand for themselves,
-// complete escapes, soft line breaks "=" CRLF and line breaks CRLF, from the
-// front of the input up to the first byte that the decoder's step must
-// read: any other "=", CR or LF, or a space or TAB that another one or a
-// line break follows, or that ends the input (it may end a line). A form
-// may write no byte past out + (end - in).
+// complete escapes, soft line breaks ("=" CRLF, "=" LF) and line breaks
+// (CRLF, LF), from the front of the input up to the first byte that the
+// decoder's step must read: any other "=", a CR that no LF follows, or a
+// space or TAB that another one or a line break follows, or that ends the
+// input (it may end a line). A form may write no byte past out + (end - in).
 
 #include <bit>
 #include <cstdint>
@@ -33,12 +33,13 @@ inline constexpr cpu::TForm<TDecodeQuotedPrintable> kDecodeQuotedPrintable[] = {
     {cpu::TInstructionSet::Avx512, DecodeQuotedPrintableRunAvx512, cpu::TExtension::Vbmi2},
 };
 
-// The bytes that end a run of plain ones: one look-up, where five
-// comparisons would cost a branch each.
+// The bytes that end a run of plain ones: one look-up, where four
+// comparisons would cost a branch each. A lone LF is a line break that
+// the output keeps as it stands: a plain byte here.
 struct TRunEnds {
     bool Ends[256] = {};
     constexpr TRunEnds() {
-        for (const char c : {'=', '\r', '\n', ' ', '\t'}) Ends[static_cast<unsigned char>(c)] = true;
+        for (const char c : {'=', '\r', ' ', '\t'}) Ends[static_cast<unsigned char>(c)] = true;
     }
 };
 inline constexpr TRunEnds kRunEnds;
@@ -59,7 +60,9 @@ inline TAdvance DecodeQuotedPrintableSpecial(const std::uint8_t* in, const std::
             return {in + 3, out + 1};
         }
         if (in[1] == '\r' && in[2] == '\n') return {in + 3, out};
-    } else if (c == '\r' && left >= 2 && in[1] == '\n') {
+    }
+    if (c == '=' && left >= 2 && in[1] == '\n') return {in + 2, out};
+    if (c == '\r' && left >= 2 && in[1] == '\n') {
         out[0] = '\r';
         out[1] = '\n';
         return {in + 2, out + 2};
@@ -98,6 +101,10 @@ inline TAdvance DecodeQuotedPrintableUpTo(const std::uint8_t* in, const std::uin
                 in += 3;
                 continue;
             }
+            if (in[1] == '\n') {
+                in += 2;
+                continue;
+            }
             if (in[1] != '\r' || in[2] != '\n') break;
             in += 3;
         } else if (c == ' ' || c == '\t') {
@@ -119,9 +126,9 @@ inline TAdvance DecodeQuotedPrintableUpTo(const std::uint8_t* in, const std::uin
 
 // Eight bytes at a time in one 64-bit word: each byte that can end a run
 // is found by an exact test of the word (no carry crosses a byte), so the
-// common bytes, a space between words among them, are copied a word at a
-// time and only an escape, a line break or white space that another one
-// or a break follows costs a step of its own. Up to `stop` as
+// common bytes, a space between words and a lone LF among them, are copied
+// a word at a time and only an escape, a CR or white space that another
+// one or a break follows costs a step of its own. Up to `stop` as
 // DecodeQuotedPrintableUpTo, whose result it gives; it may read on past
 // `stop` to `end`, and take bytes past `stop` where a word reaches there.
 namespace words {
@@ -146,7 +153,7 @@ inline TAdvance DecodeQuotedPrintableWordsUpTo(const std::uint8_t* in, const std
             const std::uint64_t breaks = words::Equal(word, '\r') | words::Equal(word, '\n');
             const std::uint64_t spaces = words::Equal(word, ' ') | words::Equal(word, '\t');
             const std::uint64_t nextBreakOrSpace = (breaks | spaces) >> 8 | std::uint64_t{IsBreakOrSpace(in[8])} << 63;
-            const std::uint64_t ends = words::Equal(word, '=') | breaks | (spaces & nextBreakOrSpace);
+            const std::uint64_t ends = words::Equal(word, '=') | words::Equal(word, '\r') | (spaces & nextBreakOrSpace);
             std::memcpy(out, &word, 8);
             if (ends == 0) {
                 in += 8;
@@ -168,6 +175,10 @@ inline TAdvance DecodeQuotedPrintableWordsUpTo(const std::uint8_t* in, const std
                              (l = low[in[2]]) != NoTableValue);
                     continue;
                 }
+                if (in[1] == '\n') {
+                    in += 2;
+                    continue;
+                }
                 if (in[1] != '\r' || in[2] != '\n') return {in, out};
                 in += 3;
             } else if (c == '\r' && in[1] == '\n') {
@@ -176,7 +187,7 @@ inline TAdvance DecodeQuotedPrintableWordsUpTo(const std::uint8_t* in, const std
                 out += 2;
                 in += 2;
             } else {
-                // A lone CR or LF, or white space that may end a line.
+                // A lone CR, or white space that may end a line.
                 return {in, out};
             }
         }

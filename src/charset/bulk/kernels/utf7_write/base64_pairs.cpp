@@ -10,4 +10,13 @@ void TBase64Pairs::Fill() {
     }
 }
 
+const TBase64Pairs& SharedBase64Pairs() {
+    static const TBase64Pairs pairs = [] {
+        TBase64Pairs made;
+        made.Fill();
+        return made;
+    }();
+    return pairs;
+}
+
 }  // namespace wrenfold::bulk_utf7

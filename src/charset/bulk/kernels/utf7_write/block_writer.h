@@ -9,6 +9,7 @@
 //
 //   static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out);
 //   static void StoreDirect(const std::uint8_t* in, std::uint8_t* out);
+//   static constexpr bool kStandard;     // RFC 2152's rules (utf7_write.h)
 //   static constexpr bool kEncodesRuns;  // and where true:
 //   static void EncodeTwelveUnits(const std::uint8_t* in, std::uint8_t* out);
 //   static unsigned EncodeClosedRun(const std::uint8_t* in, unsigned count, std::uint8_t* out);
@@ -54,7 +55,8 @@ public:
         while (End_ - P_ >= kBlockInput && OutEnd_ - O_ >= kBlockRoom) Block();
         SaveState();
         while (P_ < End_ && static_cast<std::size_t>(OutEnd_ - O_) >= kMinRoom) {
-            O_ += EncodeUtf7(State_, Utf16UnitAt(P_), O_);
+            O_ += Form::kStandard ? EncodeUtf7Standard(State_, Utf16UnitAt(P_), O_)
+                                  : EncodeUtf7(State_, Utf16UnitAt(P_), O_);
             P_ += 2;
         }
         return {static_cast<std::size_t>(P_ - In_) / 2, static_cast<std::size_t>(O_ - Out_)};
@@ -67,6 +69,10 @@ private:
     // writes: six bytes a unit, and the slack of the stores past it.
     static constexpr std::ptrdiff_t kBlockInput = 4 * kBlock + 4;
     static constexpr std::ptrdiff_t kBlockRoom = kBlock * kUtf7MaxUnitLength + 16;
+    // The characters that close a run on two held bytes (the system adds a
+    // fourth of zero bits), and those of a run of one unit with its "+".
+    static constexpr unsigned kTwoHeldChars = Form::kStandard ? 3 : 4;
+    static constexpr unsigned kOneUnitRun = 1 + kTwoHeldChars;
 
     // Eight characters for 48 bits, four for 24, through the pairs.
     void PutEightChars(std::uint64_t all) {
@@ -93,14 +99,16 @@ private:
     }
 
     // A run of one unit, closed at once: "+", its two bytes as four
-    // characters, and "-" (which counts where the unit after it needs it).
+    // characters (three by RFC 2152), and "-" (which counts where the unit
+    // after it needs it).
     std::uint64_t OneUnitRun(std::uint16_t unit) const {
-        return std::uint64_t{'+'} | std::uint64_t{FourChars(std::uint32_t{unit} << 8)} << 8 | std::uint64_t{'-'} << 40;
+        const std::uint64_t run = std::uint64_t{'+'} | std::uint64_t{FourChars(std::uint32_t{unit} << 8)} << 8;
+        return (run & ((std::uint64_t{1} << (8 * kOneUnitRun)) - 1)) | std::uint64_t{'-'} << (8 * kOneUnitRun);
     }
     void PutOneUnitRun(const std::uint8_t* u) {
         const std::uint64_t chars = OneUnitRun(Utf16UnitAt(u));
         std::memcpy(O_, &chars, 8);
-        O_ += 5 + kUtf7ClosesWithDash[u[2]];
+        O_ += kOneUnitRun + kUtf7ClosesWithDash[u[2]];
     }
 
     // The run's `count` units at `u`, from a group boundary: its whole
@@ -114,7 +122,7 @@ private:
         const std::uint64_t last = ThreeUnits(u) & kLast[count];
         std::uint8_t* const closing = O_;
         PutEightChars(last);
-        O_ = closing + (count == 0 ? 0 : 2 + 2 * count);
+        O_ = closing + (count == 0 ? 0 : count == 1 ? kTwoHeldChars : 6);
         *O_ = '-';
         O_ += kUtf7ClosesWithDash[u[2 * count]];
     }
@@ -135,7 +143,7 @@ private:
             const bool plus = unit == '+';
             const std::uint64_t chars = plus ? std::uint64_t{'+'} | std::uint64_t{'-'} << 8 : OneUnitRun(unit);
             std::memcpy(O_, &chars, 8);
-            O_ += plus ? 2 : 5 + kUtf7ClosesWithDash[u[2]];
+            O_ += plus ? 2 : kOneUnitRun + kUtf7ClosesWithDash[u[2]];
             pos = at + 1;
         }
         Form::StoreDirect(P_ + 2 * pos, O_);
@@ -181,8 +189,9 @@ private:
         // then the zero bits' "A".
         const std::uint32_t chars = FourChars((Held_ == 1 ? Bits_ << 16 : Bits_ << 8) & 0xFFFFFF);
         std::memcpy(O_, &chars, 4);
-        O_[2 * Held_] = '-';
-        O_ += 2 * Held_ + kUtf7ClosesWithDash[*runEnd];
+        const unsigned closing = Held_ == 2 ? kTwoHeldChars : 2 * Held_;
+        O_[closing] = '-';
+        O_ += closing + kUtf7ClosesWithDash[*runEnd];
         InRun_ = false;
         Held_ = 0;
         Bits_ = 0;

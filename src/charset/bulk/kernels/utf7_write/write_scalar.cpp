@@ -5,13 +5,15 @@ namespace wrenfold::bulk_utf7 {
 
 namespace {
 
+template <bool kStandardRules>
 struct TScalarForm {
+    static constexpr bool kStandard = kStandardRules;
     static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         unsigned mask = 0;
         for (std::size_t i = 0; i < 16; ++i) {
             const std::uint16_t unit = Utf16UnitAt(in + 2 * i);
             out[i] = static_cast<std::uint8_t>(unit);
-            mask |= IsUtf7DirectUnit(unit) ? 1u << i : 0u;
+            mask |= IsUtf7DirectUnit(unit) || (kStandard && unit == ',') ? 1u << i : 0u;
         }
         return mask;
     }
@@ -23,11 +25,19 @@ struct TScalarForm {
 
 }  // namespace
 
-unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out) { return TScalarForm::DirectBlock(in, out); }
+unsigned DirectBlockScalar(const std::uint8_t* in, std::uint8_t* out) {
+    return TScalarForm<false>::DirectBlock(in, out);
+}
 
 [[gnu::flatten]] TEncoded EncodeUtf16Scalar(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in,
                                             std::size_t units, std::uint8_t* out, std::size_t room) {
-    return TUtf7BlockWriter<TScalarForm>(state, pairs, in, units, out, room).Run();
+    return TUtf7BlockWriter<TScalarForm<false>>(state, pairs, in, units, out, room).Run();
+}
+
+[[gnu::flatten]] TEncoded EncodeUtf16StandardScalar(TUtf7WriteState& state, const TBase64Pairs& pairs,
+                                                    const std::uint8_t* in, std::size_t units, std::uint8_t* out,
+                                                    std::size_t room) {
+    return TUtf7BlockWriter<TScalarForm<true>>(state, pairs, in, units, out, room).Run();
 }
 
 }  // namespace wrenfold::bulk_utf7

@@ -11,7 +11,9 @@ using cpu::TSse2;
 namespace {
 
 // The direct units by ranges of bytes.
+template <bool kStandardRules>
 struct TSse2Form {
+    static constexpr bool kStandard = kStandardRules;
     WRENFOLD_TARGET_SSE2 static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         const __m128i packed = TSse2::PackedUnits(in);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
@@ -24,6 +26,10 @@ struct TSse2Form {
             _mm_cmpeq_epi8(packed, _mm_set1_epi8('\r')));
         const __m128i direct =
             _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(_mm_or_si128(parens, tabs), single));
+        if constexpr (kStandard) {
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(direct, _mm_cmpeq_epi8(packed, _mm_set1_epi8(',')))));
+        }
         return static_cast<unsigned>(_mm_movemask_epi8(direct));
     }
     WRENFOLD_TARGET_SSE2 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
@@ -35,13 +41,20 @@ struct TSse2Form {
 }  // namespace
 
 WRENFOLD_TARGET_SSE2 unsigned DirectBlockSse2(const std::uint8_t* in, std::uint8_t* out) {
-    return TSse2Form::DirectBlock(in, out);
+    return TSse2Form<false>::DirectBlock(in, out);
 }
 
 WRENFOLD_TARGET_SSE2 [[gnu::flatten]] TEncoded EncodeUtf16Sse2(TUtf7WriteState& state, const TBase64Pairs& pairs,
                                                                const std::uint8_t* in, std::size_t units,
                                                                std::uint8_t* out, std::size_t room) {
-    return TUtf7BlockWriter<TSse2Form>(state, pairs, in, units, out, room).Run();
+    return TUtf7BlockWriter<TSse2Form<false>>(state, pairs, in, units, out, room).Run();
+}
+
+WRENFOLD_TARGET_SSE2 [[gnu::flatten]] TEncoded EncodeUtf16StandardSse2(TUtf7WriteState& state,
+                                                                       const TBase64Pairs& pairs,
+                                                                       const std::uint8_t* in, std::size_t units,
+                                                                       std::uint8_t* out, std::size_t room) {
+    return TUtf7BlockWriter<TSse2Form<true>>(state, pairs, in, units, out, room).Run();
 }
 
 }  // namespace wrenfold::bulk_utf7

@@ -21,14 +21,18 @@ struct TDirectNibbles {
     std::array<std::uint8_t, 16> Low{};
     std::array<std::uint8_t, 16> High{};
 };
-constexpr TDirectNibbles kDirectNibbles = [] {
+// By RFC 2152's rules, the comma too.
+constexpr TDirectNibbles DirectNibbles(bool standard) {
     TDirectNibbles nibbles;
     for (std::size_t byte = 0; byte < 0x80; ++byte) {
-        if (kUtf7DirectUnits[byte]) nibbles.Low[byte & 0x0F] |= static_cast<std::uint8_t>(1u << (byte >> 4));
+        if (kUtf7DirectUnits[byte] || (standard && byte == ',')) {
+            nibbles.Low[byte & 0x0F] |= static_cast<std::uint8_t>(1u << (byte >> 4));
+        }
     }
     for (std::size_t h = 0; h < 8; ++h) nibbles.High[h] = static_cast<std::uint8_t>(1u << h);
     return nibbles;
-}();
+}
+constexpr TDirectNibbles kDirectNibbles[] = {DirectNibbles(false), DirectNibbles(true)};
 
 // Six units (the first 12 bytes of `units`, UTF-16LE) as 16 base64
 // characters: each group of three bytes, high byte of each unit first,
@@ -67,9 +71,11 @@ WRENFOLD_TARGET_SSSE3 inline void EncodeTwelveUnitsSsse3(const std::uint8_t* in,
 
 // A run's `count` units at `in` (1 to 18, from a group boundary), with the
 // characters of its held bytes as the writer closes the run (the bits
-// missing from their group zero): to `out`, 16 bytes for each six units or
-// part of them; the characters' count. The units after the run (up to 40
-// bytes from `in`) are read and cleared.
+// missing from their group zero; by RFC 2152's rules, one unit held closes
+// with three characters): to `out`, 16 bytes for each six units or part of
+// them; the characters' count. The units after the run (up to 40 bytes
+// from `in`) are read and cleared.
+template <bool kStandard>
 WRENFOLD_TARGET_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
     // The unit of each byte of six units.
     const __m128i unitOf = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6);
@@ -78,24 +84,27 @@ WRENFOLD_TARGET_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* i
         const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k)), keep);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), SixUnitsAsCharsSsse3(units));
     }
-    // Three units give eight characters, one more four, two more six.
-    static constexpr std::uint8_t kTail[] = {0, 4, 6};
+    // Three units give eight characters, one more four (three), two more
+    // six.
+    static constexpr std::uint8_t kTail[] = {0, kStandard ? 3 : 4, 6};
     return 8 * (count / 3) + kTail[count % 3];
 }
 
 // The direct units through a table of nibbles, and a run's units turned
 // into characters six at a time.
+template <bool kStandardRules>
 struct TSsse3Form {
+    static constexpr bool kStandard = kStandardRules;
+    static constexpr const TDirectNibbles& kNibbles = kDirectNibbles[kStandard ? 1 : 0];
     WRENFOLD_TARGET_SSSE3 static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         const __m128i packed = TSse2::PackedUnits(in);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
         // PSHUFB gives 0 for a byte with its top bit set: none of 0x80 to 0xFF
         // is direct.
         const __m128i low =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kDirectNibbles.Low.data())), packed);
-        const __m128i high =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kDirectNibbles.High.data())),
-                             _mm_and_si128(_mm_srli_epi16(packed, 4), _mm_set1_epi8(0x0F)));
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.Low.data())), packed);
+        const __m128i high = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.High.data())),
+                                              _mm_and_si128(_mm_srli_epi16(packed, 4), _mm_set1_epi8(0x0F)));
         const __m128i others = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
         return static_cast<unsigned>(_mm_movemask_epi8(others)) ^ 0xFFFFu;
     }
@@ -107,20 +116,27 @@ struct TSsse3Form {
         EncodeTwelveUnitsSsse3(in, out);
     }
     WRENFOLD_TARGET_SSSE3 static unsigned EncodeClosedRun(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
-        return EncodeClosedRunSsse3(in, count, out);
+        return EncodeClosedRunSsse3<kStandard>(in, count, out);
     }
 };
 
 }  // namespace
 
 WRENFOLD_TARGET_SSSE3 unsigned DirectBlockSsse3(const std::uint8_t* in, std::uint8_t* out) {
-    return TSsse3Form::DirectBlock(in, out);
+    return TSsse3Form<false>::DirectBlock(in, out);
 }
 
 WRENFOLD_TARGET_SSSE3 [[gnu::flatten]] TEncoded EncodeUtf16Ssse3(TUtf7WriteState& state, const TBase64Pairs& pairs,
                                                                  const std::uint8_t* in, std::size_t units,
                                                                  std::uint8_t* out, std::size_t room) {
-    return TUtf7BlockWriter<TSsse3Form>(state, pairs, in, units, out, room).Run();
+    return TUtf7BlockWriter<TSsse3Form<false>>(state, pairs, in, units, out, room).Run();
+}
+
+WRENFOLD_TARGET_SSSE3 [[gnu::flatten]] TEncoded EncodeUtf16StandardSsse3(TUtf7WriteState& state,
+                                                                         const TBase64Pairs& pairs,
+                                                                         const std::uint8_t* in, std::size_t units,
+                                                                         std::uint8_t* out, std::size_t room) {
+    return TUtf7BlockWriter<TSsse3Form<true>>(state, pairs, in, units, out, room).Run();
 }
 
 }  // namespace wrenfold::bulk_utf7

@@ -44,29 +44,49 @@ WRENFOLD_TARGET_AVX512_VBMI2 inline std::uint8_t* WriteUtf8UpTo2(__m512i u, __mm
     return out + Count(keep);
 }
 
-}  // namespace
-
-// Blocks of 32 units, every one encodable (surrogate halves one by one).
-WRENFOLD_TARGET_AVX512_VBMI2 TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd,
-                                                        std::uint8_t* out, std::uint8_t* outEnd) {
+// Blocks of 32 units, every one encodable (surrogate halves one by one);
+// with kStopAtHalves, up to the first block that holds a half.
+template <bool kStopAtHalves>
+WRENFOLD_TARGET_AVX512_VBMI2 inline TAdvance Convert(const std::uint8_t* in, const std::uint8_t* inEnd,
+                                                     std::uint8_t* out, std::uint8_t* outEnd) {
     // 32 units give at most 96 bytes, stored 64 at a time.
     while (Left(in, inEnd) >= 64 && Left(out, outEnd) >= 128) {
         const __m512i units = W::Load(in);
-        in += 64;
         const __mmask32 one = _mm512_testn_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xFF80)));
         if (one == 0xFFFFFFFFu) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(units));
+            in += 64;
             out += 32;
             continue;
         }
         if (_mm512_test_epi16_mask(units, _mm512_set1_epi16(static_cast<short>(0xF800))) == 0) {
             out = WriteUtf8UpTo2(units, one, out);
+            in += 64;
             continue;
+        }
+        if (kStopAtHalves) {
+            const __m512i top = _mm512_and_si512(units, _mm512_set1_epi16(static_cast<short>(0xF800)));
+            if (_mm512_cmpeq_epi16_mask(top, _mm512_set1_epi16(static_cast<short>(0xD800))) != 0) break;
         }
         out = WriteUtf8(_mm512_castsi512_si256(units), out);
         out = WriteUtf8(_mm512_extracti64x4_epi64(units, 1), out);
+        in += 64;
     }
     return {in, out};
+}
+
+}  // namespace
+
+WRENFOLD_TARGET_AVX512_VBMI2 TAdvance Utf16ToUtf8Avx512(const std::uint8_t* in, const std::uint8_t* inEnd,
+                                                        std::uint8_t* out, std::uint8_t* outEnd) {
+    return Convert<false>(in, inEnd, out, outEnd);
+}
+
+// The block with a half, and what is left at the end, by the scalar form.
+WRENFOLD_TARGET_AVX512_VBMI2 TAdvance Utf16ToUtf8PlainAvx512(const std::uint8_t* in, const std::uint8_t* inEnd,
+                                                             std::uint8_t* out, std::uint8_t* outEnd) {
+    const TAdvance fast = Convert<true>(in, inEnd, out, outEnd);
+    return Utf16ToUtf8PlainScalar(fast.In, inEnd, fast.Out, outEnd);
 }
 
 }  // namespace wrenfold::bulk_kernels

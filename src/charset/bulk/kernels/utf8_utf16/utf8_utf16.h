@@ -39,4 +39,19 @@ inline constexpr cpu::TForm<TUtfToUtf> kUtf16ToUtf8[] = {
     {cpu::TInstructionSet::Avx512, Utf16ToUtf8Avx512, cpu::TExtension::Vbmi2},
 };
 
+// UTF-16LE to UTF-8 as the standard charsets write it: the same bytes, up
+// to the first block that holds a surrogate half, which the standard
+// loop's step reads (as a pair, or refused). The AVX-512 form
+// (encode_avx512.cpp) checks each block for halves as it converts it, in
+// one pass; the others (encode_plain.cpp) find the first half with the
+// surrogate scan of their set, then convert up to it.
+TUtfToUtf Utf16ToUtf8PlainScalar, Utf16ToUtf8PlainSsse3, Utf16ToUtf8PlainAvx2, Utf16ToUtf8PlainAvx512;
+
+inline constexpr cpu::TForm<TUtfToUtf> kUtf16ToUtf8Plain[] = {
+    {cpu::TInstructionSet::Scalar, Utf16ToUtf8PlainScalar},
+    {cpu::TInstructionSet::Ssse3, Utf16ToUtf8PlainSsse3},
+    {cpu::TInstructionSet::Avx2, Utf16ToUtf8PlainAvx2},
+    {cpu::TInstructionSet::Avx512, Utf16ToUtf8PlainAvx512, cpu::TExtension::Vbmi2},
+};
+
 }  // namespace wrenfold::bulk_kernels
