@@ -17,6 +17,7 @@
 #include "charset/bulk/kernels/ascii_runs/ascii_runs.h"
 #include "charset/bulk/kernels/single_byte/single_byte.h"
 #include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
+#include "charset/bulk/kernels/utf32/utf32.h"
 #include "charset/bulk/kernels/utf7_read/utf7_read.h"
 #include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
@@ -64,6 +65,10 @@ struct TKernels {
     // The standard loops' checks of what the system's kernels may take.
     bulk_standard::TWellFormed* Utf8WellFormed = nullptr;
     bulk_standard::TUnitsBefore* UnitsBeforeSurrogate = nullptr;
+
+    // UTF-32 to UTF-16LE and back, in either byte order.
+    bulk_kernels::TUtf32ToUtf16* Utf32ToUtf16 = nullptr;
+    bulk_kernels::TUtf16ToUtf32* Utf16ToUtf32 = nullptr;
 };
 
 // Every kernel: its name, its field and its forms. The dispatch fills the
@@ -86,6 +91,8 @@ void ForEachKernel(Visit&& visit) {
     visit("Utf7EncodeUtf16", &TKernels::Utf7EncodeUtf16, bulk_utf7::kEncodeUtf16);
     visit("Utf8WellFormed", &TKernels::Utf8WellFormed, bulk_standard::kUtf8WellFormed);
     visit("UnitsBeforeSurrogate", &TKernels::UnitsBeforeSurrogate, bulk_standard::kUnitsBeforeSurrogate);
+    visit("Utf32ToUtf16", &TKernels::Utf32ToUtf16, bulk_kernels::kUtf32ToUtf16);
+    visit("Utf16ToUtf32", &TKernels::Utf16ToUtf32, bulk_kernels::kUtf16ToUtf32);
 }
 
 // The kernels for `set` (capped at what the processor has).

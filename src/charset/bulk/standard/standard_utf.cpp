@@ -18,34 +18,6 @@ namespace {
 using standard::IsHighSurrogate;
 using standard::IsLowSurrogate;
 
-inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
-    out[0] = static_cast<std::uint8_t>(unit & 0xFF);
-    out[1] = static_cast<std::uint8_t>(unit >> 8);
-    return out + 2;
-}
-
-// One code point read: its value and length, or where the loop stops.
-struct TPointRead {
-    TStop Stop = TStop::Done;
-    char32_t CodePoint = 0;
-    std::uint8_t Used = 0;
-    TMalformedKind Kind = TMalformedKind::Truncated;
-};
-
-inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
-    if (inEnd - p < 2)
-        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
-    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
-    if (IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
-    if (!IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
-    if (inEnd - p < 4) {
-        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
-    }
-    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
-    if (!IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
-    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
-}
-
 }  // namespace
 
 TUtfAdvance Utf8ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
@@ -227,12 +199,7 @@ namespace {
 
 inline TPointRead ReadPoint(const TLoopContext& c, const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
     switch (c.From) {
-    case TPointCodec::Utf8: {
-        const standard::TUtf8PointStep step = standard::DecodeUtf8Point(p, static_cast<std::size_t>(inEnd - p));
-        if (!step.Failed) return {TStop::Done, step.CodePoint, step.Used};
-        if (step.Kind == TMalformedKind::Truncated && !last) return {TStop::NeedMore};
-        return {TStop::Failed, 0, step.Used, step.Kind};
-    }
+    case TPointCodec::Utf8: return ReadUtf8(p, inEnd, last);
     case TPointCodec::Utf16Le: return ReadUtf16Le(p, inEnd, last);
     case TPointCodec::Utf7: break;
     case TPointCodec::SingleByte: {

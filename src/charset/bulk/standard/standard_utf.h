@@ -12,6 +12,9 @@
 #include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
 #include "charset/standard.h"
+#include "charset/standard/codec.h"
+#include "charset/standard/utf16.h"
+#include "charset/standard/utf8.h"
 #include "charset/standard/tables/standard_tables.h"
 
 namespace wrenfold::bulk_dispatch {
@@ -23,6 +26,9 @@ class TStandardUtf7Writer;
 }
 
 namespace wrenfold::bulk_standard {
+
+struct TMultiByteTables;
+struct TCodecStates;
 
 enum class TStop : std::uint8_t {
     Done,         // all the input taken
@@ -43,6 +49,41 @@ struct TUtfAdvance {
     char32_t CodePoint = 0;
 };
 
+inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
+    out[0] = static_cast<std::uint8_t>(unit & 0xFF);
+    out[1] = static_cast<std::uint8_t>(unit >> 8);
+    return out + 2;
+}
+
+// One code point read: its value and length, or where the loop stops.
+struct TPointRead {
+    TStop Stop = TStop::Done;
+    char32_t CodePoint = 0;
+    std::uint8_t Used = 0;
+    TMalformedKind Kind = TMalformedKind::Truncated;
+};
+
+inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    if (inEnd - p < 2)
+        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
+    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
+    if (standard::IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    if (!standard::IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
+    if (inEnd - p < 4) {
+        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
+    }
+    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
+    if (!standard::IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
+}
+
+inline TPointRead ReadUtf8(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    const standard::TUtf8PointStep step = standard::DecodeUtf8Point(p, static_cast<std::size_t>(inEnd - p));
+    if (!step.Failed) return {TStop::Done, step.CodePoint, step.Used};
+    if (step.Kind == TMalformedKind::Truncated && !last) return {TStop::NeedMore};
+    return {TStop::Failed, 0, step.Used, step.Kind};
+}
+
 // The charsets that PointByPoint reads and writes.
 enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte, Utf7 };
 
@@ -58,6 +99,10 @@ struct TLoopContext {
     bool CharRefs = false;
     // Writing UTF-7: the writer whose run state the loop carries on.
     standard::TStandardUtf7Writer* Utf7 = nullptr;
+    // A multi-byte charset (multi_byte_loops.h): its direct tables, and the
+    // states of its decoder and encoder, which the loop carries on.
+    const TMultiByteTables* MultiByte = nullptr;
+    TCodecStates* States = nullptr;
 };
 
 // Room a single-byte writer's step needs: a reference of six digits.
