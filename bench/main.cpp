@@ -13,6 +13,7 @@
 
 #include "asn1_rows.h"
 #include "bench_rows.h"
+#include "charset_rows.h"
 #include "conv_keep_going.h"
 #include "mime_rows.h"
 #include "plugin/sections.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
     wrenfold::bench::RegisterConvKeepGoingRows();
     wrenfold::bench::RegisterStandardRows(kInputSize);
+    wrenfold::bench::RegisterCharsetRows();
     wrenfold::bench::RegisterMimeRows();
     wrenfold::bench::RegisterAsn1Rows();
     benchmark::RegisterBenchmark("load/sections", LoadSections)->Unit(benchmark::kMicrosecond);

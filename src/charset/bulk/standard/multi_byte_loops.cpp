@@ -7,6 +7,7 @@
 
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/standard/multi_byte_tables.h"
+#include "charset/bulk/standard/utf16_stretches.h"
 #include "charset/standard/chinese.h"
 #include "charset/standard/japanese.h"
 #include "charset/standard/korean.h"
@@ -25,8 +26,10 @@ constexpr std::ptrdiff_t kDecodeRoom = 8;
 // Room an encoding step needs: four bytes, or a reference of six digits
 // after ISO-2022-JP's way back to ASCII.
 constexpr std::ptrdiff_t kEncodeRoom = 24;
-// UTF-16 units that a stretch through a scratch buffer holds.
-constexpr std::size_t kScratchUnits = 1024;
+// The least reach of a stretch of UTF-8: after a stretch that a character
+// of the steps cut short, the next reaches twice as far as that one took,
+// so that text full of such characters is not read twice over.
+constexpr std::size_t kLeastReach = 32;
 
 template <class TState>
 TState& StateIn(unsigned char* storage) {
@@ -79,37 +82,114 @@ inline std::size_t AsciiRun(const TLoopContext& c, const std::uint8_t* p, const 
 
 // --- Decoding ----------------------------------------------------------------------
 
+// The characters that the direct tables give, from `p` as UTF-16 units
+// into `u`, up to `uEnd`; stops before a byte that the step must read, and
+// before a run of ASCII, which the kernels take faster.
+inline void TableRun(const TMultiByteTables& t, const std::uint8_t*& p, const std::uint8_t* inEnd, std::uint8_t*& u,
+                     std::uint8_t* uEnd) {
+    const std::uint8_t* q = p;
+    std::uint8_t* w = u;
+    while (inEnd - q >= 2 && w < uEnd) {
+        const std::uint8_t b = q[0];
+        std::uint16_t cp = t.Single[b];
+        if (cp != 0) {
+            if (b < 0x80 && inEnd - q >= 8 && (bulk_kernels::Load64(q) & bulk_kernels::kHighBits) == 0) break;
+            ++q;
+        } else {
+            cp = t.Pair[b << 8 | q[1]];
+            if (cp == 0) break;
+            q += 2;
+        }
+        w = PutUnit(w, cp);
+    }
+    p = q;
+    u = w;
+}
+
+// ISO-2022-JP's two-byte codes, EUC-JP's less their high bits, from `p`
+// as UTF-16 units into `u` up to `uEnd`.
+inline void TwoByteRun(const TMultiByteTables& eucJp, const std::uint8_t*& p, const std::uint8_t* inEnd,
+                       std::uint8_t*& u, std::uint8_t* uEnd) {
+    const std::uint8_t* q = p;
+    std::uint8_t* w = u;
+    while (inEnd - q >= 2 && w < uEnd) {
+        if (q[0] - 0x21u > 0x5Du || q[1] - 0x21u > 0x5Du) break;
+        const std::uint16_t cp = eucJp.Pair[(q[0] | 0x80) << 8 | (q[1] | 0x80)];
+        if (cp == 0) break;
+        w = PutUnit(w, cp);
+        q += 2;
+    }
+    p = q;
+    u = w;
+}
+
+// What a run (TableRun, TwoByteRun) gives, as UTF-16LE into the output, or
+// by way of UTF-16 units in a scratch buffer as UTF-8 (the tables hold no
+// surrogate half).
+template <bool ToUtf8, class TRun>
+inline void UnitsOut(const TLoopContext& c, std::uint8_t*& o, std::uint8_t* outEnd, TRun run) {
+    if constexpr (ToUtf8) {
+        std::uint8_t scratch[2 * kStretchUnits];
+        std::uint8_t* u = scratch;
+        run(u, scratch + 2 * std::min(kStretchUnits, static_cast<std::size_t>(outEnd - o) / 3));
+        o = PlainUnitsToUtf8(*c.Kernels, scratch, u, o, outEnd);
+    } else {
+        run(o, outEnd - 1);
+    }
+}
+
+// ISO-2022-JP in ASCII (but for the bytes that shift: SO, SI, ESC) and in
+// its two-byte mode, where the steps would give the same.
+template <bool ToUtf8>
+inline void Iso2022JpRun(const TLoopContext& c, standard::TIso2022Jp::TDecoderState& state, const std::uint8_t*& p,
+                         const std::uint8_t* inEnd, std::uint8_t*& o, std::uint8_t* outEnd) {
+    using TMode = standard::TIso2022Jp::TMode;
+    const std::uint8_t* const from = p;
+    if (state.Mode == TMode::Ascii) {
+        const auto room = static_cast<std::size_t>(outEnd - o) / (ToUtf8 ? 1 : 2);
+        const std::uint8_t* shift = p;
+        const std::uint8_t* const end = p + std::min(static_cast<std::size_t>(inEnd - p), room);
+        while (shift < end && *shift != 0x1B && *shift != 0x0E && *shift != 0x0F) ++shift;
+        const auto count = static_cast<std::size_t>(shift - p);
+        const std::size_t n = ToUtf8 ? c.Kernels->AsciiCopy(p, count, o, 0) : c.Kernels->AsciiWiden(p, count, o, 0);
+        p += n;
+        o += n * (ToUtf8 ? 1 : 2);
+    } else if (state.Mode == TMode::TwoByte) {
+        UnitsOut<ToUtf8>(c, o, outEnd,
+                         [&](std::uint8_t*& u, std::uint8_t* uEnd) { TwoByteRun(*c.MultiByte, p, inEnd, u, uEnd); });
+    }
+    if (p != from) state.AfterEscape = false;
+}
+
+// What the kernels and tables take at `p` without a step.
+template <class TCodec, bool ToUtf8>
+inline void DecodeRun(const TLoopContext& c, typename TCodec::TDecoderState& state, const std::uint8_t*& p,
+                      const std::uint8_t* inEnd, std::uint8_t*& o, std::uint8_t* outEnd) {
+    if constexpr (TCodec::kCodec == standard::TMultiByteCodec::Iso2022Jp) {
+        Iso2022JpRun<ToUtf8>(c, state, p, inEnd, o, outEnd);
+    } else {
+        const std::size_t ascii = AsciiRun<ToUtf8, false>(c, p, inEnd, o, outEnd);
+        if (ascii != 0) {
+            p += ascii;
+            o += ascii * (ToUtf8 ? 1 : 2);
+            return;
+        }
+        UnitsOut<ToUtf8>(c, o, outEnd,
+                         [&](std::uint8_t*& u, std::uint8_t* uEnd) { TableRun(*c.MultiByte, p, inEnd, u, uEnd); });
+    }
+}
+
 template <class TCodec, bool ToUtf8>
 TUtfAdvance Decode(const TLoopContext& c, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                    std::uint8_t* outEnd, bool last) {
     auto& state = DecoderOf<TCodec>(c);
-    const TMultiByteTables* const tables = c.MultiByte;
     const std::uint8_t* p = in;
     std::uint8_t* o = out;
     while (p < inEnd) {
         if (outEnd - o < kDecodeRoom) return {p, o, TStop::OutputFull};
-        if constexpr (TCodec::kAsciiIsItself) {
-            const std::size_t ascii = AsciiRun<ToUtf8, false>(c, p, inEnd, o, outEnd);
-            if (ascii != 0) {
-                p += ascii;
-                o += ascii * (ToUtf8 ? 1 : 2);
-                continue;
-            }
-        }
-        if (tables != nullptr) {
-            if (const std::uint16_t cp = tables->Single[*p]) {
-                o = PutPoint<ToUtf8>(o, cp);
-                ++p;
-                continue;
-            }
-            if (inEnd - p >= 2) {
-                if (const std::uint16_t cp = tables->Pair[*p << 8 | p[1]]) {
-                    o = PutPoint<ToUtf8>(o, cp);
-                    p += 2;
-                    continue;
-                }
-            }
-        }
+        const std::uint8_t* const from = p;
+        DecodeRun<TCodec, ToUtf8>(c, state, p, inEnd, o, outEnd);
+        if (p != from) continue;
         const TMultiByteStep step = TCodec::Decode(state, p, static_cast<std::size_t>(inEnd - p), last);
         switch (step.Result) {
         case TMultiByteStep::TResult::NeedMore: return {p, o, TStop::NeedMore};
@@ -123,18 +203,6 @@ TUtfAdvance Decode(const TLoopContext& c, const std::uint8_t* in, const std::uin
         p += step.Used;
     }
     return {p, o, TStop::Done};
-}
-
-// UTF-16 units that are no surrogate half, from `units` to `unitsEnd`, as
-// UTF-8: the kernels' blocks, then the units they leave one by one (`o`
-// has three bytes of room a unit).
-inline std::uint8_t* PlainUnitsToUtf8(const TLoopContext& c, const std::uint8_t* units, const std::uint8_t* unitsEnd,
-                                      std::uint8_t* o, std::uint8_t* outEnd) {
-    bulk_kernels::TAdvance fast = c.Kernels->Utf16ToUtf8(units, unitsEnd, o, outEnd);
-    fast = bulk_kernels::Utf16ToUtf8Scalar(fast.In, unitsEnd, fast.Out, outEnd);
-    o = fast.Out;
-    for (const std::uint8_t* u = fast.In; u < unitsEnd; u += 2) o = PutPoint<true>(o, bulk_kernels::Load16(u));
-    return o;
 }
 
 // UTF-32 once its mark is past: blocks of BMP values through the kernels
@@ -152,12 +220,12 @@ TUtfAdvance DecodeUtf32(const TLoopContext& c, const std::uint8_t* in, const std
         if (state.Started) {
             bulk_kernels::TAdvance fast{p, o};
             if constexpr (ToUtf8) {
-                std::uint8_t scratch[2 * kScratchUnits];
+                std::uint8_t scratch[2 * kStretchUnits];
                 const std::size_t values = std::min(
-                    {static_cast<std::size_t>(inEnd - p) / 4, static_cast<std::size_t>(outEnd - o) / 3, kScratchUnits});
+                    {static_cast<std::size_t>(inEnd - p) / 4, static_cast<std::size_t>(outEnd - o) / 3, kStretchUnits});
                 const bulk_kernels::TAdvance units =
                     c.Kernels->Utf32ToUtf16(p, p + 4 * values, scratch, scratch + sizeof scratch, state.Big);
-                fast = {units.In, PlainUnitsToUtf8(c, scratch, units.Out, o, outEnd)};
+                fast = {units.In, PlainUnitsToUtf8(*c.Kernels, scratch, units.Out, o, outEnd)};
             } else {
                 fast = c.Kernels->Utf32ToUtf16(p, inEnd, o, outEnd, state.Big);
             }
@@ -202,61 +270,123 @@ inline bool EncodeStep(const TLoopContext& c, typename TCodec::TEncoderState& st
     return true;
 }
 
+// The units from `u` that the direct table writes, into `o` up to `oEnd`
+// (two bytes of room at most a unit); stops before a unit that the step
+// must write and, where asked, before a run of ASCII for the kernels.
+// Seven: ISO-2022-JP in its two-byte mode, EUC-JP's two-byte codes of JIS
+// X 0208 less their high bits, and nothing else.
+template <bool BeforeAscii, bool Seven>
+inline void EncodedRun(const TMultiByteTables& t, const std::uint8_t*& u, const std::uint8_t* uEnd, std::uint8_t*& o,
+                       std::uint8_t* oEnd) {
+    const std::uint8_t* q = u;
+    std::uint8_t* w = o;
+    while (uEnd - q >= 2 && oEnd - w >= 2) {
+        const std::uint16_t unit = bulk_kernels::Load16(q);
+        std::uint16_t code = t.Encoded[unit];
+        if (code == 0 || standard::IsSurrogate(unit)) break;
+        if constexpr (Seven) {
+            if ((code & 0xFF) < 0xA1 || code < 0xA100) break;
+            code &= 0x7F7F;
+        }
+        if (BeforeAscii && unit < 0x80 && uEnd - q >= 16 &&
+            ((bulk_kernels::Load64(q) | bulk_kernels::Load64(q + 8)) & 0xFF80FF80FF80FF80u) == 0) {
+            break;
+        }
+        bulk_kernels::Store16(w, code);
+        w += 1 + static_cast<std::size_t>(code > 0xFF);
+        q += 2;
+    }
+    u = q;
+    o = w;
+}
+
+// The characters that the direct table writes, from UTF-8 or UTF-16LE at
+// `p`; true where it read UTF-8 past a character that the step must write,
+// so that reading it again would be wasted.
+template <bool FromUtf8, bool Seven>
+inline bool TableStretch(const TLoopContext& c, const std::uint8_t*& p, const std::uint8_t* inEnd, std::uint8_t*& o,
+                         std::uint8_t* outEnd, std::size_t reach, const std::uint8_t*& stepsUntil) {
+    const TMultiByteTables& t = *c.MultiByte;
+    if constexpr (FromUtf8) {
+        // A unit is two bytes at most, from a byte of UTF-8 at least.
+        std::uint8_t scratch[2 * kStretchUnits];
+        const TUnitStretch units = Utf8ToUnits(
+            *c.Kernels, p, inEnd, std::min(reach, static_cast<std::size_t>(outEnd - o) / 2), scratch, stepsUntil);
+        const std::uint8_t* u = scratch;
+        EncodedRun<false, Seven>(t, u, units.Units, o, outEnd);
+        if (u == units.Units) {
+            p = units.In;
+            return false;
+        }
+        p += Utf8LengthOf(scratch, u);
+        return true;
+    } else {
+        EncodedRun<!Seven, Seven>(t, p, inEnd, o, outEnd);
+        return false;
+    }
+}
+
+// A run of ASCII that ISO-2022-JP in its ASCII mode writes as it stands:
+// not SO, SI and ESC, which it cannot write; how many code points.
+template <bool FromUtf8>
+inline std::size_t Iso2022JpAscii(const TLoopContext& c, const std::uint8_t* p, const std::uint8_t* inEnd,
+                                  std::uint8_t* o, std::uint8_t* outEnd) {
+    std::size_t n = AsciiRun<FromUtf8, true>(c, p, inEnd, o, outEnd);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (o[i] == 0x1B || o[i] == 0x0E || o[i] == 0x0F) n = i;
+    }
+    return n;
+}
+
+// Where the direct table writes the code points at `p` in the encoder's
+// state, as the step would.
+template <class TCodec>
+inline bool TableWrites(const typename TCodec::TEncoderState& state) {
+    if constexpr (TCodec::kCodec == standard::TMultiByteCodec::Iso2022Jp) {
+        return state.Mode == standard::TIso2022Jp::TMode::TwoByte;
+    } else {
+        return true;
+    }
+}
+
 template <class TCodec, bool FromUtf8>
 TUtfAdvance Encode(const TLoopContext& c, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                    std::uint8_t* outEnd, bool last) {
+    constexpr bool kSeven = TCodec::kCodec == standard::TMultiByteCodec::Iso2022Jp;
     auto& state = EncoderOf<TCodec>(c);
-    const TMultiByteTables* const tables = c.MultiByte;
+    const std::uint8_t* stepsUntil = in;
+    std::size_t reach = kStretchUnits;
     const std::uint8_t* p = in;
     std::uint8_t* o = out;
     while (p < inEnd) {
         if (outEnd - o < kEncodeRoom) return {p, o, TStop::OutputFull};
-        if constexpr (TCodec::kAsciiIsItself) {
-            const std::size_t ascii = AsciiRun<FromUtf8, true>(c, p, inEnd, o, outEnd);
-            if (ascii != 0) {
-                p += ascii * (FromUtf8 ? 1 : 2);
-                o += ascii;
-                continue;
-            }
+        std::size_t ascii = 0;
+        if constexpr (kSeven) {
+            if (state.Mode == standard::TIso2022Jp::TMode::Ascii)
+                ascii = Iso2022JpAscii<FromUtf8>(c, p, inEnd, o, outEnd);
+        } else {
+            ascii = AsciiRun<FromUtf8, true>(c, p, inEnd, o, outEnd);
+        }
+        if (ascii != 0) {
+            p += ascii * (FromUtf8 ? 1 : 2);
+            o += ascii;
+            continue;
+        }
+        if (p >= stepsUntil && TableWrites<TCodec>(state)) {
+            const std::uint8_t* const from = p;
+            const bool cut = TableStretch<FromUtf8, kSeven>(c, p, inEnd, o, outEnd, reach, stepsUntil);
+            const auto took = static_cast<std::size_t>(p - from);
+            reach = cut ? std::max(kLeastReach, 2 * took) : std::min(kStretchUnits, 2 * reach);
+            if (p != from) continue;
         }
         const TPointRead read = ReadOne<FromUtf8>(p, inEnd, last);
         if (read.Stop != TStop::Done) return {p, o, read.Stop, read.Kind, read.Used};
-        const char32_t cp = read.CodePoint;
-        const std::uint16_t code = tables != nullptr && cp <= 0xFFFF ? tables->Encoded[cp] : 0;
-        if (code > 0xFF) {
-            o[0] = static_cast<std::uint8_t>(code >> 8);
-            o[1] = static_cast<std::uint8_t>(code);
-            o += 2;
-        } else if (code != 0) {
-            *o++ = static_cast<std::uint8_t>(code);
-        } else if (!EncodeStep<TCodec>(c, state, cp, o)) {
-            return {p, o, TStop::Unencodable, TMalformedKind::Truncated, read.Used, cp};
+        if (!EncodeStep<TCodec>(c, state, read.CodePoint, o)) {
+            return {p, o, TStop::Unencodable, TMalformedKind::Truncated, read.Used, read.CodePoint};
         }
         p += read.Used;
     }
     return {p, o, TStop::Done};
-}
-
-// A well-formed stretch of UTF-8 from `p` as UTF-32, by way of UTF-16 units
-// in a scratch buffer (the kernels stop before a sequence of four bytes,
-// which the step takes); where it stopped, or `p` where the stretch is not
-// well-formed or too short to be worth it.
-inline bulk_kernels::TAdvance Utf8StretchToUtf32(const TLoopContext& c, const std::uint8_t* p,
-                                                 const std::uint8_t* inEnd, std::uint8_t* o, std::uint8_t* outEnd,
-                                                 bool big, const std::uint8_t*& stepsUntil) {
-    const std::uint8_t* e =
-        p + std::min({static_cast<std::size_t>(inEnd - p), static_cast<std::size_t>(outEnd - o) / 4, kScratchUnits});
-    while (e > p && e < inEnd && (*e & 0xC0) == 0x80) --e;
-    if (e - p < 16) return {p, o};
-    if (!c.Kernels->Utf8WellFormed(p, static_cast<std::size_t>(e - p))) {
-        stepsUntil = e;
-        return {p, o};
-    }
-    std::uint8_t scratch[2 * kScratchUnits];
-    bulk_kernels::TAdvance units = c.Kernels->Utf8ToUtf16(p, e, scratch, scratch + sizeof scratch);
-    units = bulk_kernels::Utf8ToUtf16Scalar(units.In, e, units.Out, scratch + sizeof scratch);
-    const bulk_kernels::TAdvance values = c.Kernels->Utf16ToUtf32(scratch, units.Out, o, outEnd, big);
-    return {units.In, bulk_kernels::Utf16ToUtf32Scalar(values.In, units.Out, values.Out, outEnd, big).Out};
 }
 
 // UTF-32 once its mark is written: blocks without surrogate halves through
@@ -275,7 +405,12 @@ TUtfAdvance EncodeUtf32(const TLoopContext& c, const std::uint8_t* in, const std
         if (state.Started && p >= stepsUntil) {
             bulk_kernels::TAdvance fast{p, o};
             if constexpr (FromUtf8) {
-                fast = Utf8StretchToUtf32(c, p, inEnd, o, outEnd, kBig, stepsUntil);
+                std::uint8_t scratch[2 * kStretchUnits];
+                const TUnitStretch units =
+                    Utf8ToUnits(*c.Kernels, p, inEnd, static_cast<std::size_t>(outEnd - o) / 4, scratch, stepsUntil);
+                const bulk_kernels::TAdvance values = c.Kernels->Utf16ToUtf32(scratch, units.Units, o, outEnd, kBig);
+                fast = {units.In,
+                        bulk_kernels::Utf16ToUtf32Scalar(values.In, units.Units, values.Out, outEnd, kBig).Out};
             } else {
                 fast = c.Kernels->Utf16ToUtf32(p, inEnd, o, outEnd, kBig);
             }

@@ -53,7 +53,7 @@ void FillEncoding(TMultiByteTables& tables) {
         std::uint8_t bytes[TCodec::kMaxEncoded];
         const std::size_t n = TCodec::Encode(state, cp, bytes);
         if (n == 1 && bytes[0] != 0) tables.Encoded[cp] = bytes[0];
-        if (n == 2 && bytes[0] > 0x80) tables.Encoded[cp] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+        if (n == 2 && bytes[1] != 0) tables.Encoded[cp] = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
     }
 }
 
@@ -73,7 +73,9 @@ const TMultiByteTables& Tables() {
 const TMultiByteTables* MultiByteTablesFor(TMultiByteCodec codec) {
     switch (codec) {
     case TMultiByteCodec::ShiftJis: return &Tables<standard::TShiftJis>();
-    case TMultiByteCodec::EucJp: return &Tables<standard::TEucJp>();
+    // ISO-2022-JP's two-byte codes are EUC-JP's less their high bits.
+    case TMultiByteCodec::EucJp:
+    case TMultiByteCodec::Iso2022Jp: return &Tables<standard::TEucJp>();
     case TMultiByteCodec::Gbk: return &Tables<standard::TGbk>();
     case TMultiByteCodec::Gb18030: return &Tables<standard::TGb18030>();
     case TMultiByteCodec::Big5: return &Tables<standard::TBig5>();

@@ -22,13 +22,13 @@ struct TMultiByteTables {
     std::array<std::uint16_t, 256> Single{};
     // lead << 8 | trail: the BMP code point of those two bytes.
     std::vector<std::uint16_t> Pair;
-    // A BMP code point's bytes: one byte below 0x100, lead << 8 | trail
-    // above (every lead of two bytes is above 0x80).
+    // A BMP code point's bytes as a little-endian word: the byte alone
+    // below 0x100, lead | trail << 8 above (no trail of two bytes is 0).
     std::vector<std::uint16_t> Encoded;
 };
 
-// Made once for the process, on first use; null for a codec with state
-// (ISO-2022-JP, UTF-32), which its loop runs through its steps.
+// Made once for the process, on first use; EUC-JP's for ISO-2022-JP,
+// whose loop takes its two-byte codes from them; null for UTF-32.
 const TMultiByteTables* MultiByteTablesFor(standard::TMultiByteCodec codec);
 
 }  // namespace wrenfold::bulk_standard
