@@ -283,7 +283,8 @@ inline void EncodedRun(const TMultiByteTables& t, const std::uint8_t*& u, const 
     while (uEnd - q >= 2 && oEnd - w >= 2) {
         const std::uint16_t unit = bulk_kernels::Load16(q);
         std::uint16_t code = t.Encoded[unit];
-        if (code == 0 || standard::IsSurrogate(unit)) break;
+        // The table has no code for a surrogate half.
+        if (code == 0) break;
         if constexpr (Seven) {
             if ((code & 0xFF) < 0xA1 || code < 0xA100) break;
             code &= 0x7F7F;

@@ -40,8 +40,8 @@ void Take(TInputState& state, std::size_t count, TBulkStep& result) {
 
 }  // namespace
 
-// Standard UTF-8 and single-byte charsets to and from UTF-16LE run in loops
-// of their own.
+// Standard UTF-8 and single-byte charsets to and from UTF-16LE, and
+// single-byte charsets to and from UTF-8, run in loops of their own.
 bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
     const bool toUtf16 = writer.Kind() == TCharRWKind::StandardUtf16 &&
                          static_cast<const standard::TStandardUtf16Writer&>(writer).IsPlainLittleEndian();
@@ -57,17 +57,17 @@ bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bu
         Loop_ = &Utf8ToUtf16;
     } else if (fromUtf16 && writer.Kind() == TCharRWKind::StandardUtf8) {
         Loop_ = &Utf16ToUtf8;
-    } else if (singleReader != nullptr && toUtf16) {
+    } else if (singleReader != nullptr && (toUtf16 || writer.Kind() == TCharRWKind::StandardUtf8)) {
         Table_ = &singleReader->Table();
         for (std::size_t byte = 0; byte < 256; ++byte) {
             const std::uint16_t cp = (*Table_)[byte];
             Decode_.Units[byte] = cp == standard::kUndefined ? 0 : cp;
             Decode_.Marked[byte] = cp == standard::kUndefined ? bulk_kernels::kNoCharacter : cp;
         }
-        Loop_ = &SingleByteToUtf16;
-    } else if (fromUtf16 && singleWriter != nullptr) {
+        Loop_ = toUtf16 ? &SingleByteToUtf16 : &SingleByteToUtf8;
+    } else if ((fromUtf16 || reader.Kind() == TCharRWKind::StandardUtf8) && singleWriter != nullptr) {
         MakeInverse(*singleWriter);
-        Loop_ = &Utf16ToSingleByte;
+        Loop_ = fromUtf16 ? &Utf16ToSingleByte : &Utf8ToSingleByte;
     }
     if (Loop_ == nullptr) PickPointByPoint(reader, writer, singleReader, singleWriter, fromUtf16, toUtf16);
     if (Loop_ == nullptr) PickMultiByte(reader, writer, fromUtf16, toUtf16);

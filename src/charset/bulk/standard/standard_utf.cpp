@@ -180,15 +180,8 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
             if (read.Stop != TStop::Done) return {p, o, read.Stop, read.Kind, read.Used};
             const char32_t cp = read.CodePoint;
             const std::uint8_t used = read.Used;
-            std::uint8_t byte = 0;
-            if (cp < 0x10000 && context.Inverse->Find(static_cast<char16_t>(cp), byte)) {
-                *o++ = byte;
-            } else if (context.CharRefs) {
-                const std::string ref = standard::CharRef(cp);
-                o = std::copy(ref.begin(), ref.end(), o);
-            } else {
+            if (!WriteSingleByte(context, cp, o))
                 return {p, o, TStop::Unencodable, TMalformedKind::Truncated, used, cp};
-            }
             p += used;
         }
     }
@@ -229,18 +222,7 @@ inline bool WritePoint(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
         }
         return true;
     case TPointCodec::Utf7: o += c.Utf7->EncodeInto(cp, o); return true;
-    case TPointCodec::SingleByte: {
-        std::uint8_t byte = 0;
-        if (cp < 0x10000 && c.Inverse->Find(static_cast<char16_t>(cp), byte)) {
-            *o++ = byte;
-        } else if (c.CharRefs) {
-            const std::string ref = standard::CharRef(cp);
-            o = std::copy(ref.begin(), ref.end(), o);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case TPointCodec::SingleByte: return WriteSingleByte(c, cp, o);
     }
     return false;
 }

@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <string>
 
+#include "charset/bulk/kernels/single_byte/inverse_table.h"
 #include "charset/bulk/kernels/single_byte/single_byte.h"
 #include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
@@ -128,5 +131,33 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
 // code point at a time through the reader's step and the writer's.
 TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                          std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
+}  // namespace wrenfold::bulk_standard
+
+namespace wrenfold::bulk_standard {
+
+// A code point into a standard single-byte charset, as its writer writes it
+// (with char refs, a reference where it has no byte); false where it is
+// refused.
+inline bool WriteSingleByte(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
+    std::uint8_t byte = 0;
+    if (cp < 0x10000 && c.Inverse->Find(static_cast<char16_t>(cp), byte)) {
+        *o++ = byte;
+    } else if (c.CharRefs) {
+        const std::string ref = standard::CharRef(cp);
+        o = std::copy(ref.begin(), ref.end(), o);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A standard single-byte charset to UTF-8 and back, by way of UTF-16 units
+// in a scratch buffer through the table kernels and the UTF-8 kernels
+// (single_byte_utf8.cpp).
+TUtfAdvance SingleByteToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                             std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance Utf8ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                             std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
 }  // namespace wrenfold::bulk_standard
