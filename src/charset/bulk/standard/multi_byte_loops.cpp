@@ -106,24 +106,7 @@ inline void TableRun(const TMultiByteTables& t, const std::uint8_t*& p, const st
     u = w;
 }
 
-// ISO-2022-JP's two-byte codes, EUC-JP's less their high bits, from `p`
-// as UTF-16 units into `u` up to `uEnd`.
-inline void TwoByteRun(const TMultiByteTables& eucJp, const std::uint8_t*& p, const std::uint8_t* inEnd,
-                       std::uint8_t*& u, std::uint8_t* uEnd) {
-    const std::uint8_t* q = p;
-    std::uint8_t* w = u;
-    while (inEnd - q >= 2 && w < uEnd) {
-        if (q[0] - 0x21u > 0x5Du || q[1] - 0x21u > 0x5Du) break;
-        const std::uint16_t cp = eucJp.Pair[(q[0] | 0x80) << 8 | (q[1] | 0x80)];
-        if (cp == 0) break;
-        w = PutUnit(w, cp);
-        q += 2;
-    }
-    p = q;
-    u = w;
-}
-
-// What a run (TableRun, TwoByteRun) gives, as UTF-16LE into the output, or
+// What a run (TableRun, Iso2022JpUnits) gives, as UTF-16LE into the output, or
 // by way of UTF-16 units in a scratch buffer as UTF-8 (the tables hold no
 // surrogate half).
 template <bool ToUtf8, class TRun>
@@ -138,27 +121,50 @@ inline void UnitsOut(const TLoopContext& c, std::uint8_t*& o, std::uint8_t* outE
     }
 }
 
-// ISO-2022-JP in ASCII (but for the bytes that shift: SO, SI, ESC) and in
-// its two-byte mode, where the steps would give the same.
-template <bool ToUtf8>
-inline void Iso2022JpRun(const TLoopContext& c, standard::TIso2022Jp::TDecoderState& state, const std::uint8_t*& p,
-                         const std::uint8_t* inEnd, std::uint8_t*& o, std::uint8_t* outEnd) {
+// ISO-2022-JP in ASCII (but for the bytes that shift: SO, SI, ESC), in its
+// two-byte mode (EUC-JP's codes less their high bits) and the escape
+// sequences between them, from `p` as UTF-16 units into `u` up to `uEnd`,
+// where the steps would give the same; the rest is left to them (another
+// mode, an escape after an escape, anything refused).
+inline void Iso2022JpUnits(const TMultiByteTables& eucJp, standard::TIso2022Jp::TDecoderState& state,
+                           const std::uint8_t*& p, const std::uint8_t* inEnd, std::uint8_t*& u, std::uint8_t* uEnd) {
     using TMode = standard::TIso2022Jp::TMode;
-    const std::uint8_t* const from = p;
-    if (state.Mode == TMode::Ascii) {
-        const auto room = static_cast<std::size_t>(outEnd - o) / (ToUtf8 ? 1 : 2);
-        const std::uint8_t* shift = p;
-        const std::uint8_t* const end = p + std::min(static_cast<std::size_t>(inEnd - p), room);
-        while (shift < end && *shift != 0x1B && *shift != 0x0E && *shift != 0x0F) ++shift;
-        const auto count = static_cast<std::size_t>(shift - p);
-        const std::size_t n = ToUtf8 ? c.Kernels->AsciiCopy(p, count, o, 0) : c.Kernels->AsciiWiden(p, count, o, 0);
-        p += n;
-        o += n * (ToUtf8 ? 1 : 2);
-    } else if (state.Mode == TMode::TwoByte) {
-        UnitsOut<ToUtf8>(c, o, outEnd,
-                         [&](std::uint8_t*& u, std::uint8_t* uEnd) { TwoByteRun(*c.MultiByte, p, inEnd, u, uEnd); });
+    const std::uint8_t* q = p;
+    std::uint8_t* w = u;
+    TMode mode = state.Mode;
+    bool afterEscape = state.AfterEscape;
+    while (q < inEnd && w < uEnd) {
+        const std::uint8_t b = *q;
+        if (b == 0x1B) {
+            if (afterEscape || inEnd - q < 3) break;
+            if (q[1] == 0x28 && q[2] == 0x42) {
+                mode = TMode::Ascii;
+            } else if (q[1] == 0x24 && (q[2] == 0x42 || q[2] == 0x40)) {
+                mode = TMode::TwoByte;
+            } else {
+                break;
+            }
+            afterEscape = true;
+            q += 3;
+            continue;
+        }
+        if (mode == TMode::Ascii && b < 0x80 && b != 0x0E && b != 0x0F) {
+            w = PutUnit(w, b);
+            ++q;
+        } else if (mode == TMode::TwoByte && inEnd - q >= 2 && b - 0x21u <= 0x5Du && q[1] - 0x21u <= 0x5Du) {
+            const std::uint16_t cp = eucJp.Pair[(b | 0x80) << 8 | (q[1] | 0x80)];
+            if (cp == 0) break;
+            w = PutUnit(w, cp);
+            q += 2;
+        } else {
+            break;
+        }
+        afterEscape = false;
     }
-    if (p != from) state.AfterEscape = false;
+    p = q;
+    u = w;
+    state.Mode = mode;
+    state.AfterEscape = afterEscape;
 }
 
 // What the kernels and tables take at `p` without a step.
@@ -166,7 +172,9 @@ template <class TCodec, bool ToUtf8>
 inline void DecodeRun(const TLoopContext& c, typename TCodec::TDecoderState& state, const std::uint8_t*& p,
                       const std::uint8_t* inEnd, std::uint8_t*& o, std::uint8_t* outEnd) {
     if constexpr (TCodec::kCodec == standard::TMultiByteCodec::Iso2022Jp) {
-        Iso2022JpRun<ToUtf8>(c, state, p, inEnd, o, outEnd);
+        UnitsOut<ToUtf8>(c, o, outEnd, [&](std::uint8_t*& u, std::uint8_t* uEnd) {
+            Iso2022JpUnits(*c.MultiByte, state, p, inEnd, u, uEnd);
+        });
     } else {
         const std::size_t ascii = AsciiRun<ToUtf8, false>(c, p, inEnd, o, outEnd);
         if (ascii != 0) {
@@ -273,22 +281,16 @@ inline bool EncodeStep(const TLoopContext& c, typename TCodec::TEncoderState& st
 // The units from `u` that the direct table writes, into `o` up to `oEnd`
 // (two bytes of room at most a unit); stops before a unit that the step
 // must write and, where asked, before a run of ASCII for the kernels.
-// Seven: ISO-2022-JP in its two-byte mode, EUC-JP's two-byte codes of JIS
-// X 0208 less their high bits, and nothing else.
-template <bool BeforeAscii, bool Seven>
+template <bool BeforeAscii>
 inline void EncodedRun(const TMultiByteTables& t, const std::uint8_t*& u, const std::uint8_t* uEnd, std::uint8_t*& o,
                        std::uint8_t* oEnd) {
     const std::uint8_t* q = u;
     std::uint8_t* w = o;
     while (uEnd - q >= 2 && oEnd - w >= 2) {
         const std::uint16_t unit = bulk_kernels::Load16(q);
-        std::uint16_t code = t.Encoded[unit];
+        const std::uint16_t code = t.Encoded[unit];
         // The table has no code for a surrogate half.
         if (code == 0) break;
-        if constexpr (Seven) {
-            if ((code & 0xFF) < 0xA1 || code < 0xA100) break;
-            code &= 0x7F7F;
-        }
         if (BeforeAscii && unit < 0x80 && uEnd - q >= 16 &&
             ((bulk_kernels::Load64(q) | bulk_kernels::Load64(q + 8)) & 0xFF80FF80FF80FF80u) == 0) {
             break;
@@ -301,20 +303,67 @@ inline void EncodedRun(const TMultiByteTables& t, const std::uint8_t*& u, const 
     o = w;
 }
 
-// The characters that the direct table writes, from UTF-8 or UTF-16LE at
+// ISO-2022-JP's ASCII (not SO, SI and ESC, which it cannot write) and its
+// two-byte codes (EUC-JP's of JIS X 0208 less their high bits), with the
+// escape sequences between them, as the step writes them, from the units at
+// `u` into `o` up to `oEnd`; the rest (Roman, the katakana, what it lacks)
+// is left to the step.
+inline void Iso2022JpCodes(const TMultiByteTables& eucJp, standard::TIso2022Jp::TEncoderState& state,
+                           const std::uint8_t*& u, const std::uint8_t* uEnd, std::uint8_t*& o, std::uint8_t* oEnd) {
+    using TMode = standard::TIso2022Jp::TMode;
+    const std::uint8_t* q = u;
+    std::uint8_t* w = o;
+    TMode mode = state.Mode;
+    while (uEnd - q >= 2 && oEnd - w >= 5) {
+        const std::uint16_t unit = bulk_kernels::Load16(q);
+        if (unit < 0x80) {
+            if (unit == 0x0E || unit == 0x0F || unit == 0x1B || mode == TMode::Roman) break;
+            if (mode == TMode::TwoByte) w = std::copy_n("\x1B(B", 3, w);
+            mode = TMode::Ascii;
+            *w++ = static_cast<std::uint8_t>(unit);
+        } else {
+            const std::uint16_t code = eucJp.Encoded[unit];
+            if ((code & 0xFF) < 0xA1 || code < 0xA100) break;
+            if (mode != TMode::TwoByte) w = std::copy_n("\x1B$B", 3, w);
+            mode = TMode::TwoByte;
+            bulk_kernels::Store16(w, code & 0x7F7F);
+            w += 2;
+        }
+        q += 2;
+    }
+    u = q;
+    o = w;
+    state.Mode = mode;
+}
+
+// The codec's run over units: its direct table's, or ISO-2022-JP's.
+template <class TCodec, bool BeforeAscii>
+inline void CodesRun(const TMultiByteTables& t, typename TCodec::TEncoderState& state, const std::uint8_t*& u,
+                     const std::uint8_t* uEnd, std::uint8_t*& o, std::uint8_t* oEnd) {
+    if constexpr (TCodec::kCodec == standard::TMultiByteCodec::Iso2022Jp) {
+        Iso2022JpCodes(t, state, u, uEnd, o, oEnd);
+    } else {
+        (void)state;
+        EncodedRun<BeforeAscii>(t, u, uEnd, o, oEnd);
+    }
+}
+
+// The characters that the codec's run writes, from UTF-8 or UTF-16LE at
 // `p`; true where it read UTF-8 past a character that the step must write,
 // so that reading it again would be wasted.
-template <bool FromUtf8, bool Seven>
-inline bool TableStretch(const TLoopContext& c, const std::uint8_t*& p, const std::uint8_t* inEnd, std::uint8_t*& o,
-                         std::uint8_t* outEnd, std::size_t reach, const std::uint8_t*& stepsUntil) {
+template <class TCodec, bool FromUtf8>
+inline bool TableStretch(const TLoopContext& c, typename TCodec::TEncoderState& state, const std::uint8_t*& p,
+                         const std::uint8_t* inEnd, std::uint8_t*& o, std::uint8_t* outEnd, std::size_t reach,
+                         const std::uint8_t*& stepsUntil) {
     const TMultiByteTables& t = *c.MultiByte;
     if constexpr (FromUtf8) {
-        // A unit is two bytes at most, from a byte of UTF-8 at least.
+        // A unit is two bytes at most (five with ISO-2022-JP's escapes),
+        // from a byte of UTF-8 at least.
         std::uint8_t scratch[2 * kStretchUnits];
         const TUnitStretch units = Utf8ToUnits(
-            *c.Kernels, p, inEnd, std::min(reach, static_cast<std::size_t>(outEnd - o) / 2), scratch, stepsUntil);
+            *c.Kernels, p, inEnd, std::min(reach, static_cast<std::size_t>(outEnd - o) / 5), scratch, stepsUntil);
         const std::uint8_t* u = scratch;
-        EncodedRun<false, Seven>(t, u, units.Units, o, outEnd);
+        CodesRun<TCodec, false>(t, state, u, units.Units, o, outEnd);
         if (u == units.Units) {
             p = units.In;
             return false;
@@ -322,7 +371,7 @@ inline bool TableStretch(const TLoopContext& c, const std::uint8_t*& p, const st
         p += Utf8LengthOf(scratch, u);
         return true;
     } else {
-        EncodedRun<!Seven, Seven>(t, p, inEnd, o, outEnd);
+        CodesRun<TCodec, true>(t, state, p, inEnd, o, outEnd);
         return false;
     }
 }
@@ -339,12 +388,11 @@ inline std::size_t Iso2022JpAscii(const TLoopContext& c, const std::uint8_t* p, 
     return n;
 }
 
-// Where the direct table writes the code points at `p` in the encoder's
-// state, as the step would.
+// Whether the codec's run writes anything in the encoder's state.
 template <class TCodec>
 inline bool TableWrites(const typename TCodec::TEncoderState& state) {
     if constexpr (TCodec::kCodec == standard::TMultiByteCodec::Iso2022Jp) {
-        return state.Mode == standard::TIso2022Jp::TMode::TwoByte;
+        return state.Mode != standard::TIso2022Jp::TMode::Roman;
     } else {
         return true;
     }
@@ -375,7 +423,7 @@ TUtfAdvance Encode(const TLoopContext& c, const std::uint8_t* in, const std::uin
         }
         if (p >= stepsUntil && TableWrites<TCodec>(state)) {
             const std::uint8_t* const from = p;
-            const bool cut = TableStretch<FromUtf8, kSeven>(c, p, inEnd, o, outEnd, reach, stepsUntil);
+            const bool cut = TableStretch<TCodec, FromUtf8>(c, state, p, inEnd, o, outEnd, reach, stepsUntil);
             const auto took = static_cast<std::size_t>(p - from);
             reach = cut ? std::max(kLeastReach, 2 * took) : std::min(kStretchUnits, 2 * reach);
             if (p != from) continue;
