@@ -91,16 +91,32 @@ inline void TableRun(const TMultiByteTables& t, const std::uint8_t*& p, const st
     std::uint8_t* w = u;
     while (inEnd - q >= 2 && w < uEnd) {
         const std::uint8_t b = q[0];
-        std::uint16_t cp = t.Single[b];
-        if (cp != 0) {
-            if (b < 0x80 && inEnd - q >= 8 && (bulk_kernels::Load64(q) & bulk_kernels::kHighBits) == 0) break;
-            ++q;
-        } else {
-            cp = t.Pair[b << 8 | q[1]];
-            if (cp == 0) break;
-            q += 2;
+        if (b >= 0x80) {
+            // Two characters of two bytes at a time where they come so.
+            if (inEnd - q >= 4 && uEnd - w >= 4 && q[2] >= 0x80) {
+                const std::uint16_t first = t.Pair[b << 8 | q[1]];
+                const std::uint16_t second = t.Pair[q[2] << 8 | q[3]];
+                if (first != 0 && second != 0) {
+                    bulk_kernels::Store16(w, first);
+                    bulk_kernels::Store16(w + 2, second);
+                    w += 4;
+                    q += 4;
+                    continue;
+                }
+            }
+            const std::uint16_t cp = t.Pair[b << 8 | q[1]];
+            if (cp != 0) {
+                w = PutUnit(w, cp);
+                q += 2;
+                continue;
+            }
+        } else if (inEnd - q >= 8 && (bulk_kernels::Load64(q) & bulk_kernels::kHighBits) == 0) {
+            break;
         }
+        const std::uint16_t cp = t.Single[b];
+        if (cp == 0) break;
         w = PutUnit(w, cp);
+        ++q;
     }
     p = q;
     u = w;
@@ -287,6 +303,20 @@ inline void EncodedRun(const TMultiByteTables& t, const std::uint8_t*& u, const 
     const std::uint8_t* q = u;
     std::uint8_t* w = o;
     while (uEnd - q >= 2 && oEnd - w >= 2) {
+        // Two units at a time where the table has both (before a run of
+        // ASCII, only where both are two bytes).
+        if (uEnd - q >= 4 && oEnd - w >= 4) {
+            const std::uint16_t first = t.Encoded[bulk_kernels::Load16(q)];
+            const std::uint16_t second = t.Encoded[bulk_kernels::Load16(q + 2)];
+            if (BeforeAscii ? first > 0xFF && second > 0xFF : first != 0 && second != 0) {
+                bulk_kernels::Store16(w, first);
+                w += 1 + static_cast<std::size_t>(first > 0xFF);
+                bulk_kernels::Store16(w, second);
+                w += 1 + static_cast<std::size_t>(second > 0xFF);
+                q += 4;
+                continue;
+            }
+        }
         const std::uint16_t unit = bulk_kernels::Load16(q);
         const std::uint16_t code = t.Encoded[unit];
         // The table has no code for a surrogate half.

@@ -12,7 +12,7 @@
 namespace wrenfold::bulk_standard {
 
 // UTF-16 units that a stretch holds.
-inline constexpr std::size_t kStretchUnits = 512;
+inline constexpr std::size_t kStretchUnits = 4096;
 
 // Every unit from `units` to `unitsEnd`, none a surrogate half, as UTF-8:
 // the kernels' blocks, then the units they leave one by one (`o` has room
