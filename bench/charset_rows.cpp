@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_rows.h"
 #include "charset/bulk.h"
 #include "charset_texts.h"
 #include "standard_rows.h"
@@ -101,17 +102,7 @@ public:
         if (Cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(Cd_);
     }
     bool Open() const { return Cd_ != reinterpret_cast<iconv_t>(-1); }
-    bool Run(const std::string& input, std::string& output) override {
-        iconv(Cd_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        char* o = output.data();
-        std::size_t outLeft = output.size();
-        if (iconv(Cd_, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
-        if (iconv(Cd_, nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
-        Produced = output.size() - outLeft;
-        return true;
-    }
+    bool Run(const std::string& input, std::string& output) override { return RunIconv(Cd_, input, output, Produced); }
 
 private:
     iconv_t Cd_;

@@ -1,6 +1,7 @@
 #include "charset/bulk/standard/multi_byte_loops.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -151,6 +152,26 @@ inline void Iso2022JpUnits(const TMultiByteTables& eucJp, standard::TIso2022Jp::
     bool afterEscape = state.AfterEscape;
     while (q < inEnd && w < uEnd) {
         const std::uint8_t b = *q;
+        // Two characters of the two-byte mode at a time where they come so:
+        // four bytes in 0x21-0x7E (none with its high bit, none that
+        // borrows below 0x21 or carries at 0x7F; a borrow or a carry only
+        // makes the test fail where it need not).
+        if (mode == TMode::TwoByte && inEnd - q >= 4 && uEnd - w >= 4) {
+            std::uint32_t four;
+            std::memcpy(&four, q, 4);
+            if (((four | (four - 0x21212121u) | (four + 0x01010101u)) & 0x80808080u) == 0) {
+                const std::uint16_t first = eucJp.Pair[(four << 8 & 0xFF00) | (four >> 8 & 0xFF) | 0x8080];
+                const std::uint16_t second = eucJp.Pair[(four >> 8 & 0xFF00) | (four >> 24) | 0x8080];
+                if (first != 0 && second != 0) {
+                    bulk_kernels::Store16(w, first);
+                    bulk_kernels::Store16(w + 2, second);
+                    w += 4;
+                    q += 4;
+                    afterEscape = false;
+                    continue;
+                }
+            }
+        }
         if (b == 0x1B) {
             if (afterEscape || inEnd - q < 3) break;
             if (q[1] == 0x28 && q[2] == 0x42) {
