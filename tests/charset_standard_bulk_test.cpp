@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_probe.h"
 #include "charset/bulk.h"
 #include "cpu/instruction_sets.h"
 #include "charset/standard.h"
@@ -354,6 +355,46 @@ TEST(StandardBulkLoops, MultiByteAndUtf32AgreeWithTheObjectsInEveryForm) {
                         << "; input starts " << Hex(input.substr(0, 48)) << "\n differ from " << at << ": got "
                         << Hex(got.substr(at, 64)) << "\n expected " << Hex(expected.substr(at, 64));
                 }
+            }
+        }
+    }
+}
+
+// Every standard row but those still read or written through the objects
+// takes a loop of its own to and from UTF-8 and UTF-16LE, in every form:
+// the objects' path holds the input in a memory stream and its writer's
+// bytes in a spill, the loops allocate nothing once the converter is made.
+TEST(StandardBulkLoops, EveryRowTakesALoopOfItsOwnBothWays) {
+    // The objects, until their loops come: UTF-7's reader, UTF-16 with its
+    // mark, UTF-16BE.
+    const std::vector<std::string> throughObjects = {"utf-7", "utf-16", "utf-16be"};
+    TBulkOptions options;
+    options.Family = TCharsetFamily::Standard;
+    options.KeepGoing = true;
+    const std::string text = Repeat(MultiByteText(), 40);
+    std::vector<std::uint8_t> out(8 * text.size() + TBulkConverter::kMinOutput);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        const cpu::TScopedInstructionSet scope(set);
+        for (const std::string_view k : StandardCharsetKeys()) {
+            const std::string key(k);
+            if (std::find(throughObjects.begin(), throughObjects.end(), key) != throughObjects.end()) continue;
+            const std::string own = ConvertBuffer("utf-8", key, text, options).Output;
+            const std::string utf16 = ConvertBuffer("utf-8", "utf-16le", text, options).Output;
+            const std::pair<std::string, std::string> pairs[] = {
+                {key, "utf-8"}, {key, "utf-16le"}, {"utf-8", key}, {"utf-16le", key}};
+            for (const auto& [from, to] : pairs) {
+                const std::string& input = from == key ? own : from == "utf-8" ? text : utf16;
+                std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, TCharsetFamily::Standard);
+                converter->SetUseCharRefs(true);
+                constexpr long long kFar = 1000000000;
+                alloc_probe::FailCountdown = kFar;
+                const TBulkStep step =
+                    converter->Convert({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, out, true);
+                const long long allocations = kFar - alloc_probe::FailCountdown;
+                alloc_probe::FailCountdown = 0;
+                EXPECT_EQ(step.Consumed, input.size()) << from << " -> " << to;
+                EXPECT_EQ(allocations, 0) << from << " -> " << to << " in " << cpu::InstructionSetName(set)
+                                          << ": through the objects, not a loop";
             }
         }
     }
