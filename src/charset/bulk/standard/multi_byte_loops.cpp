@@ -323,10 +323,14 @@ inline void EncodedRun(const TMultiByteTables& t, const std::uint8_t*& u, const 
                        std::uint8_t* oEnd) {
     const std::uint8_t* q = u;
     std::uint8_t* w = o;
-    while (uEnd - q >= 2 && oEnd - w >= 2) {
+    // As many units as have room for two bytes each, so that no store needs
+    // a test of its own.
+    const std::uint8_t* const limit =
+        q + 2 * std::min(static_cast<std::size_t>(uEnd - q) / 2, static_cast<std::size_t>(oEnd - w) / 2);
+    while (limit - q >= 2) {
         // Two units at a time where the table has both (before a run of
         // ASCII, only where both are two bytes).
-        if (uEnd - q >= 4 && oEnd - w >= 4) {
+        if (limit - q >= 4) {
             const std::uint16_t first = t.Encoded[bulk_kernels::Load16(q)];
             const std::uint16_t second = t.Encoded[bulk_kernels::Load16(q + 2)];
             if (BeforeAscii ? first > 0xFF && second > 0xFF : first != 0 && second != 0) {
