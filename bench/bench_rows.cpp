@@ -91,18 +91,6 @@ std::string Encoded(const TRow& row, const std::string& utf16) {
     return ConvertBuffer("widestring", row.From, utf16).Output;
 }
 
-bool RunIconv(iconv_t cd, const std::string& input, std::string& output, std::size_t& produced) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char* o = output.data();
-    std::size_t outLeft = output.size();
-    if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
-    if (iconv(cd, nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
-    produced = output.size() - outLeft;
-    return true;
-}
-
 // --- The implementations ------------------------------------------------------------
 
 // The reader and writer objects over memory streams, one call per code unit,
@@ -298,6 +286,18 @@ std::string ReadBackUtf7(const std::string& bytes) {
 }
 
 }  // namespace
+
+bool RunIconv(iconv_t cd, const std::string& input, std::string& output, std::size_t& produced) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* o = output.data();
+    std::size_t outLeft = output.size();
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
+    if (iconv(cd, nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1)) return false;
+    produced = output.size() - outLeft;
+    return true;
+}
 
 std::vector<TRow> Rows() {
     struct TConversion {

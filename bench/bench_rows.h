@@ -4,6 +4,8 @@
 // wrenfold-bench and by the test that checks every implementation's output
 // on small inputs.
 
+#include <iconv.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,10 @@ struct TRow {
     std::string IconvFrom;  // glibc's and ICU's names
     std::string IconvTo;
 };
+
+// glibc's iconv(3) over the whole input in one call, and the one that ends
+// the output; false where either fails.
+bool RunIconv(iconv_t cd, const std::string& input, std::string& output, std::size_t& produced);
 
 // Every row, in the order they are run.
 std::vector<TRow> Rows();

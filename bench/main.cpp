@@ -7,12 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "asn1_rows.h"
 #include "bench_rows.h"
+#include "charset_rows.h"
+#include "charset_texts.h"
 #include "conv_keep_going.h"
 #include "message_rows.h"
 #include "mime_rows.h"
@@ -90,11 +93,26 @@ void LoadSections(benchmark::State& state) {
 
 }  // namespace
 
+// With WRENFOLD_BENCH_TEXTS=DIR, writes DIR/LANGUAGE.txt, SIZE MiB (the
+// first argument, 64 without it) of each language's text in UTF-8, for the
+// whole-process comparison (scripts/bench-iconv), and runs nothing.
+int WriteTexts(const char* dir, int argc, char** argv) {
+    const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+    for (const char* language : {"japanese", "chinese", "chinese-traditional", "korean", "russian", "western"}) {
+        std::ofstream out(std::string(dir) + "/" + language + ".txt", std::ios::binary);
+        out << wrenfold::bench::TextIn(language, mib << 20);
+        if (!out) return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (const char* dir = std::getenv("WRENFOLD_BENCH_TEXTS")) return WriteTexts(dir, argc, argv);
     wrenfold::RunLoadSections();
     for (const TRow& row : wrenfold::bench::Rows()) RegisterRow(row);
     wrenfold::bench::RegisterConvKeepGoingRows();
     wrenfold::bench::RegisterStandardRows(kInputSize);
+    wrenfold::bench::RegisterCharsetRows();
     wrenfold::bench::RegisterMimeRows();
     wrenfold::bench::RegisterMessageRows();
     wrenfold::bench::RegisterAsn1Rows();

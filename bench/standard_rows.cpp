@@ -15,13 +15,9 @@
 
 namespace wrenfold::bench {
 
-namespace {
-
-// The standard objects, one code unit at a time: what the bulk path must
-// give.
-bool ViaObjects(const TRow& row, const std::string& input, std::string& output) {
-    std::unique_ptr<TCharReader> reader = NewStandardReader(row.From);
-    std::unique_ptr<TCharWriter> writer = NewStandardWriter(row.To);
+bool ViaStandardObjects(const std::string& from, const std::string& to, const std::string& input, std::string& output) {
+    std::unique_ptr<TCharReader> reader = NewStandardReader(from);
+    std::unique_ptr<TCharWriter> writer = NewStandardWriter(to);
     TMemoryStream in;
     TMemoryStream out;
     in.Write(input.data(), static_cast<std::int32_t>(input.size()));
@@ -43,6 +39,8 @@ bool ViaObjects(const TRow& row, const std::string& input, std::string& output) 
     output.assign(out.Data().begin(), out.Data().end());
     return ok;
 }
+
+namespace {
 
 struct TStandardRun {
     std::unique_ptr<TBulkConverter> Converter;
@@ -95,7 +93,7 @@ void RegisterStandardRows(std::size_t inputSize) {
         run->Out.resize(8 * run->Input.size() + TBulkConverter::kMinOutput);
         std::string problem;
         std::string expected;
-        if (!ViaObjects(row, run->Input, expected)) {
+        if (!ViaStandardObjects(row.From, row.To, run->Input, expected)) {
             problem = "the standard objects refuse the input";
         } else if (!run->Run()) {
             problem = "the conversion failed";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_probe.h"
 #include "charset/bulk.h"
 #include "cpu/instruction_sets.h"
 #include "charset/standard.h"
@@ -319,6 +320,115 @@ TEST(StandardBulk, EveryRowAgreesWithItsObjects) {
                         << Hex(got.substr(FirstDifference(got, expected), 64)) << "\n expected "
                         << Hex(expected.substr(FirstDifference(got, expected), 64));
                 }
+            }
+        }
+    }
+}
+
+// Text in the scripts that the multi-byte charsets serve, with ASCII runs
+// long enough for the kernels, a character above U+FFFF, and characters
+// that some of the charsets lack, as UTF-8.
+std::string MultiByteText() {
+    return "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA8\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB\xE3\x83\x8A "
+           "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xEF\xBC\x8C\xE7\xB9\x81\xE9\xAB\x94 "
+           "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xD0\x96\xD1\x83\xD0\xBA \xC2\xA5\xE2\x80\xBE\xEF\xBD\xB1\xEF\xBE\x9F "
+           "plain ASCII text of some length, 0123456789 "
+           "\xE2\x82\xAC\xC3\xA9\xC3\xAA\xCC\x84\xF0\xA0\x80\x8B\xF0\x9F\x98\x8A\xE2\x88\x92\xEF\xBD\x9E\x0E\x1B!\r\n";
+}
+
+// The loops of the web's multi-byte charsets, of UTF-32 and of single-byte
+// charsets to and from UTF-8, against the objects in every form: stretches
+// of the row's own bytes long enough for the tables and kernels, with
+// refusals and characters the writer lacks among them (with and without
+// char refs), ISO-2022-JP's modes and escapes and UTF-32's marks, in pieces
+// of every small size, so that a sequence, an escape or a mark is cut
+// anywhere and the state is carried across.
+TEST(StandardBulkLoops, MultiByteAndUtf32AgreeWithTheObjectsInEveryForm) {
+    const std::string text = Repeat(MultiByteText(), 12);
+    const std::string special[] = {
+        // ISO-2022-JP: every mode, an escape after an escape, SO and SI, a
+        // bad escape, a two-byte mode cut short by ESC, bytes with the high
+        // bit in it, a last escape cut short.
+        Bytes("ab\x1B$B\x30\x21\x30\x22\x1B(Bxy\x1B(J\x5C\x7E~\x1B(I\x21\x5F\x60\x1B$@\x1B(B\x0E\x0F z\x1B(Q"
+              "\x1B$B\x21\x1B(B\x1B$B\x7F\x21\x30\x1B(B\x1B$B\x30\xB0\xB0\x21\x30\x21\x1B(B\x1B$"),
+        // UTF-32: a little-endian mark, values that are refused, one cut
+        // short.
+        Bytes("\xFF\xFE\x00\x00\x41\x00\x00\x00\x00\xD8\x00\x00\x00\x00\x11\x00\x0A\xF6\x01\x00\x42\x00"),
+        Bytes("\x00\x00\xFE\xFF\x00\x00\x00\x41\x00\x01\xF6\x0A\xFF\xFF\xFF\xFF\x00\x00\x4E\x2D"),
+    };
+    const char* const keys[] = {"shift_jis",    "euc-jp",   "iso-2022-jp", "gbk",           "gb18030",
+                                "big5",         "euc-kr",   "utf-32",      "utf-32le",      "utf-32be",
+                                "windows-1251", "us-ascii", "iso-8859-8",  "x-user-defined"};
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        const cpu::TScopedInstructionSet scope(set);
+        for (const char* key : keys) {
+            TBulkOptions options;
+            options.Family = TCharsetFamily::Standard;
+            options.KeepGoing = true;
+            const std::string own = ConvertBuffer("utf-8", key, text, options).Output;
+            const std::string mixed = own + RandomBytes(31, 300) + special[0] + own + special[1] + special[2] + own;
+            const std::string utf16 = ConvertBuffer("utf-8", "utf-16le", text, options).Output;
+            const std::vector<std::pair<Direction, std::string>> cases = {
+                {{key, "utf-8"}, mixed},
+                {{key, "utf-16le"}, mixed},
+                {{"utf-8", key}, text + GeneratedUtf8(32).substr(0, 1500) + text},
+                {{"utf-8", key, true}, text},
+                {{"utf-16le", key}, utf16 + GeneratedUtf16(33, false).substr(0, 1500) + utf16},
+                {{"utf-16le", key, true}, utf16},
+            };
+            for (const auto& [direction, input] : cases) {
+                const std::string expected = ViaObjects(direction.From, direction.To, input, direction.CharRefs);
+                for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4093}, input.size()}) {
+                    const std::size_t room = piece == 3 ? std::size_t{1} << 16 : TBulkConverter::kMinOutput;
+                    const std::string got =
+                        ViaBulk(direction.From, direction.To, input, direction.CharRefs, piece, room);
+                    const std::size_t at = FirstDifference(got, expected);
+                    ASSERT_TRUE(got == expected)
+                        << direction.From << " -> " << direction.To << (direction.CharRefs ? " with refs" : "")
+                        << " in " << cpu::InstructionSetName(set) << ", pieces of " << piece << ", room " << room
+                        << "; input starts " << Hex(input.substr(0, 48)) << "\n differ from " << at << ": got "
+                        << Hex(got.substr(at, 64)) << "\n expected " << Hex(expected.substr(at, 64));
+                }
+            }
+        }
+    }
+}
+
+// Every standard row but those still read or written through the objects
+// takes a loop of its own to and from UTF-8 and UTF-16LE, in every form:
+// the objects' path holds the input in a memory stream and its writer's
+// bytes in a spill, the loops allocate nothing once the converter is made.
+TEST(StandardBulkLoops, EveryRowTakesALoopOfItsOwnBothWays) {
+    // The objects, until their loops come: UTF-7's reader, UTF-16 with its
+    // mark, UTF-16BE.
+    const std::vector<std::string> throughObjects = {"utf-7", "utf-16", "utf-16be"};
+    TBulkOptions options;
+    options.Family = TCharsetFamily::Standard;
+    options.KeepGoing = true;
+    const std::string text = Repeat(MultiByteText(), 40);
+    std::vector<std::uint8_t> out(8 * text.size() + TBulkConverter::kMinOutput);
+    for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
+        const cpu::TScopedInstructionSet scope(set);
+        for (const std::string_view k : StandardCharsetKeys()) {
+            const std::string key(k);
+            if (std::find(throughObjects.begin(), throughObjects.end(), key) != throughObjects.end()) continue;
+            const std::string own = ConvertBuffer("utf-8", key, text, options).Output;
+            const std::string utf16 = ConvertBuffer("utf-8", "utf-16le", text, options).Output;
+            const std::pair<std::string, std::string> pairs[] = {
+                {key, "utf-8"}, {key, "utf-16le"}, {"utf-8", key}, {"utf-16le", key}};
+            for (const auto& [from, to] : pairs) {
+                const std::string& input = from == key ? own : from == "utf-8" ? text : utf16;
+                std::unique_ptr<TBulkConverter> converter = TBulkConverter::Create(from, to, TCharsetFamily::Standard);
+                converter->SetUseCharRefs(true);
+                constexpr long long kFar = 1000000000;
+                alloc_probe::FailCountdown = kFar;
+                const TBulkStep step =
+                    converter->Convert({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, out, true);
+                const long long allocations = kFar - alloc_probe::FailCountdown;
+                alloc_probe::FailCountdown = 0;
+                EXPECT_EQ(step.Consumed, input.size()) << from << " -> " << to;
+                EXPECT_EQ(allocations, 0) << from << " -> " << to << " in " << cpu::InstructionSetName(set)
+                                          << ": through the objects, not a loop";
             }
         }
     }

@@ -33,6 +33,7 @@ enum class TCharRWKind : std::uint8_t {
     StandardUtf8,
     StandardUtf16,  // every byte order, with a mark or without
     StandardUtf7,
+    StandardMultiByte,  // the web's multi-byte encodings and UTF-32: TMultiByteReader, TMultiByteWriter
 };
 
 class TCharRWBase : public TObject {

@@ -162,6 +162,7 @@ public:
     void BeginInput() {
         Input_ = TInputState{};
         Input_.FailuresReturned = FailuresReturned_;
+        if (StandardLoop_) Standard_.BeginInput();
         if (ReaderKind_ == TCodecKind::OtherClass) {
             Reader_ = ReaderPrototype_->CloneReader();
             StandardReader_ =

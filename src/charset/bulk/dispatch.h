@@ -18,6 +18,7 @@
 #include "charset/bulk/kernels/single_byte/single_byte.h"
 #include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
 #include "charset/bulk/kernels/utf16_swap/utf16_swap.h"
+#include "charset/bulk/kernels/utf32/utf32.h"
 #include "charset/bulk/kernels/utf7_read/utf7_read.h"
 #include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
@@ -70,6 +71,10 @@ struct TKernels {
     bulk_kernels::TUtfToUtf* Utf16ToUtf8Plain = nullptr;
     // UTF-16BE as the little-endian loops take it.
     bulk_standard::TSwapUnits* SwapUnits = nullptr;
+
+    // UTF-32 to UTF-16LE and back, in either byte order.
+    bulk_kernels::TUtf32ToUtf16* Utf32ToUtf16 = nullptr;
+    bulk_kernels::TUtf16ToUtf32* Utf16ToUtf32 = nullptr;
 };
 
 // Every kernel: its name, its field and its forms. The dispatch fills the
@@ -95,6 +100,8 @@ void ForEachKernel(Visit&& visit) {
     visit("UnitsBeforeSurrogate", &TKernels::UnitsBeforeSurrogate, bulk_standard::kUnitsBeforeSurrogate);
     visit("Utf16ToUtf8Plain", &TKernels::Utf16ToUtf8Plain, bulk_kernels::kUtf16ToUtf8Plain);
     visit("SwapUnits", &TKernels::SwapUnits, bulk_standard::kSwapUnits);
+    visit("Utf32ToUtf16", &TKernels::Utf32ToUtf16, bulk_kernels::kUtf32ToUtf16);
+    visit("Utf16ToUtf32", &TKernels::Utf16ToUtf32, bulk_kernels::kUtf16ToUtf32);
 }
 
 // The kernels for `set` (capped at what the processor has).

@@ -31,6 +31,7 @@ std::uint32_t Gb18030RangesPointer(char32_t codePoint);
 
 template <bool IsGbk>
 struct TGb18030Codec : TGb18030Decoder, TStatelessEncoder {
+    static constexpr TMultiByteCodec kCodec = IsGbk ? TMultiByteCodec::Gbk : TMultiByteCodec::Gb18030;
     static constexpr std::size_t kMaxEncoded = 4;
 
     static bool CanEncode(char32_t codePoint);
@@ -44,6 +45,7 @@ extern template struct TGb18030Codec<false>;
 extern template struct TGb18030Codec<true>;
 
 struct TBig5 : TNoStateOnlySteps, TStatelessEncoder {
+    static constexpr TMultiByteCodec kCodec = TMultiByteCodec::Big5;
     static constexpr std::size_t kMaxSequence = 2;
     static constexpr std::size_t kMaxEncoded = 2;
     static constexpr bool kAsciiIsItself = true;

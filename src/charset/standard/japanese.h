@@ -15,6 +15,7 @@
 namespace wrenfold::standard {
 
 struct TShiftJis : TNoStateOnlySteps, TStatelessEncoder {
+    static constexpr TMultiByteCodec kCodec = TMultiByteCodec::ShiftJis;
     static constexpr std::size_t kMaxSequence = 2;
     static constexpr std::size_t kMaxEncoded = 2;
     static constexpr bool kAsciiIsItself = true;
@@ -26,6 +27,7 @@ struct TShiftJis : TNoStateOnlySteps, TStatelessEncoder {
 };
 
 struct TEucJp : TNoStateOnlySteps, TStatelessEncoder {
+    static constexpr TMultiByteCodec kCodec = TMultiByteCodec::EucJp;
     static constexpr std::size_t kMaxSequence = 3;
     static constexpr std::size_t kMaxEncoded = 2;
     static constexpr bool kAsciiIsItself = true;
@@ -37,6 +39,7 @@ struct TEucJp : TNoStateOnlySteps, TStatelessEncoder {
 };
 
 struct TIso2022Jp {
+    static constexpr TMultiByteCodec kCodec = TMultiByteCodec::Iso2022Jp;
     static constexpr std::size_t kMaxSequence = 3;
     // An escape sequence and a two-byte code.
     static constexpr std::size_t kMaxEncoded = 5;

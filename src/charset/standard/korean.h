@@ -12,6 +12,7 @@
 namespace wrenfold::standard {
 
 struct TEucKr : TNoStateOnlySteps, TStatelessEncoder {
+    static constexpr TMultiByteCodec kCodec = TMultiByteCodec::EucKr;
     static constexpr std::size_t kMaxSequence = 2;
     static constexpr std::size_t kMaxEncoded = 2;
     static constexpr bool kAsciiIsItself = true;

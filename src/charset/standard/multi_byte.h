@@ -45,6 +45,21 @@
 
 namespace wrenfold::standard {
 
+// Which codec a multi-byte object runs, for the bulk path's loops; each
+// codec class names its own as kCodec.
+enum class TMultiByteCodec : std::uint8_t {
+    ShiftJis,
+    EucJp,
+    Iso2022Jp,
+    Gbk,
+    Gb18030,
+    Big5,
+    EucKr,
+    Utf32Le,
+    Utf32Be,
+    Utf32,
+};
+
 struct TMultiByteStep {
     enum class TResult : std::uint8_t {
         Point,     // CodePoint (and Second, when not 0) from the first Used bytes
@@ -81,13 +96,28 @@ inline TMultiByteStep RefuseLead(std::uint8_t next, TMalformedKind kind) {
 
 // --- The objects -------------------------------------------------------------------
 
+// The objects of every codec say their kind and codec, so that the bulk
+// path runs its loop of the codec's steps instead of them.
+class TMultiByteReaderBase : public TStandardReader {
+public:
+    TCharRWKind Kind() const override { return TCharRWKind::StandardMultiByte; }
+    virtual TMultiByteCodec Codec() const = 0;
+};
+
+class TMultiByteWriterBase : public TStandardWriter {
+public:
+    TCharRWKind Kind() const override { return TCharRWKind::StandardMultiByte; }
+    virtual TMultiByteCodec Codec() const = 0;
+};
+
 template <class TCodec>
-class TMultiByteReader : public TStandardReader {
+class TMultiByteReader : public TMultiByteReaderBase {
 public:
     explicit TMultiByteReader(std::string_view name) {
         BaseCreate();
         SetName(name);
     }
+    TMultiByteCodec Codec() const override { return TCodec::kCodec; }
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TMultiByteReader>(Name()); }
 
 protected:
@@ -142,9 +172,10 @@ private:
 };
 
 template <class TCodec>
-class TMultiByteWriter : public TStandardWriter {
+class TMultiByteWriter : public TMultiByteWriterBase {
 public:
     explicit TMultiByteWriter(std::string_view name) { SetName(name); }
+    TMultiByteCodec Codec() const override { return TCodec::kCodec; }
     std::unique_ptr<TCharRWBase> Create() const override { return std::make_unique<TMultiByteWriter>(Name()); }
     bool CanEncodePoint(char32_t codePoint) const override { return TCodec::CanEncode(codePoint); }
     bool CanEncodeHighHalf(char16_t high) const override {

@@ -19,6 +19,9 @@ enum class TUtf32Form : std::uint8_t { Little, Big, Marked };
 
 template <TUtf32Form Form>
 struct TUtf32 {
+    static constexpr TMultiByteCodec kCodec = Form == TUtf32Form::Little ? TMultiByteCodec::Utf32Le
+                                              : Form == TUtf32Form::Big  ? TMultiByteCodec::Utf32Be
+                                                                         : TMultiByteCodec::Utf32;
     static constexpr std::size_t kMaxSequence = 4;
     // The mark and a code point.
     static constexpr std::size_t kMaxEncoded = 8;

@@ -1,5 +1,7 @@
 #include "charset/bulk/standard/standard_run.h"
 
+#include "charset/bulk/standard/multi_byte_tables.h"
+
 #include <algorithm>
 
 #include "charset/charrw.h"
@@ -51,8 +53,10 @@ bool PlainUtf16(const TCodec& codec, bool& bigEndian) {
 
 }  // namespace
 
-// Standard UTF-8 and single-byte charsets to and from UTF-16LE run in loops
-// of their own, UTF-16BE on one side through them with its units swapped.
+// Standard UTF-8 and single-byte charsets to and from UTF-16LE, single-byte
+// charsets to and from UTF-8, and the multi-byte ones and UTF-32 to and from
+// both, run in loops of their own; UTF-16BE on one side goes through the
+// same loops with its units swapped.
 bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
     bool fromBigEndian = false, toBigEndian = false;
     const bool fromUtf16 = PlainUtf16<standard::TStandardUtf16Reader>(reader, fromBigEndian);
@@ -69,19 +73,20 @@ bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bu
         Loop_ = &Utf8ToUtf16;
     } else if (fromUtf16 && writer.Kind() == TCharRWKind::StandardUtf8) {
         Loop_ = &Utf16ToUtf8;
-    } else if (singleReader != nullptr && toUtf16) {
+    } else if (singleReader != nullptr && (toUtf16 || writer.Kind() == TCharRWKind::StandardUtf8)) {
         Table_ = &singleReader->Table();
         for (std::size_t byte = 0; byte < 256; ++byte) {
             const std::uint16_t cp = (*Table_)[byte];
             Decode_.Units[byte] = cp == standard::kUndefined ? 0 : cp;
             Decode_.Marked[byte] = cp == standard::kUndefined ? bulk_kernels::kNoCharacter : cp;
         }
-        Loop_ = &SingleByteToUtf16;
-    } else if (fromUtf16 && singleWriter != nullptr) {
+        Loop_ = toUtf16 ? &SingleByteToUtf16 : &SingleByteToUtf8;
+    } else if ((fromUtf16 || reader.Kind() == TCharRWKind::StandardUtf8) && singleWriter != nullptr) {
         MakeInverse(*singleWriter);
-        Loop_ = &Utf16ToSingleByte;
+        Loop_ = fromUtf16 ? &Utf16ToSingleByte : &Utf8ToSingleByte;
     }
     if (Loop_ == nullptr) PickPointByPoint(reader, writer, singleReader, singleWriter, fromUtf16, toUtf16);
+    if (Loop_ == nullptr) PickMultiByte(reader, writer, fromUtf16, toUtf16);
     Kernels_ = &kernels;
     if (Loop_ != nullptr && (fromBigEndian || toBigEndian)) {
         LittleEndian_ = Loop_;
@@ -113,6 +118,32 @@ void TStandardRun::PickPointByPoint(const TCharReader& reader, TCharWriter& writ
     Loop_ = fromUtf16 && toUtf7 ? &Utf16ToUtf7 : &PointByPoint;
 }
 
+// A multi-byte charset or UTF-32 to or from UTF-8 and UTF-16LE.
+void TStandardRun::PickMultiByte(const TCharReader& reader, TCharWriter& writer, bool fromUtf16, bool toUtf16) {
+    const bool fromUtf8 = reader.Kind() == TCharRWKind::StandardUtf8;
+    const bool toUtf8 = writer.Kind() == TCharRWKind::StandardUtf8;
+    standard::TMultiByteCodec codec{};
+    if (reader.Kind() == TCharRWKind::StandardMultiByte && (toUtf8 || toUtf16)) {
+        codec = static_cast<const standard::TMultiByteReaderBase&>(reader).Codec();
+        MultiByte_ = &MultiByteLoopsFor(codec);
+        Loop_ = toUtf8 ? MultiByte_->ToUtf8 : MultiByte_->ToUtf16;
+    } else if (writer.Kind() == TCharRWKind::StandardMultiByte && (fromUtf8 || fromUtf16)) {
+        codec = static_cast<const standard::TMultiByteWriterBase&>(writer).Codec();
+        MultiByte_ = &MultiByteLoopsFor(codec);
+        Loop_ = fromUtf8 ? MultiByte_->FromUtf8 : MultiByte_->FromUtf16;
+        MultiByteWriter_ = true;
+        MultiByte_->ResetEncoder(States_);
+    } else {
+        return;
+    }
+    MultiByteTables_ = MultiByteTablesFor(codec);
+    MultiByte_->ResetDecoder(States_);
+}
+
+void TStandardRun::BeginInput() {
+    if (MultiByte_ != nullptr) MultiByte_->ResetDecoder(States_);
+}
+
 // The table's undefined positions carry the mark, which the inverse leaves
 // out.
 void TStandardRun::MakeInverse(const standard::TStandardSingleByteWriter& writer) {
@@ -122,10 +153,12 @@ void TStandardRun::MakeInverse(const standard::TStandardSingleByteWriter& writer
 }
 
 TLoopContext TStandardRun::Context(bool charRefs) const {
-    return TLoopContext{From_, To_, Kernels_, &Decode_, Table_, Inverse_.get(), charRefs, Utf7_, LittleEndian_};
+    return TLoopContext{From_,          To_,      Kernels_, &Decode_,     Table_,           Inverse_.get(),
+                        charRefs,       Utf7_,    LittleEndian_, MultiByteTables_, &States_};
 }
 
 std::size_t TStandardRun::Close(std::span<std::uint8_t> output) const {
+    if (MultiByteWriter_) return MultiByte_->Finish(States_, output.data());
     return Utf7_ != nullptr ? Utf7_->CloseInto(output.data()) : 0;
 }
 
@@ -140,18 +173,21 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
     std::copy_n(input.data() + result.Consumed, more, joined + held);
     const bool end = last && result.Consumed + more == input.size();
     std::uint8_t one[4 * kRoomForReference];
+    const TCodecStates before = States_;
     const TUtfAdvance a = Loop_(context, joined, joined + held + more, one, one + sizeof one, end);
     const bool failedHere = StopsAtFailure(a.Stop) && a.In == joined;
     const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
     const std::size_t produced = static_cast<std::size_t>(a.Out - one);
     if (pos == 0 && a.Stop == TStop::NeedMore) {
         // Still inside the code point: all of it waits.
+        States_ = before;
         std::copy_n(joined + held, more, state.Carry + held);
         state.CarryLength += more;
         Take(state, more, result);
         return false;
     }
     if (produced > output.size() - result.Produced || (pos == 0 && !failedHere)) {
+        States_ = before;
         result.Status = TBulkStatus::OutputFull;
         return false;
     }

@@ -19,34 +19,6 @@ namespace {
 using standard::IsHighSurrogate;
 using standard::IsLowSurrogate;
 
-inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
-    out[0] = static_cast<std::uint8_t>(unit & 0xFF);
-    out[1] = static_cast<std::uint8_t>(unit >> 8);
-    return out + 2;
-}
-
-// One code point read: its value and length, or where the loop stops.
-struct TPointRead {
-    TStop Stop = TStop::Done;
-    char32_t CodePoint = 0;
-    std::uint8_t Used = 0;
-    TMalformedKind Kind = TMalformedKind::Truncated;
-};
-
-inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
-    if (inEnd - p < 2)
-        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
-    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
-    if (IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
-    if (!IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
-    if (inEnd - p < 4) {
-        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
-    }
-    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
-    if (!IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
-    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
-}
-
 }  // namespace
 
 TUtfAdvance Utf8ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
@@ -205,15 +177,8 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
             if (read.Stop != TStop::Done) return {p, o, read.Stop, read.Kind, read.Used};
             const char32_t cp = read.CodePoint;
             const std::uint8_t used = read.Used;
-            std::uint8_t byte = 0;
-            if (cp < 0x10000 && context.Inverse->Find(static_cast<char16_t>(cp), byte)) {
-                *o++ = byte;
-            } else if (context.CharRefs) {
-                const std::string ref = standard::CharRef(cp);
-                o = std::copy(ref.begin(), ref.end(), o);
-            } else {
+            if (!WriteSingleByte(context, cp, o))
                 return {p, o, TStop::Unencodable, TMalformedKind::Truncated, used, cp};
-            }
             p += used;
         }
     }
@@ -224,12 +189,7 @@ namespace {
 
 inline TPointRead ReadPoint(const TLoopContext& c, const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
     switch (c.From) {
-    case TPointCodec::Utf8: {
-        const standard::TUtf8PointStep step = standard::DecodeUtf8Point(p, static_cast<std::size_t>(inEnd - p));
-        if (!step.Failed) return {TStop::Done, step.CodePoint, step.Used};
-        if (step.Kind == TMalformedKind::Truncated && !last) return {TStop::NeedMore};
-        return {TStop::Failed, 0, step.Used, step.Kind};
-    }
+    case TPointCodec::Utf8: return ReadUtf8(p, inEnd, last);
     case TPointCodec::Utf16Le: return ReadUtf16Le(p, inEnd, last);
     case TPointCodec::Utf7: break;
     case TPointCodec::SingleByte: {
@@ -259,18 +219,7 @@ inline bool WritePoint(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
         }
         return true;
     case TPointCodec::Utf7: o += c.Utf7->EncodeInto(cp, o); return true;
-    case TPointCodec::SingleByte: {
-        std::uint8_t byte = 0;
-        if (cp < 0x10000 && c.Inverse->Find(static_cast<char16_t>(cp), byte)) {
-            *o++ = byte;
-        } else if (c.CharRefs) {
-            const std::string ref = standard::CharRef(cp);
-            o = std::copy(ref.begin(), ref.end(), o);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case TPointCodec::SingleByte: return WriteSingleByte(c, cp, o);
     }
     return false;
 }

@@ -7,11 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <string>
 
+#include "charset/bulk/kernels/single_byte/inverse_table.h"
 #include "charset/bulk/kernels/single_byte/single_byte.h"
 #include "charset/bulk/kernels/utf16_surrogates/utf16_surrogates.h"
 #include "charset/bulk/kernels/utf8_check/utf8_check.h"
 #include "charset/standard.h"
+#include "charset/standard/codec.h"
+#include "charset/standard/utf16.h"
+#include "charset/standard/utf8.h"
 #include "charset/standard/tables/standard_tables.h"
 
 namespace wrenfold::bulk_dispatch {
@@ -23,6 +29,9 @@ class TStandardUtf7Writer;
 }
 
 namespace wrenfold::bulk_standard {
+
+struct TMultiByteTables;
+struct TCodecStates;
 
 enum class TStop : std::uint8_t {
     Done,         // all the input taken
@@ -42,6 +51,41 @@ struct TUtfAdvance {
     std::uint8_t Used = 0;
     char32_t CodePoint = 0;
 };
+
+inline std::uint8_t* PutUnit(std::uint8_t* out, char32_t unit) {
+    out[0] = static_cast<std::uint8_t>(unit & 0xFF);
+    out[1] = static_cast<std::uint8_t>(unit >> 8);
+    return out + 2;
+}
+
+// One code point read: its value and length, or where the loop stops.
+struct TPointRead {
+    TStop Stop = TStop::Done;
+    char32_t CodePoint = 0;
+    std::uint8_t Used = 0;
+    TMalformedKind Kind = TMalformedKind::Truncated;
+};
+
+inline TPointRead ReadUtf16Le(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    if (inEnd - p < 2)
+        return last ? TPointRead{TStop::Failed, 0, 1, TMalformedKind::Truncated} : TPointRead{TStop::NeedMore};
+    const char16_t unit = standard::LoadUnit16(p, standard::TByteOrder::Little);
+    if (standard::IsLowSurrogate(unit)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    if (!standard::IsHighSurrogate(unit)) return {TStop::Done, unit, 2};
+    if (inEnd - p < 4) {
+        return last ? TPointRead{TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate} : TPointRead{TStop::NeedMore};
+    }
+    const char16_t low = standard::LoadUnit16(p + 2, standard::TByteOrder::Little);
+    if (!standard::IsLowSurrogate(low)) return {TStop::Failed, 0, 2, TMalformedKind::UnpairedSurrogate};
+    return {TStop::Done, standard::JoinSurrogates(unit, low), 4};
+}
+
+inline TPointRead ReadUtf8(const std::uint8_t* p, const std::uint8_t* inEnd, bool last) {
+    const standard::TUtf8PointStep step = standard::DecodeUtf8Point(p, static_cast<std::size_t>(inEnd - p));
+    if (!step.Failed) return {TStop::Done, step.CodePoint, step.Used};
+    if (step.Kind == TMalformedKind::Truncated && !last) return {TStop::NeedMore};
+    return {TStop::Failed, 0, step.Used, step.Kind};
+}
 
 // The charsets that PointByPoint reads and writes.
 enum class TPointCodec : std::uint8_t { Utf8, Utf16Le, SingleByte, Utf7 };
@@ -65,6 +109,10 @@ struct TLoopContext {
     // Reading or writing UTF-16BE: the little-endian loop that the
     // swapping loop runs.
     TUtfLoop LittleEndian = nullptr;
+    // A multi-byte charset (multi_byte_loops.h): its direct tables, and the
+    // states of its decoder and encoder, which the loop carries on.
+    const TMultiByteTables* MultiByte = nullptr;
+    TCodecStates* States = nullptr;
 };
 
 // Room a single-byte writer's step needs: a reference of six digits.
@@ -105,5 +153,33 @@ TUtfAdvance Utf16ToSingleByte(const TLoopContext& context, const std::uint8_t* i
 // code point at a time through the reader's step and the writer's.
 TUtfAdvance PointByPoint(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                          std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
+}  // namespace wrenfold::bulk_standard
+
+namespace wrenfold::bulk_standard {
+
+// A code point into a standard single-byte charset, as its writer writes it
+// (with char refs, a reference where it has no byte); false where it is
+// refused.
+inline bool WriteSingleByte(const TLoopContext& c, char32_t cp, std::uint8_t*& o) {
+    std::uint8_t byte = 0;
+    if (cp < 0x10000 && c.Inverse->Find(static_cast<char16_t>(cp), byte)) {
+        *o++ = byte;
+    } else if (c.CharRefs) {
+        const std::string ref = standard::CharRef(cp);
+        o = std::copy(ref.begin(), ref.end(), o);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A standard single-byte charset to UTF-8 and back, by way of UTF-16 units
+// in a scratch buffer through the table kernels and the UTF-8 kernels
+// (single_byte_utf8.cpp).
+TUtfAdvance SingleByteToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                             std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance Utf8ToSingleByte(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                             std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
 }  // namespace wrenfold::bulk_standard

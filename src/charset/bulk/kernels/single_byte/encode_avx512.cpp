@@ -24,30 +24,40 @@ inline bool InverseBlock64(const TInverseTable& inverse, const std::uint8_t* in,
 
 }  // namespace
 
-// Blocks of 64 units. Where all lie in the first two pages of the inverse
-// table (U+0000 to U+01FF: ASCII, Latin-1 and Latin Extended-A, most of the
-// text of the Latin charsets), the entries' bytes are found by permutes over
-// those pages held in eight registers; a byte 0 there is either a unit not
-// in the table or the rare one written as byte 0, and such a block, like a
-// block with units of other pages, is looked up unit by unit.
+// Blocks of 64 units. Where all lie in page 0 of the inverse table (U+0000
+// to U+00FF: ASCII and Latin-1) and one other page (Latin Extended-A,
+// Greek, Cyrillic, Hebrew, Arabic, Thai: the letters of most single-byte
+// charsets' text), the entries' bytes are found by permutes over those
+// pages held in eight registers, the other page's loaded when a block
+// needs another than the last; a byte 0 there is either a unit not in the
+// table or the rare one written as byte 0, and such a block, like a block
+// with units of more pages, is looked up unit by unit.
 WRENFOLD_TARGET_AVX512_VBMI TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in,
                                                              const std::uint8_t* inEnd, std::uint8_t* out,
                                                              std::uint8_t* outEnd) {
     if (Left(in, inEnd) < 128 || Left(out, outEnd) < 64) return {in, out};
     const TTableBytes page0 = TableBytes<0>(inverse.Page(0));
-    const TTableBytes page1 = TableBytes<0>(inverse.Page(1));
+    std::uint8_t otherHigh = 1;
+    TTableBytes other = TableBytes<0>(inverse.Page(otherHigh));
     do {
         const __m512i a = _mm512_loadu_si512(in);
         const __m512i b = _mm512_loadu_si512(in + 64);
         const __m512i lows = _mm512_permutex2var_epi8(a, Index(kByteOfUnits<0>), b);
         const __m512i highs = _mm512_permutex2var_epi8(a, Index(kByteOfUnits<1>), b);
-        const __mmask64 inPage1 = _mm512_cmpeq_epi8_mask(highs, _mm512_set1_epi8(1));
         const __mmask64 inPage0 = _mm512_testn_epi8_mask(highs, highs);
+        if (inPage0 != ~__mmask64{0}) {
+            const std::uint8_t high = in[2 * static_cast<unsigned>(__builtin_ctzll(~inPage0)) + 1];
+            if (high != otherHigh) {
+                otherHigh = high;
+                other = TableBytes<0>(inverse.Page(high));
+            }
+        }
+        const __mmask64 inOther = _mm512_cmpeq_epi8_mask(highs, _mm512_set1_epi8(static_cast<char>(otherHigh)));
         bool done = false;
-        if ((inPage0 | inPage1) == ~__mmask64{0}) {
+        if ((inPage0 | inOther) == ~__mmask64{0}) {
             const __mmask64 upper = _mm512_movepi8_mask(lows);
             __m512i bytes = Look(page0, lows, upper);
-            if (inPage1 != 0) bytes = _mm512_mask_blend_epi8(inPage1, bytes, Look(page1, lows, upper));
+            if (inOther != 0) bytes = _mm512_mask_blend_epi8(inOther, bytes, Look(other, lows, upper));
             if (_mm512_testn_epi8_mask(bytes, bytes) == 0) {
                 _mm512_storeu_si512(out, bytes);
                 done = true;
