@@ -71,9 +71,11 @@ std::size_t TBase64Encoder::Update(std::span<const std::uint8_t> input, std::uin
         // kernel writes whole lines with their breaks.
         kernels::TEncodeLines lines{columns, Layout_.End == TLineEnd::Crlf, Column_};
         const kernels::TAdvance groups = Form_->EncodeBase64(in, end, out, lines);
+        // One line: the kernel keeps no column, but the line it began
+        // still wants its end.
+        Column_ = columns == 0 ? Column_ + static_cast<std::size_t>(groups.Out - out) : lines.Column;
         in = groups.In;
         out = groups.Out;
-        Column_ = lines.Column;
     }
     for (; end - in >= 3; in += 3) {
         const std::uint32_t v = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];

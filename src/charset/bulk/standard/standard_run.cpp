@@ -153,8 +153,8 @@ void TStandardRun::MakeInverse(const standard::TStandardSingleByteWriter& writer
 }
 
 TLoopContext TStandardRun::Context(bool charRefs) const {
-    return TLoopContext{From_,          To_,      Kernels_, &Decode_,     Table_,           Inverse_.get(),
-                        charRefs,       Utf7_,    LittleEndian_, MultiByteTables_, &States_};
+    return TLoopContext{From_,    To_,   Kernels_,      &Decode_,         Table_,  Inverse_.get(),
+                        charRefs, Utf7_, LittleEndian_, MultiByteTables_, &States_};
 }
 
 std::size_t TStandardRun::Close(std::span<std::uint8_t> output) const {
