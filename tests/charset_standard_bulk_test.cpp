@@ -400,8 +400,8 @@ TEST(StandardBulkLoops, MultiByteAndUtf32AgreeWithTheObjectsInEveryForm) {
 // bytes in a spill, the loops allocate nothing once the converter is made.
 TEST(StandardBulkLoops, EveryRowTakesALoopOfItsOwnBothWays) {
     // The objects, until their loops come: UTF-7's reader, UTF-16 with its
-    // mark, UTF-16BE.
-    const std::vector<std::string> throughObjects = {"utf-7", "utf-16", "utf-16be"};
+    // mark.
+    const std::vector<std::string> throughObjects = {"utf-7", "utf-16"};
     TBulkOptions options;
     options.Family = TCharsetFamily::Standard;
     options.KeepGoing = true;
