@@ -22,37 +22,27 @@ inline bool InverseBlock64(const TInverseTable& inverse, const std::uint8_t* in,
     return found != 0;
 }
 
-}  // namespace
-
-// Blocks of 64 units. Where all lie in page 0 of the inverse table (U+0000
-// to U+00FF: ASCII and Latin-1) and one other page (Latin Extended-A,
-// Greek, Cyrillic, Hebrew, Arabic, Thai: the letters of most single-byte
-// charsets' text), the entries' bytes are found by permutes over those
-// pages held in eight registers, the other page's loaded when a block
-// needs another than the last; a byte 0 there is either a unit not in the
-// table or the rare one written as byte 0, and such a block, like a block
-// with units of more pages, is looked up unit by unit.
-WRENFOLD_TARGET_AVX512_VBMI TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in,
-                                                             const std::uint8_t* inEnd, std::uint8_t* out,
-                                                             std::uint8_t* outEnd) {
-    if (Left(in, inEnd) < 128 || Left(out, outEnd) < 64) return {in, out};
-    const TTableBytes page0 = TableBytes<0>(inverse.Page(0));
-    std::uint8_t otherHigh = 1;
-    TTableBytes other = TableBytes<0>(inverse.Page(otherHigh));
+// Blocks while they lie in page 0 and page `high` of the inverse table,
+// whose entries' bytes are found by permutes over the two pages held in
+// eight registers; gives the page that a block beyond them asks for (that
+// of its first unit outside page 0), or 0 where the blocks end: at the end
+// of the input or the room, or at a unit not in the table. A byte 0 from
+// the permutes is either a unit not in the table or the rare one written
+// as byte 0, and such a block, like a block with units of more pages, is
+// looked up unit by unit.
+WRENFOLD_TARGET_AVX512_VBMI inline std::uint8_t BlocksInPages(const TInverseTable& inverse, const TTableBytes& page0,
+                                                              std::uint8_t high, const std::uint8_t*& in,
+                                                              const std::uint8_t* inEnd, std::uint8_t*& out,
+                                                              std::uint8_t* outEnd) {
+    const TTableBytes other = TableBytes<0>(inverse.Page(high));
+    const __m512i highBytes = _mm512_set1_epi8(static_cast<char>(high));
     do {
         const __m512i a = _mm512_loadu_si512(in);
         const __m512i b = _mm512_loadu_si512(in + 64);
         const __m512i lows = _mm512_permutex2var_epi8(a, Index(kByteOfUnits<0>), b);
         const __m512i highs = _mm512_permutex2var_epi8(a, Index(kByteOfUnits<1>), b);
         const __mmask64 inPage0 = _mm512_testn_epi8_mask(highs, highs);
-        if (inPage0 != ~__mmask64{0}) {
-            const std::uint8_t high = in[2 * static_cast<unsigned>(__builtin_ctzll(~inPage0)) + 1];
-            if (high != otherHigh) {
-                otherHigh = high;
-                other = TableBytes<0>(inverse.Page(high));
-            }
-        }
-        const __mmask64 inOther = _mm512_cmpeq_epi8_mask(highs, _mm512_set1_epi8(static_cast<char>(otherHigh)));
+        const __mmask64 inOther = _mm512_cmpeq_epi8_mask(highs, highBytes);
         bool done = false;
         if ((inPage0 | inOther) == ~__mmask64{0}) {
             const __mmask64 upper = _mm512_movepi8_mask(lows);
@@ -62,11 +52,30 @@ WRENFOLD_TARGET_AVX512_VBMI TAdvance Utf16ToSingleByteAvx512(const TInverseTable
                 _mm512_storeu_si512(out, bytes);
                 done = true;
             }
+        } else if (inPage0 != ~__mmask64{0}) {
+            const std::uint8_t first = in[2 * static_cast<unsigned>(__builtin_ctzll(~inPage0)) + 1];
+            if (first != high) return first;
         }
-        if (!done && !InverseBlock64(inverse, in, out)) break;
+        if (!done && !InverseBlock64(inverse, in, out)) return 0;
         in += 128;
         out += 64;
     } while (Left(in, inEnd) >= 128 && Left(out, outEnd) >= 64);
+    return 0;
+}
+
+}  // namespace
+
+// Blocks of 64 units over page 0 (U+0000 to U+00FF: ASCII and Latin-1) and
+// one other page (Latin Extended-A first; Greek, Cyrillic, Hebrew, Arabic,
+// Thai: the letters of most single-byte charsets' text), the other page's
+// registers loaded again when a block asks for another than the last.
+WRENFOLD_TARGET_AVX512_VBMI TAdvance Utf16ToSingleByteAvx512(const TInverseTable& inverse, const std::uint8_t* in,
+                                                             const std::uint8_t* inEnd, std::uint8_t* out,
+                                                             std::uint8_t* outEnd) {
+    if (Left(in, inEnd) < 128 || Left(out, outEnd) < 64) return {in, out};
+    const TTableBytes page0 = TableBytes<0>(inverse.Page(0));
+    std::uint8_t high = 1;
+    while (high != 0) high = BlocksInPages(inverse, page0, high, in, inEnd, out, outEnd);
     return {in, out};
 }
 
