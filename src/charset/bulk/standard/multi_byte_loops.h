@@ -12,6 +12,7 @@
 
 #include "charset/bulk/standard/standard_utf.h"
 #include "charset/standard/multi_byte.h"
+#include "charset/standard/utf7.h"
 
 namespace wrenfold::bulk_standard {
 
@@ -20,6 +21,8 @@ namespace wrenfold::bulk_standard {
 struct TCodecStates {
     alignas(8) unsigned char Decoder[8] = {};
     alignas(8) unsigned char Encoder[8] = {};
+    // Reading UTF-7: where the reader stands between its reads.
+    standard::TUtf7ReadPosition Utf7;
 };
 
 using TUtfLoop = TUtfAdvance (*)(const TLoopContext&, const std::uint8_t*, const std::uint8_t*, std::uint8_t*,

@@ -69,7 +69,9 @@ bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bu
     const auto* singleWriter = writer.Kind() == TCharRWKind::StandardSingleByte
                                    ? static_cast<const standard::TStandardSingleByteWriter*>(&writer)
                                    : nullptr;
-    if (reader.Kind() == TCharRWKind::StandardUtf8 && toUtf16) {
+    if (reader.Kind() == TCharRWKind::StandardUtf7 && (toUtf16 || writer.Kind() == TCharRWKind::StandardUtf8)) {
+        Loop_ = toUtf16 ? &Utf7ToUtf16 : &Utf7ToUtf8;
+    } else if (reader.Kind() == TCharRWKind::StandardUtf8 && toUtf16) {
         Loop_ = &Utf8ToUtf16;
     } else if (fromUtf16 && writer.Kind() == TCharRWKind::StandardUtf8) {
         Loop_ = &Utf16ToUtf8;
@@ -141,6 +143,7 @@ void TStandardRun::PickMultiByte(const TCharReader& reader, TCharWriter& writer,
 }
 
 void TStandardRun::BeginInput() {
+    States_.Utf7 = {};
     if (MultiByte_ != nullptr) MultiByte_->ResetDecoder(States_);
 }
 
@@ -175,8 +178,11 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
     std::uint8_t one[4 * kRoomForReference];
     const TCodecStates before = States_;
     const TUtfAdvance a = Loop_(context, joined, joined + held + more, one, one + sizeof one, end);
-    const bool failedHere = StopsAtFailure(a.Stop) && a.In == joined;
-    const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
+    // A failure is reported where the loop met it: a loop that carries a
+    // state (UTF-7's reader) may not meet it again from there.
+    const bool failed = StopsAtFailure(a.Stop);
+    const auto failAt = static_cast<std::size_t>(a.In - joined);
+    const std::size_t pos = failed ? failAt + a.Used : failAt;
     const std::size_t produced = static_cast<std::size_t>(a.Out - one);
     if (pos == 0 && a.Stop == TStop::NeedMore) {
         // Still inside the code point: all of it waits.
@@ -186,7 +192,7 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
         Take(state, more, result);
         return false;
     }
-    if (produced > output.size() - result.Produced || (pos == 0 && !failedHere)) {
+    if (produced > output.size() - result.Produced || (pos == 0 && !failed)) {
         States_ = before;
         result.Status = TBulkStatus::OutputFull;
         return false;
@@ -201,8 +207,9 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
         std::copy(state.Carry + pos, state.Carry + held, state.Carry);
         state.CarryLength = held - pos;
     }
-    if (failedHere) {
-        Fail(state, carryOffset, joined[0], a, result);
+    if (failed) {
+        Fail(state, carryOffset + static_cast<std::int64_t>(failAt), failAt < held + more ? joined[failAt] : 0, a,
+             result);
         return false;
     }
     return true;
@@ -236,7 +243,8 @@ TBulkStep TStandardRun::Run(TInputState& state, bool charRefs, std::span<const s
     }
     case TStop::Failed:
     case TStop::Unencodable:
-        Fail(state, state.Offset + static_cast<std::int64_t>(done), *a.In, a, result);
+        // A refusal that takes no byte may stand at the input's end.
+        Fail(state, state.Offset + static_cast<std::int64_t>(done), a.In < inEnd ? *a.In : 0, a, result);
         Take(state, done + a.Used, result);
         break;
     }

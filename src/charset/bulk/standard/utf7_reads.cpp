@@ -1,0 +1,258 @@
+// The standard UTF-7 read into UTF-16LE and UTF-8: direct text, "+-", and
+// the whole groups and clean ends of runs through the system's UTF-7
+// kernels, which decode base64 alike; everything else (refusals, surrogate
+// halves, units of 0 in a run, bits that may be left over, the end of a
+// piece) through the reader's own steps (standard/utf7.h) on its carried
+// position, so that a read ends, fails and takes bytes where the reader's
+// does.
+
+#include <algorithm>
+#include <cstring>
+
+#include "charset/bulk/dispatch.h"
+#include "charset/bulk/kernels/utf7_read/utf7_read.h"
+#include "charset/bulk/standard/multi_byte_loops.h"
+#include "charset/bulk/standard/standard_utf.h"
+#include "charset/standard/utf7.h"
+#include "charset/standard/utf8.h"
+
+namespace wrenfold::bulk_standard {
+
+namespace {
+
+using standard::TUtf7ReadPosition;
+
+const bulk_utf7::TBase64Values& Values() {
+    static const bulk_utf7::TBase64Values values = [] {
+        bulk_utf7::TBase64Values made;
+        made.Fill();
+        return made;
+    }();
+    return values;
+}
+
+// Memory as the reader's bytes: its end is the text's only with `last`;
+// before that, a read that would go past it waits for more (Starved).
+struct TMemoryBytes {
+    const std::uint8_t* At;
+    const std::uint8_t* End;
+    bool Last;
+    bool Starved = false;
+
+    bool Next(std::uint8_t& byte) {
+        if (At == End) {
+            Starved = Starved || !Last;
+            return false;
+        }
+        byte = *At++;
+        return true;
+    }
+    void Unread(std::int32_t count) { At -= count; }
+};
+
+struct TToUtf16 {
+    static constexpr std::size_t kWidth = 2;
+    static std::size_t Direct(const bulk_dispatch::TKernels& k, const std::uint8_t* in, std::size_t n,
+                              std::uint8_t* out) {
+        return k.Utf7DirectUnits(in, n, out);
+    }
+    static void Put(char32_t cp, std::uint8_t*& o) {
+        if (cp < 0x10000) {
+            o = PutUnit(o, cp);
+        } else {
+            o = PutUnit(o, 0xD800 + ((cp - 0x10000) >> 10));
+            o = PutUnit(o, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+};
+
+struct TToUtf8 {
+    static constexpr std::size_t kWidth = 1;
+    static std::size_t Direct(const bulk_dispatch::TKernels& k, const std::uint8_t* in, std::size_t n,
+                              std::uint8_t* out) {
+        return k.Utf7DirectBytes(in, n, out);
+    }
+    static void Put(char32_t cp, std::uint8_t*& o) {
+        std::uint8_t bytes[standard::kUtf8MaxLength];
+        o = std::copy_n(bytes, standard::EncodeUtf8Point(cp, bytes), o);
+    }
+};
+
+// Units that a run's whole groups give go through a scratch buffer of at
+// most this many on their way to UTF-8.
+constexpr std::size_t kScratchUnits = 768;
+// What the run kernel may write past its units.
+constexpr std::size_t kKernelSlack = 32;
+
+template <class TOut>
+class TUtf7Reads {
+public:
+    TUtf7Reads(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+               std::uint8_t* outEnd, bool last)
+        : Kernels_(*context.Kernels),
+          States_(*context.States),
+          At_(context.States->Utf7),
+          P_(in),
+          InEnd_(inEnd),
+          O_(out),
+          OutEnd_(outEnd),
+          Last_(last) {}
+
+    TUtfAdvance Run() {
+        for (;;) {
+            if (Room() < kRoomForOne) return Stop({P_, O_, TStop::OutputFull});
+            if (TakeFast()) continue;
+            TUtf7ReadPosition next = At_;
+            TMemoryBytes bytes{P_, InEnd_, Last_};
+            const bool mayEnd = standard::TUtf7Steps<TMemoryBytes>(next, bytes).RunMayEnd();
+            if (bytes.Starved) return Stop({P_, O_, TStop::Done});
+            At_ = next;
+            P_ = bytes.At;
+            if (mayEnd && P_ == InEnd_ && Last_) return Stop({P_, O_, TStop::Done});
+            TMemoryBytes read{P_, InEnd_, Last_};
+            const standard::TUtf7Point point = standard::TUtf7Steps<TMemoryBytes>(next, read).Read();
+            if (read.Starved) return Stop({P_, O_, TStop::NeedMore});
+            At_ = next;
+            if (point.Failed) {
+                const auto used = static_cast<std::uint8_t>(read.At - P_);
+                return Stop({P_, O_, TStop::Failed, point.Kind, used});
+            }
+            TOut::Put(point.CodePoint, O_);
+            P_ = read.At;
+        }
+    }
+
+private:
+    std::size_t Room() const { return static_cast<std::size_t>(OutEnd_ - O_); }
+    std::size_t Available(const std::uint8_t* at) const { return static_cast<std::size_t>(InEnd_ - at); }
+
+    TUtfAdvance Stop(const TUtfAdvance& a) {
+        States_.Utf7 = At_;
+        return a;
+    }
+
+    // Reads that the kernels take as the steps would; false where none.
+    bool TakeFast() {
+        if (At_.HasPending || P_ == InEnd_) return false;
+        if (At_.InRun) return At_.BitCount == 0 && TakeRun(P_);
+        if (*P_ != '+') {
+            const std::size_t moved = TOut::Direct(Kernels_, P_, std::min(Available(P_), Room() / TOut::kWidth), O_);
+            P_ += moved;
+            O_ += moved * TOut::kWidth;
+            return moved > 0;
+        }
+        if (Available(P_) < 2) return false;
+        if (P_[1] == '-') {
+            TOut::Put('+', O_);
+            P_ += 2;
+            return true;
+        }
+        return Values().Value[P_[1]] < 64 && TakeRun(P_ + 1);
+    }
+
+    // The base64 characters from `at`, at most 64.
+    std::size_t Base64Length(const std::uint8_t* at) const {
+        if (Available(at) >= bulk_utf7::TWindow::kSize) {
+            bulk_utf7::TWindow window;
+            Kernels_.Utf7Classify(at, window);
+            const std::uint64_t others = ~window.Base64;
+            return others == 0 ? bulk_utf7::TWindow::kSize : static_cast<std::size_t>(__builtin_ctzll(others));
+        }
+        std::size_t n = 0;
+        while (n < Available(at) && n < bulk_utf7::TWindow::kSize && Values().Value[at[n]] < 64) ++n;
+        return n;
+    }
+
+    // A run's characters from `at`, a boundary of whole groups with no bits
+    // held: whole groups, or the characters that end it cleanly.
+    bool TakeRun(const std::uint8_t* at) {
+        const std::size_t length = Base64Length(at);
+        if (length >= 8) return TakeGroups(at);
+        if (length == Available(at)) return false;
+        return TakeEnd(at, length);
+    }
+
+    // A run that ends after `length` (0 to 7) characters at `at`: the
+    // units they give, where they leave no bits and no surrogate half comes.
+    bool TakeEnd(const std::uint8_t* at, std::size_t length) {
+        if (length % 3 != 0 || Room() < 8) return false;
+        std::uint64_t bits = 0;
+        for (std::size_t k = 0; k < length; ++k) bits = bits << 6 | Values().Value[at[k]];
+        const std::size_t units = length / 3;
+        const unsigned leftOver = 6 * static_cast<unsigned>(length) - 16 * static_cast<unsigned>(units);
+        if ((bits & ((1u << leftOver) - 1)) != 0) return false;
+        char16_t unit[2] = {};
+        for (std::size_t k = 0; k < units; ++k) {
+            unit[k] = static_cast<char16_t>(bits >> (leftOver + 16 * (units - 1 - k)));
+            if (standard::IsSurrogate(unit[k])) return false;
+        }
+        for (std::size_t k = 0; k < units; ++k) TOut::Put(unit[k], O_);
+        P_ = at + length + (at[length] == '-' ? 1 : 0);
+        At_.InRun = false;
+        return true;
+    }
+
+    // Whole groups of eight characters from `at`, three units each, up to
+    // the first that is not one, gives a unit of 0 or a surrogate half,
+    // or to the room; false where not even one.
+    bool TakeGroups(const std::uint8_t* at) {
+        if (Room() < kKernelSlack + 8) return false;
+        std::uint8_t scratch[2 * kScratchUnits + kKernelSlack];
+        std::uint8_t* const into = TOut::kWidth == 2 ? O_ : scratch;
+        const std::size_t room = TOut::kWidth == 2 ? (Room() - kKernelSlack) / 2 : std::min(Room() / 3, kScratchUnits);
+        const std::uint8_t* q = at;
+        std::size_t units = 0;
+        for (;;) {
+            const std::size_t length = Base64Length(q);
+            // The kernel reads up to eight bytes past the last group.
+            const std::size_t fits = std::min(length, Available(q) - std::min<std::size_t>(Available(q), 8));
+            const std::size_t groups = std::min(fits / 8, (room - std::min(room, units)) / 3);
+            if (groups == 0) break;
+            const auto chars = static_cast<unsigned>(8 * groups);
+            if (!Kernels_.Utf7DecodeRunUnits(Values(), q, chars, static_cast<unsigned>(3 * groups), into + 2 * units)) {
+                break;
+            }
+            q += chars;
+            units += 3 * groups;
+            if (length < bulk_utf7::TWindow::kSize) break;
+        }
+        units = Kernels_.UnitsBeforeSurrogate(into, units) / 3 * 3;
+        if (units == 0) return false;
+        if constexpr (TOut::kWidth == 2) {
+            O_ += 2 * units;
+        } else {
+            // The kernel takes whole blocks; the units after them one by one.
+            const bulk_kernels::TAdvance fast = Kernels_.Utf16ToUtf8Plain(scratch, scratch + 2 * units, O_, OutEnd_);
+            O_ = fast.Out;
+            for (const std::uint8_t* u = fast.In; u < scratch + 2 * units; u += 2) TOut::Put(u[0] | u[1] << 8, O_);
+        }
+        P_ = at + units / 3 * 8;
+        At_.InRun = true;
+        At_.Bits = 0;
+        At_.BitCount = 0;
+        return true;
+    }
+
+    const bulk_dispatch::TKernels& Kernels_;
+    TCodecStates& States_;
+    TUtf7ReadPosition At_;
+    const std::uint8_t* P_;
+    const std::uint8_t* const InEnd_;
+    std::uint8_t* O_;
+    std::uint8_t* const OutEnd_;
+    const bool Last_;
+};
+
+}  // namespace
+
+TUtfAdvance Utf7ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    return TUtf7Reads<TToUtf16>(context, in, inEnd, out, outEnd, last).Run();
+}
+
+TUtfAdvance Utf7ToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    return TUtf7Reads<TToUtf8>(context, in, inEnd, out, outEnd, last).Run();
+}
+
+}  // namespace wrenfold::bulk_standard
