@@ -296,6 +296,15 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-16be", "utf-16le"}, Swapped(GeneratedUtf16(21, true))},
         {{"utf-16le", "utf-16be"}, GeneratedUtf16(22, true)},
         {{"utf-16be", "utf-8"}, Swapped(PairsAfterOneUnit())},
+        // "utf-16" with a mark of either order, without one, and marks
+        // later in the text, which are characters.
+        {{"utf-16", "utf-8"}, "\xFF\xFE" + SparselyMalformedUtf16() + "\xFF\xFE"},
+        {{"utf-16", "utf-8"}, "\xFE\xFF" + Swapped(GeneratedUtf16(38, true))},
+        {{"utf-16", "utf-16le"}, Swapped(GeneratedUtf16(39, false))},
+        {{"utf-16", "iso-8859-2"}, "\xFF\xFE" + GeneratedUtf16(40, true)},
+        {{"utf-8", "utf-16"}, SparselyMalformedUtf8()},
+        {{"utf-8", "utf-16"}, "\xFF" + GeneratedUtf8(41)},
+        {{"utf-16le", "utf-16"}, GeneratedUtf16(42, true)},
         // UTF-7 read through the kernels and the reader's steps.
         {{"utf-7", "utf-16le"}, GeneratedUtf7(34)},
         {{"utf-7", "utf-8"}, GeneratedUtf7(35) + "+AOkA"},
@@ -444,8 +453,7 @@ TEST(StandardBulkLoops, MultiByteAndUtf32AgreeWithTheObjectsInEveryForm) {
 // the objects' path holds the input in a memory stream and its writer's
 // bytes in a spill, the loops allocate nothing once the converter is made.
 TEST(StandardBulkLoops, EveryRowTakesALoopOfItsOwnBothWays) {
-    // The objects, until their loops come: UTF-16 with its mark, UTF-16BE.
-    const std::vector<std::string> throughObjects = {"utf-16", "utf-16be"};
+    const std::vector<std::string> throughObjects = {};
     TBulkOptions options;
     options.Family = TCharsetFamily::Standard;
     options.KeepGoing = true;

@@ -3,6 +3,7 @@
 #include "charset/bulk/standard/multi_byte_tables.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "charset/charrw.h"
 #include "charset/single_byte.h"
@@ -42,13 +43,19 @@ void Take(TInputState& state, std::size_t count, TBulkStep& result) {
 
 namespace {
 
-// UTF-16 without a mark in either order; whether it is big-endian.
+// UTF-16 without a mark in either order, or "utf-16" with its mark;
+// whether it is big-endian, or marked.
 template <class TUtf16, class TCodec>
-bool PlainUtf16(const TCodec& codec, bool& bigEndian) {
+bool PlainUtf16(const TCodec& codec, bool& bigEndian, bool& marked) {
     if (codec.Kind() != TCharRWKind::StandardUtf16) return false;
     const auto& utf16 = static_cast<const TUtf16&>(codec);
     bigEndian = utf16.IsPlainBigEndian();
-    return utf16.IsPlainLittleEndian() || bigEndian;
+    if constexpr (std::is_same_v<TUtf16, standard::TStandardUtf16Reader>) {
+        marked = utf16.MarkDecides();
+    } else {
+        marked = utf16.WritesLittleEndianMark();
+    }
+    return utf16.IsPlainLittleEndian() || bigEndian || marked;
 }
 
 }  // namespace
@@ -58,11 +65,11 @@ bool PlainUtf16(const TCodec& codec, bool& bigEndian) {
 // both, run in loops of their own; UTF-16BE on one side goes through the
 // same loops with its units swapped.
 bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
-    bool fromBigEndian = false, toBigEndian = false;
-    const bool fromUtf16 = PlainUtf16<standard::TStandardUtf16Reader>(reader, fromBigEndian);
-    const bool toUtf16 = PlainUtf16<standard::TStandardUtf16Writer>(writer, toBigEndian);
-    // Both sides big-endian: the objects.
-    if (fromBigEndian && toBigEndian) return false;
+    bool fromBigEndian = false, toBigEndian = false, fromMarked = false, toMarked = false;
+    const bool fromUtf16 = PlainUtf16<standard::TStandardUtf16Reader>(reader, fromBigEndian, fromMarked);
+    const bool toUtf16 = PlainUtf16<standard::TStandardUtf16Writer>(writer, toBigEndian, toMarked);
+    // Both sides big-endian or marked: the objects.
+    if ((fromBigEndian || fromMarked) && (toBigEndian || toMarked)) return false;
     const auto* singleReader = reader.Kind() == TCharRWKind::StandardSingleByte
                                    ? static_cast<const standard::TStandardSingleByteReader*>(&reader)
                                    : nullptr;
@@ -90,9 +97,9 @@ bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bu
     if (Loop_ == nullptr) PickPointByPoint(reader, writer, singleReader, singleWriter, fromUtf16, toUtf16);
     if (Loop_ == nullptr) PickMultiByte(reader, writer, fromUtf16, toUtf16);
     Kernels_ = &kernels;
-    if (Loop_ != nullptr && (fromBigEndian || toBigEndian)) {
+    if (Loop_ != nullptr && (fromBigEndian || toBigEndian || fromMarked || toMarked)) {
         LittleEndian_ = Loop_;
-        Loop_ = fromBigEndian ? &FromBigEndian : &ToBigEndian;
+        Loop_ = fromBigEndian ? &FromBigEndian : toBigEndian ? &ToBigEndian : fromMarked ? &FromMarked : &ToMarked;
     }
     return Loop_ != nullptr;
 }
@@ -144,6 +151,7 @@ void TStandardRun::PickMultiByte(const TCharReader& reader, TCharWriter& writer,
 
 void TStandardRun::BeginInput() {
     States_.Utf7 = {};
+    States_.Utf16Order = 0;
     if (MultiByte_ != nullptr) MultiByte_->ResetDecoder(States_);
 }
 

@@ -143,6 +143,13 @@ TUtfAdvance FromBigEndian(const TLoopContext& context, const std::uint8_t* in, c
                           std::uint8_t* out, std::uint8_t* outEnd, bool last);
 TUtfAdvance ToBigEndian(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
+// "utf-16" read or written through the little-endian loop: a leading mark
+// read (and dropped) to choose the order, big-endian without one; the
+// little-endian mark written before the first code point's bytes.
+TUtfAdvance FromMarked(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance ToMarked(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                     std::uint8_t* outEnd, bool last);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.
