@@ -91,6 +91,7 @@ public:
                std::uint8_t* outEnd, bool last)
         : Kernels_(*context.Kernels),
           States_(*context.States),
+          Values_(Values()),
           At_(context.States->Utf7),
           P_(in),
           InEnd_(inEnd),
@@ -134,6 +135,11 @@ private:
     // Reads that the kernels take as the steps would; false where none.
     bool TakeFast() {
         if (At_.HasPending || P_ == InEnd_) return false;
+        if ((!At_.InRun || At_.BitCount == 0) && Available(P_) >= kWindowInput && Room() >= kWindowRoom) {
+            const std::uint8_t* const from = P_;
+            TakeWindow();
+            if (P_ != from) return true;
+        }
         if (At_.InRun) return At_.BitCount == 0 && TakeRun(P_);
         if (*P_ != '+') {
             const std::size_t moved = TOut::Direct(Kernels_, P_, std::min(Available(P_), Room() / TOut::kWidth), O_);
@@ -147,7 +153,141 @@ private:
             P_ += 2;
             return true;
         }
-        return Values().Value[P_[1]] < 64 && TakeRun(P_ + 1);
+        return Values_.Value[P_[1]] < 64 && TakeRun(P_ + 1);
+    }
+
+    using TWindow = bulk_utf7::TWindow;
+    // A window's bytes and the eight that the group decoding reads past
+    // them; the most a window writes (a unit a byte) and what the copies
+    // and the kernels write past it.
+    static constexpr std::size_t kWindowInput = TWindow::kSize + 16;
+    static constexpr std::size_t kWindowRoom = 3 * TWindow::kSize + 64;
+
+    // One window of 64 bytes from P_, whose classes are known at once:
+    // direct text, "+-", and runs that end cleanly in it or go on past
+    // it in whole groups; it stops before anything else, for the steps.
+    void TakeWindow() {
+        const std::uint8_t* const base = P_;
+        TWindow window;
+        Kernels_.Utf7Classify(base, window);
+        unsigned pos = 0;
+        bool inRun = At_.InRun;
+        while (pos < TWindow::kSize) {
+            if (inRun) {
+                if (!TakeWindowRun(window, base, pos, inRun)) break;
+                continue;
+            }
+            const std::uint64_t stops = window.Stop >> pos;
+            if (stops == 0) {
+                // Direct text to the window's end and perhaps far past it.
+                const std::uint8_t* const at = base + pos;
+                const std::size_t moved =
+                    TOut::Direct(Kernels_, at, std::min(Available(at), Room() / TOut::kWidth), O_);
+                O_ += moved * TOut::kWidth;
+                P_ = at + moved;
+                At_.InRun = false;
+                return;
+            }
+            const unsigned length = stops == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(stops));
+            PutDirect(window, base, pos, length);
+            pos += length;
+            // "+" at the window's end, 0 and 8-bit bytes: the steps.
+            if (pos + 1 >= TWindow::kSize || base[pos] != '+') break;
+            if ((window.Dash >> (pos + 1) & 1) != 0) {
+                TOut::Put('+', O_);
+                pos += 2;
+                continue;
+            }
+            if ((window.Base64 >> (pos + 1) & 1) == 0) break;
+            unsigned at = pos + 1;
+            if (!TakeWindowRun(window, base, at, inRun)) break;
+            pos = at;
+        }
+        P_ = base + pos;
+        At_.InRun = inRun;
+        At_.Bits = 0;
+        At_.BitCount = 0;
+    }
+
+    void PutDirect(const TWindow& window, const std::uint8_t* base, unsigned pos, unsigned length) {
+        // Short text in one fixed copy, which the room allows.
+        const std::uint8_t* const from = TOut::kWidth == 2 ? window.Wide + 2 * pos : base + pos;
+        if (length <= 16) {
+            std::memcpy(O_, from, 16 * TOut::kWidth);
+        } else {
+            std::memcpy(O_, from, length * TOut::kWidth);
+        }
+        O_ += length * TOut::kWidth;
+    }
+
+    // A run's characters from base[pos], a boundary of whole groups with no
+    // bits held: to its clean end and past the "-" that ends it, or its
+    // whole groups to the window's end (`inRun` then). False where it does
+    // neither, or gives a surrogate half; nothing is then taken.
+    bool TakeWindowRun(const TWindow& window, const std::uint8_t* base, unsigned& pos, bool& inRun) {
+        const std::uint64_t others = ~window.Base64 >> pos;
+        const unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
+        const bool toEnd = pos + length == TWindow::kSize;
+        const unsigned tail = toEnd ? 0 : length % 8;
+        const unsigned chars = toEnd ? length / 8 * 8 : length;
+        if (chars == 0 && toEnd) return false;
+        if (tail % 3 != 0) return false;
+        // The bits that the last character leaves over must be zero.
+        static constexpr std::uint8_t kLeftOver[] = {0, 0, 0, 3, 0, 0, 15};
+        if (tail != 0 && (Values_.Value[base[pos + chars - 1]] & kLeftOver[tail]) != 0) return false;
+        const unsigned units = chars / 8 * 3 + tail / 3;
+        if (chars < 8) {
+            if (!PutShortRun(base + pos, units)) return false;
+        } else if (!DecodeUnits(base + pos, chars, units)) {
+            return false;
+        }
+        pos += chars;
+        inRun = toEnd;
+        if (!toEnd && (window.Dash >> pos & 1) != 0) ++pos;
+        return true;
+    }
+
+    // The commonest run, of three or six characters (`units` of 1 or 2),
+    // or none.
+    bool PutShortRun(const std::uint8_t* in, unsigned units) {
+        if (units == 0) return true;
+        const std::uint64_t le = bulk_utf7::DecodeLeadingUnits(Values_, in, 3 * units);
+        const auto first = static_cast<char16_t>(le);
+        const auto second = static_cast<char16_t>(le >> 16);
+        if (standard::IsSurrogate(first) || (units == 2 && standard::IsSurrogate(second))) return false;
+        if constexpr (TOut::kWidth == 2) {
+            std::memcpy(O_, &le, 8);
+            O_ += 2 * units;
+        } else {
+            TOut::Put(first, O_);
+            if (units == 2) TOut::Put(second, O_);
+        }
+        return true;
+    }
+
+    // The `units` units of `chars` characters at `in` to the output, where
+    // none is a surrogate half.
+    bool DecodeUnits(const std::uint8_t* in, unsigned chars, unsigned units) {
+        std::uint8_t scratch[2 * 24 + kKernelSlack];
+        std::uint8_t* const into = TOut::kWidth == 2 ? O_ : scratch;
+        if (chars < 16 || !Kernels_.Utf7DecodeRunUnits(Values_, in, chars, units, into)) {
+            std::uint8_t* u = into;
+            for (unsigned k = 0; k + 8 <= chars; k += 8, u += 6) {
+                const std::uint64_t three = bulk_utf7::DecodeEightUnits(Values_, in + k);
+                std::memcpy(u, &three, 8);
+            }
+            if (chars % 8 != 0) {
+                const std::uint64_t rest = bulk_utf7::DecodeLeadingUnits(Values_, in + chars / 8 * 8, chars % 8);
+                std::memcpy(u, &rest, 8);
+            }
+        }
+        if (Kernels_.UnitsBeforeSurrogate(into, units) != units) return false;
+        if constexpr (TOut::kWidth == 2) {
+            O_ += 2 * units;
+        } else {
+            for (unsigned k = 0; k < units; ++k) TOut::Put(scratch[2 * k] | scratch[2 * k + 1] << 8, O_);
+        }
+        return true;
     }
 
     // The base64 characters from `at`, at most 64.
@@ -159,7 +299,7 @@ private:
             return others == 0 ? bulk_utf7::TWindow::kSize : static_cast<std::size_t>(__builtin_ctzll(others));
         }
         std::size_t n = 0;
-        while (n < Available(at) && n < bulk_utf7::TWindow::kSize && Values().Value[at[n]] < 64) ++n;
+        while (n < Available(at) && n < bulk_utf7::TWindow::kSize && Values_.Value[at[n]] < 64) ++n;
         return n;
     }
 
@@ -177,7 +317,7 @@ private:
     bool TakeEnd(const std::uint8_t* at, std::size_t length) {
         if (length % 3 != 0 || Room() < 8) return false;
         std::uint64_t bits = 0;
-        for (std::size_t k = 0; k < length; ++k) bits = bits << 6 | Values().Value[at[k]];
+        for (std::size_t k = 0; k < length; ++k) bits = bits << 6 | Values_.Value[at[k]];
         const std::size_t units = length / 3;
         const unsigned leftOver = 6 * static_cast<unsigned>(length) - 16 * static_cast<unsigned>(units);
         if ((bits & ((1u << leftOver) - 1)) != 0) return false;
@@ -209,7 +349,7 @@ private:
             const std::size_t groups = std::min(fits / 8, (room - std::min(room, units)) / 3);
             if (groups == 0) break;
             const auto chars = static_cast<unsigned>(8 * groups);
-            if (!Kernels_.Utf7DecodeRunUnits(Values(), q, chars, static_cast<unsigned>(3 * groups), into + 2 * units)) {
+            if (!Kernels_.Utf7DecodeRunUnits(Values_, q, chars, static_cast<unsigned>(3 * groups), into + 2 * units)) {
                 break;
             }
             q += chars;
@@ -235,6 +375,7 @@ private:
 
     const bulk_dispatch::TKernels& Kernels_;
     TCodecStates& States_;
+    const bulk_utf7::TBase64Values& Values_;
     TUtf7ReadPosition At_;
     const std::uint8_t* P_;
     const std::uint8_t* const InEnd_;
