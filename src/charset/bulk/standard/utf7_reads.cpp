@@ -73,8 +73,21 @@ struct TToUtf8 {
         return k.Utf7DirectBytes(in, n, out);
     }
     static void Put(char32_t cp, std::uint8_t*& o) {
-        std::uint8_t bytes[standard::kUtf8MaxLength];
-        o = std::copy_n(bytes, standard::EncodeUtf8Point(cp, bytes), o);
+        if (cp < 0x80) {
+            *o++ = static_cast<std::uint8_t>(cp);
+        } else if (cp < 0x800) {
+            o[0] = static_cast<std::uint8_t>(0xC0 | cp >> 6);
+            o[1] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+            o += 2;
+        } else if (cp < 0x10000) {
+            o[0] = static_cast<std::uint8_t>(0xE0 | cp >> 12);
+            o[1] = static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F));
+            o[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+            o += 3;
+        } else {
+            std::uint8_t bytes[standard::kUtf8MaxLength];
+            o = std::copy_n(bytes, standard::EncodeUtf8Point(cp, bytes), o);
+        }
     }
 };
 
@@ -89,10 +102,14 @@ class TUtf7Reads {
 public:
     TUtf7Reads(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
                std::uint8_t* outEnd, bool last)
-        : Kernels_(*context.Kernels),
-          States_(*context.States),
+        : TUtf7Reads(*context.Kernels, *context.States, in, inEnd, out, outEnd, last) {}
+
+    TUtf7Reads(const bulk_dispatch::TKernels& kernels, TCodecStates& states, const std::uint8_t* in,
+               const std::uint8_t* inEnd, std::uint8_t* out, std::uint8_t* outEnd, bool last)
+        : Kernels_(kernels),
+          States_(states),
           Values_(Values()),
-          At_(context.States->Utf7),
+          At_(states.Utf7),
           P_(in),
           InEnd_(inEnd),
           O_(out),
@@ -124,6 +141,9 @@ public:
     }
 
 private:
+    template <class>
+    friend class TUtf7Reads;
+
     std::size_t Room() const { return static_cast<std::size_t>(OutEnd_ - O_); }
     std::size_t Available(const std::uint8_t* at) const { return static_cast<std::size_t>(InEnd_ - at); }
 
@@ -137,7 +157,11 @@ private:
         if (At_.HasPending || P_ == InEnd_) return false;
         if ((!At_.InRun || At_.BitCount == 0) && Available(P_) >= kWindowInput && Room() >= kWindowRoom) {
             const std::uint8_t* const from = P_;
-            TakeWindow();
+            if constexpr (TOut::kWidth == 2) {
+                TakeWindows();
+            } else {
+                TakeWindowsThroughUnits();
+            }
             if (P_ != from) return true;
         }
         if (At_.InRun) return At_.BitCount == 0 && TakeRun(P_);
@@ -207,6 +231,35 @@ private:
         At_.InRun = inRun;
         At_.Bits = 0;
         At_.BitCount = 0;
+    }
+
+    // Windows one after the other, for as long as they take something and
+    // the bytes and the room allow.
+    void TakeWindows() {
+        while (Available(P_) >= kWindowInput && Room() >= kWindowRoom) {
+            const std::uint8_t* const from = P_;
+            TakeWindow();
+            if (P_ == from) return;
+        }
+    }
+
+    // To UTF-8: windows read into UTF-16LE units in a scratch buffer, which
+    // the conversion kernel then takes at once (three bytes a unit at
+    // most; no surrogate half among them).
+    void TakeWindowsThroughUnits() {
+        constexpr std::size_t kUnitBytes = 8192;
+        alignas(64) std::uint8_t units[kUnitBytes];
+        const std::size_t room = std::min(kUnitBytes, Room() / 3 * 2);
+        if (room < TUtf7Reads<TToUtf16>::kWindowRoom) return;
+        States_.Utf7 = At_;
+        TUtf7Reads<TToUtf16> reads(Kernels_, States_, P_, InEnd_, units, units + room, Last_);
+        reads.TakeWindows();
+        P_ = reads.P_;
+        At_ = reads.At_;
+        const std::uint8_t* const end = reads.O_;
+        const bulk_kernels::TAdvance fast = Kernels_.Utf16ToUtf8Plain(units, end, O_, OutEnd_);
+        O_ = fast.Out;
+        for (const std::uint8_t* u = fast.In; u < end; u += 2) TOut::Put(u[0] | u[1] << 8, O_);
     }
 
     void PutDirect(const TWindow& window, const std::uint8_t* base, unsigned pos, unsigned length) {
@@ -285,7 +338,15 @@ private:
         if constexpr (TOut::kWidth == 2) {
             O_ += 2 * units;
         } else {
-            for (unsigned k = 0; k < units; ++k) TOut::Put(scratch[2 * k] | scratch[2 * k + 1] << 8, O_);
+            // The kernel takes whole blocks; the units after them one by one.
+            const std::uint8_t* u = scratch;
+            if (units >= 16) {
+                const bulk_kernels::TAdvance fast =
+                    Kernels_.Utf16ToUtf8Plain(scratch, scratch + 2 * units, O_, OutEnd_);
+                u = fast.In;
+                O_ = fast.Out;
+            }
+            for (; u < scratch + 2 * units; u += 2) TOut::Put(u[0] | u[1] << 8, O_);
         }
         return true;
     }
