@@ -97,6 +97,26 @@ constexpr std::size_t kScratchUnits = 768;
 // What the run kernel may write past its units.
 constexpr std::size_t kKernelSlack = 32;
 
+// Whether any of the `count` (at most 24) UTF-16LE units at `units` is a
+// surrogate half: four at a time, a unit's top five bits against 11011
+// (a lane of x that is zero borrows into its own top bit only).
+inline bool HasHalf(const std::uint8_t* units, unsigned count) {
+    constexpr std::uint64_t kTop = 0xF800F800F800F800u;
+    constexpr std::uint64_t kHalf = 0xD800D800D800D800u;
+    constexpr std::uint64_t kOnes = 0x0001000100010001u;
+    constexpr std::uint64_t kHigh = 0x8000800080008000u;
+    std::uint64_t found = 0;
+    unsigned k = 0;
+    for (; k + 4 <= count; k += 4) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, units + 2 * k, 8);
+        const std::uint64_t x = (w & kTop) ^ kHalf;
+        found |= (x - kOnes) & ~x & kHigh;
+    }
+    for (; k < count; ++k) found |= (units[2 * k + 1] & 0xF8) == 0xD8 ? 1 : 0;
+    return found != 0;
+}
+
 template <class TOut>
 class TUtf7Reads {
 public:
@@ -190,7 +210,7 @@ private:
     // One window of 64 bytes from P_, whose classes are known at once:
     // direct text, "+-", and runs that end cleanly in it or go on past
     // it in whole groups; it stops before anything else, for the steps.
-    void TakeWindow() {
+    void TakeWindow(bool checkHalves) {
         const std::uint8_t* const base = P_;
         TWindow window;
         Kernels_.Utf7Classify(base, window);
@@ -198,7 +218,7 @@ private:
         bool inRun = At_.InRun;
         while (pos < TWindow::kSize) {
             if (inRun) {
-                if (!TakeWindowRun(window, base, pos, inRun)) break;
+                if (!TakeWindowRun(window, base, pos, inRun, checkHalves)) break;
                 continue;
             }
             const std::uint64_t stops = window.Stop >> pos;
@@ -224,7 +244,7 @@ private:
             }
             if ((window.Base64 >> (pos + 1) & 1) == 0) break;
             unsigned at = pos + 1;
-            if (!TakeWindowRun(window, base, at, inRun)) break;
+            if (!TakeWindowRun(window, base, at, inRun, checkHalves)) break;
             pos = at;
         }
         P_ = base + pos;
@@ -233,14 +253,38 @@ private:
         At_.BitCount = 0;
     }
 
-    // Windows one after the other, for as long as they take something and
-    // the bytes and the room allow.
+    // UTF-16LE: windows one after the other, for as long as they take
+    // something and the bytes and the room allow, their long runs' units
+    // checked for surrogate halves at the end, all at once (read back at
+    // once, they would wait on the stores that wrote them): where there is
+    // one, the window that wrote it again, checking as it goes.
     void TakeWindows() {
-        while (Available(P_) >= kWindowInput && Room() >= kWindowRoom) {
-            const std::uint8_t* const from = P_;
-            TakeWindow();
-            if (P_ == from) return;
+        static_assert(TOut::kWidth == 2);
+        struct TMark {
+            const std::uint8_t* P;
+            std::uint8_t* O;
+            bool InRun;
+        };
+        constexpr unsigned kWindows = 64;
+        TMark marks[kWindows];
+        unsigned count = 0;
+        while (count < kWindows && Available(P_) >= kWindowInput && Room() >= kWindowRoom) {
+            marks[count] = {P_, O_, At_.InRun};
+            TakeWindow(false);
+            if (P_ == marks[count].P) break;
+            ++count;
         }
+        if (Unchecked_ == nullptr) return;
+        const auto units = static_cast<std::size_t>(UncheckedEnd_ - Unchecked_) / 2;
+        const std::uint8_t* const half = Unchecked_ + 2 * Kernels_.UnitsBeforeSurrogate(Unchecked_, units);
+        Unchecked_ = nullptr;
+        if (half == UncheckedEnd_) return;
+        unsigned k = count;
+        while (marks[k - 1].O > half) --k;
+        P_ = marks[k - 1].P;
+        O_ = marks[k - 1].O;
+        At_.InRun = marks[k - 1].InRun;
+        TakeWindow(true);
     }
 
     // To UTF-8: windows read into UTF-16LE units in a scratch buffer, which
@@ -277,7 +321,7 @@ private:
     // bits held: to its clean end and past the "-" that ends it, or its
     // whole groups to the window's end (`inRun` then). False where it does
     // neither, or gives a surrogate half; nothing is then taken.
-    bool TakeWindowRun(const TWindow& window, const std::uint8_t* base, unsigned& pos, bool& inRun) {
+    bool TakeWindowRun(const TWindow& window, const std::uint8_t* base, unsigned& pos, bool& inRun, bool checkHalves) {
         const std::uint64_t others = ~window.Base64 >> pos;
         const unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
         const bool toEnd = pos + length == TWindow::kSize;
@@ -291,7 +335,7 @@ private:
         const unsigned units = chars / 8 * 3 + tail / 3;
         if (chars < 8) {
             if (!PutShortRun(base + pos, units)) return false;
-        } else if (!DecodeUnits(base + pos, chars, units)) {
+        } else if (!DecodeUnits(base + pos, chars, units, checkHalves)) {
             return false;
         }
         pos += chars;
@@ -320,7 +364,7 @@ private:
 
     // The `units` units of `chars` characters at `in` to the output, where
     // none is a surrogate half.
-    bool DecodeUnits(const std::uint8_t* in, unsigned chars, unsigned units) {
+    bool DecodeUnits(const std::uint8_t* in, unsigned chars, unsigned units, bool checkHalves) {
         std::uint8_t scratch[2 * 24 + kKernelSlack];
         std::uint8_t* const into = TOut::kWidth == 2 ? O_ : scratch;
         if (chars < 16 || !Kernels_.Utf7DecodeRunUnits(Values_, in, chars, units, into)) {
@@ -334,7 +378,11 @@ private:
                 std::memcpy(u, &rest, 8);
             }
         }
-        if (Kernels_.UnitsBeforeSurrogate(into, units) != units) return false;
+        if (checkHalves && HasHalf(into, units)) return false;
+        if (!checkHalves) {
+            if (Unchecked_ == nullptr) Unchecked_ = into;
+            UncheckedEnd_ = into + 2 * units;
+        }
         if constexpr (TOut::kWidth == 2) {
             O_ += 2 * units;
         } else {
@@ -443,6 +491,10 @@ private:
     std::uint8_t* O_;
     std::uint8_t* const OutEnd_;
     const bool Last_;
+    // UTF-16LE: the units of long runs that the windows wrote without
+    // looking for surrogate halves.
+    std::uint8_t* Unchecked_ = nullptr;
+    std::uint8_t* UncheckedEnd_ = nullptr;
 };
 
 }  // namespace
