@@ -321,7 +321,8 @@ private:
     // bits held: to its clean end and past the "-" that ends it, or its
     // whole groups to the window's end (`inRun` then). False where it does
     // neither, or gives a surrogate half; nothing is then taken.
-    bool TakeWindowRun(const TWindow& window, const std::uint8_t* base, unsigned& pos, bool& inRun, bool checkHalves) {
+    [[gnu::always_inline]] bool TakeWindowRun(const TWindow& window, const std::uint8_t* base, unsigned& pos,
+                                              bool& inRun, bool checkHalves) {
         const std::uint64_t others = ~window.Base64 >> pos;
         const unsigned length = others == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(others));
         const bool toEnd = pos + length == TWindow::kSize;
@@ -346,7 +347,7 @@ private:
 
     // The commonest run, of three or six characters (`units` of 1 or 2),
     // or none.
-    bool PutShortRun(const std::uint8_t* in, unsigned units) {
+    [[gnu::always_inline]] bool PutShortRun(const std::uint8_t* in, unsigned units) {
         if (units == 0) return true;
         const std::uint64_t le = bulk_utf7::DecodeLeadingUnits(Values_, in, 3 * units);
         const auto first = static_cast<char16_t>(le);
