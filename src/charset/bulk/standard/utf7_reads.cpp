@@ -211,6 +211,7 @@ private:
     // direct text, "+-", and runs that end cleanly in it or go on past
     // it in whole groups; it stops before anything else, for the steps.
     void TakeWindow(bool checkHalves) {
+        static_assert(TOut::kWidth == 2);
         const std::uint8_t* const base = P_;
         TWindow window;
         Kernels_.Utf7Classify(base, window);
@@ -233,7 +234,7 @@ private:
                 return;
             }
             const unsigned length = stops == 0 ? TWindow::kSize - pos : static_cast<unsigned>(__builtin_ctzll(stops));
-            PutDirect(window, base, pos, length);
+            PutDirect(window, pos, length);
             pos += length;
             // "+" at the window's end, 0 and 8-bit bytes: the steps.
             if (pos + 1 >= TWindow::kSize || base[pos] != '+') break;
@@ -306,15 +307,16 @@ private:
         for (const std::uint8_t* u = fast.In; u < end; u += 2) TOut::Put(u[0] | u[1] << 8, O_);
     }
 
-    void PutDirect(const TWindow& window, const std::uint8_t* base, unsigned pos, unsigned length) {
+    // The window's pieces below write UTF-16LE only: UTF-8 has its windows
+    // read into units (TakeWindowsThroughUnits).
+    void PutDirect(const TWindow& window, unsigned pos, unsigned length) {
         // Short text in one fixed copy, which the room allows.
-        const std::uint8_t* const from = TOut::kWidth == 2 ? window.Wide + 2 * pos : base + pos;
         if (length <= 16) {
-            std::memcpy(O_, from, 16 * TOut::kWidth);
+            std::memcpy(O_, window.Wide + 2 * pos, 32);
         } else {
-            std::memcpy(O_, from, length * TOut::kWidth);
+            std::memcpy(O_, window.Wide + 2 * pos, 2 * length);
         }
-        O_ += length * TOut::kWidth;
+        O_ += 2 * length;
     }
 
     // A run's characters from base[pos], a boundary of whole groups with no
@@ -353,21 +355,15 @@ private:
         const auto first = static_cast<char16_t>(le);
         const auto second = static_cast<char16_t>(le >> 16);
         if (standard::IsSurrogate(first) || (units == 2 && standard::IsSurrogate(second))) return false;
-        if constexpr (TOut::kWidth == 2) {
-            std::memcpy(O_, &le, 8);
-            O_ += 2 * units;
-        } else {
-            TOut::Put(first, O_);
-            if (units == 2) TOut::Put(second, O_);
-        }
+        std::memcpy(O_, &le, 8);
+        O_ += 2 * units;
         return true;
     }
 
     // The `units` units of `chars` characters at `in` to the output, where
     // none is a surrogate half.
     bool DecodeUnits(const std::uint8_t* in, unsigned chars, unsigned units, bool checkHalves) {
-        std::uint8_t scratch[2 * 24 + kKernelSlack];
-        std::uint8_t* const into = TOut::kWidth == 2 ? O_ : scratch;
+        std::uint8_t* const into = O_;
         if (chars < 16 || !Kernels_.Utf7DecodeRunUnits(Values_, in, chars, units, into)) {
             std::uint8_t* u = into;
             for (unsigned k = 0; k + 8 <= chars; k += 8, u += 6) {
@@ -384,19 +380,7 @@ private:
             if (Unchecked_ == nullptr) Unchecked_ = into;
             UncheckedEnd_ = into + 2 * units;
         }
-        if constexpr (TOut::kWidth == 2) {
-            O_ += 2 * units;
-        } else {
-            // The kernel takes whole blocks; the units after them one by one.
-            const std::uint8_t* u = scratch;
-            if (units >= 16) {
-                const bulk_kernels::TAdvance fast =
-                    Kernels_.Utf16ToUtf8Plain(scratch, scratch + 2 * units, O_, OutEnd_);
-                u = fast.In;
-                O_ = fast.Out;
-            }
-            for (; u < scratch + 2 * units; u += 2) TOut::Put(u[0] | u[1] << 8, O_);
-        }
+        O_ += 2 * units;
         return true;
     }
 
