@@ -63,22 +63,29 @@ std::vector<std::unique_ptr<TStandardRun>>& Kept() {
     return kept;
 }
 
-// The UTF-16LE rows again with UTF-16BE, their input's units swapped.
+// The UTF-16LE rows again with UTF-16BE (their input's units swapped) and
+// with "utf-16" and its mark, and UTF-7 read into UTF-8 as well.
 std::vector<TRow> WithBigEndianRows() {
     std::vector<TRow> rows = Rows();
     for (const TRow& row : Rows()) {
         if (row.From == "widestring" && row.To == "utf-8") {
             rows.push_back({"utf16be_to_utf8", row.Text, "utf-16be", row.To, "", ""});
+            rows.push_back({"utf16_to_utf8", row.Text, "utf-16", row.To, "", ""});
         } else if (row.From == "utf-8" && row.To == "widestring") {
             rows.push_back({"utf8_to_utf16be", row.Text, row.From, "utf-16be", "", ""});
+            rows.push_back({"utf8_to_utf16", row.Text, row.From, "utf-16", "", ""});
+        } else if (row.From == "utf-7" && row.To == "widestring") {
+            rows.push_back({"utf7_to_utf8", row.Text, row.From, "utf-8", "", ""});
         }
     }
     return rows;
 }
 
 std::string StandardInputFor(const TRow& row, std::size_t size) {
-    if (row.From != "utf-16be") return InputFor(row, size);
+    if (row.From != "utf-16be" && row.From != "utf-16") return InputFor(row, size);
     std::string units = InputFor({row.Conversion, row.Text, "widestring", row.To, "", ""}, size);
+    // "utf-16" with the little-endian mark.
+    if (row.From == "utf-16") return "\xFF\xFE" + units.substr(0, units.size() - 2);
     for (std::size_t i = 0; i + 1 < units.size(); i += 2) std::swap(units[i], units[i + 1]);
     return units;
 }

@@ -201,6 +201,48 @@ std::string FourBytesAfterOne() {
     return bytes + "\xF0\x9F";
 }
 
+// UTF-7 in pieces that the kernels take (direct text, "+-", runs long and
+// short, ended by "-" and by other bytes) and that the reader's steps take:
+// U+0000 in a run, pairs, lone halves, bits left over (clean and not, at a
+// run's end and at the text's), empty runs, 8-bit bytes, "-+" after a run.
+std::string GeneratedUtf7(std::uint32_t seed) {
+    const std::string pieces[] = {
+        "plain direct text, ",
+        "+AOk-",
+        "+AOkA6QDp-",
+        "+AOkA6QDpAOkA6QDpAOkA6QDp-",
+        "+ZeVnLIqe-",
+        "+ZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqe.",
+        "+BBYEQwQ6- ",
+        "+BBYEQwQ6 ",
+        "+-",
+        "+AAA-",
+        "+AAAAAAAA-",
+        "+2D3eCg-",
+        "+AOnYPd4KAOk-",
+        "+2D0-",
+        "+3go-",
+        "+2D0AQQ-",
+        "+AOl-",
+        "+AOkA-",
+        "+AOkAAA",
+        "+AOkAAAB,",
+        "+!",
+        "+",
+        "\xE9",
+        std::string(1, '\0'),
+        "-",
+        "+AOk-+AOk-",
+        "~\\!",
+        "+ZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqeZeVnLIqe2D3eCgAA-"};
+    std::string out;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    return out;
+}
+
 struct Direction {
     const char* From;
     const char* To;
@@ -254,6 +296,20 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-16be", "utf-16le"}, Swapped(GeneratedUtf16(21, true))},
         {{"utf-16le", "utf-16be"}, GeneratedUtf16(22, true)},
         {{"utf-16be", "utf-8"}, Swapped(PairsAfterOneUnit())},
+        // "utf-16" with a mark of either order, without one, and marks
+        // later in the text, which are characters.
+        {{"utf-16", "utf-8"}, "\xFF\xFE" + SparselyMalformedUtf16() + "\xFF\xFE"},
+        {{"utf-16", "utf-8"}, "\xFE\xFF" + Swapped(GeneratedUtf16(38, true))},
+        {{"utf-16", "utf-16le"}, Swapped(GeneratedUtf16(39, false))},
+        {{"utf-16", "iso-8859-2"}, "\xFF\xFE" + GeneratedUtf16(40, true)},
+        {{"utf-8", "utf-16"}, SparselyMalformedUtf8()},
+        {{"utf-8", "utf-16"}, "\xFF" + GeneratedUtf8(41)},
+        {{"utf-16le", "utf-16"}, GeneratedUtf16(42, true)},
+        // UTF-7 read through the kernels and the reader's steps.
+        {{"utf-7", "utf-16le"}, GeneratedUtf7(34)},
+        {{"utf-7", "utf-8"}, GeneratedUtf7(35) + "+AOkA"},
+        {{"utf-7", "utf-16be"}, GeneratedUtf7(36) + "+2D3"},
+        {{"utf-7", "widestring"}, GeneratedUtf7(37) + "+"},
         {{"utf-8", "utf-16be"}, FourBytesAfterOne()},
     };
     for (const cpu::TInstructionSet set : cpu::SupportedInstructionSets()) {
@@ -297,9 +353,7 @@ TEST(StandardBulk, EveryRowAgreesWithItsObjects) {
         options.Family = TCharsetFamily::Standard;
         options.KeepGoing = true;
         const std::string own = ConvertBuffer("utf-8", key, Repeat(scripts, 20), options).Output;
-        // UTF-7 is read here only as written: after some refusals its bulk
-        // reading loses the rest of the input, a fault that is mended apart.
-        const std::string noise = key == "utf-7" ? std::string() : RandomBytes(21, 1500);
+        const std::string noise = RandomBytes(21, 1500);
         const std::vector<std::pair<Direction, std::string>> cases = {
             {{key.c_str(), "utf-8"}, noise + own},
             {{key.c_str(), "utf-16le"}, own + noise},
@@ -394,14 +448,11 @@ TEST(StandardBulkLoops, MultiByteAndUtf32AgreeWithTheObjectsInEveryForm) {
     }
 }
 
-// Every standard row but those still read or written through the objects
-// takes a loop of its own to and from UTF-8 and UTF-16LE, in every form:
+// Every standard row takes a loop of its own to and from UTF-8 and
+// UTF-16LE, in every form:
 // the objects' path holds the input in a memory stream and its writer's
 // bytes in a spill, the loops allocate nothing once the converter is made.
 TEST(StandardBulkLoops, EveryRowTakesALoopOfItsOwnBothWays) {
-    // The objects, until their loops come: UTF-7's reader, UTF-16 with its
-    // mark.
-    const std::vector<std::string> throughObjects = {"utf-7", "utf-16"};
     TBulkOptions options;
     options.Family = TCharsetFamily::Standard;
     options.KeepGoing = true;
@@ -411,7 +462,6 @@ TEST(StandardBulkLoops, EveryRowTakesALoopOfItsOwnBothWays) {
         const cpu::TScopedInstructionSet scope(set);
         for (const std::string_view k : StandardCharsetKeys()) {
             const std::string key(k);
-            if (std::find(throughObjects.begin(), throughObjects.end(), key) != throughObjects.end()) continue;
             const std::string own = ConvertBuffer("utf-8", key, text, options).Output;
             const std::string utf16 = ConvertBuffer("utf-8", "utf-16le", text, options).Output;
             const std::pair<std::string, std::string> pairs[] = {

@@ -35,6 +35,8 @@ public:
     // Without a mark: the bulk path's own loops can take it.
     bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !MarkDecides_; }
     bool IsPlainBigEndian() const { return Order_ == TByteOrder::Big && !MarkDecides_; }
+    // "utf-16": a leading mark decides, big-endian without one.
+    bool MarkDecides() const { return MarkDecides_; }
 
 protected:
     char32_t DecodePoint() override;
@@ -60,6 +62,9 @@ public:
     bool CanEncodePoint(char32_t codePoint) const override { return codePoint <= 0x10FFFF && !IsSurrogate(codePoint); }
     bool IsPlainLittleEndian() const { return Order_ == TByteOrder::Little && !WritesMark_; }
     bool IsPlainBigEndian() const { return Order_ == TByteOrder::Big && !WritesMark_; }
+    // "utf-16": the little-endian mark before the first code point, then
+    // little-endian units.
+    bool WritesLittleEndianMark() const { return Order_ == TByteOrder::Little && WritesMark_; }
 
 protected:
     void EncodePoint(char32_t codePoint) override;

@@ -7,78 +7,17 @@ TStandardUtf7Reader::TStandardUtf7Reader() {
     SetName("utf-7");
 }
 
-TStandardUtf7Reader::TRunStep TStandardUtf7Reader::NextRunUnit(char16_t& unit) {
-    while (BitCount_ < 16) {
-        std::uint8_t c = 0;
-        const bool got = NextByte(c);
-        const int value = got ? Base64Value(c) : -1;
-        if (value < 0) {
-            if (got && c != '-') Unread(1);
-            InRun_ = false;
-            if (!LeftOverIsClean()) Refuse(TMalformedKind::BitsLeftOver);
-            return TRunStep::End;
-        }
-        Bits_ = Bits_ << 6 | static_cast<std::uint32_t>(value);
-        BitCount_ += 6;
-    }
-    BitCount_ -= 16;
-    unit = static_cast<char16_t>(Bits_ >> BitCount_);
-    Bits_ &= (1u << BitCount_) - 1;
-    return TRunStep::Unit;
-}
-
 bool TStandardUtf7Reader::InputAtEnd() {
-    if (HasPending_) return false;
-    // Bits that cannot end the run are refused by the next read.
-    if (InRun_ && !LeftOverIsClean()) return false;
-    if (InRun_) {
-        std::uint8_t c = 0;
-        if (!NextByte(c)) {
-            InRun_ = false;
-        } else if (c == '-') {
-            InRun_ = false;
-        } else {
-            Unread(1);
-        }
-    }
+    TStreamBytes bytes{*this};
+    if (!TUtf7Steps<TStreamBytes>(Position_, bytes).RunMayEnd()) return false;
     return TStandardReader::InputAtEnd();
 }
 
 char32_t TStandardUtf7Reader::DecodePoint() {
-    char16_t unit = 0;
-    for (;;) {
-        if (HasPending_) {
-            HasPending_ = false;
-            unit = Pending_;
-            break;
-        }
-        if (InRun_) {
-            if (NextRunUnit(unit) == TRunStep::Unit) break;
-            continue;
-        }
-        std::uint8_t b = 0;
-        if (!NextByte(b)) Refuse(TMalformedKind::Truncated);
-        if (b >= 0x80) Refuse(TMalformedKind::EightBitByte);
-        if (b != '+') return b;
-        std::uint8_t next = 0;
-        if (!NextByte(next)) Refuse(TMalformedKind::EmptyRun);
-        if (next == '-') return '+';
-        Unread(1);
-        if (Base64Value(next) < 0) Refuse(TMalformedKind::EmptyRun);
-        InRun_ = true;
-        Bits_ = 0;
-        BitCount_ = 0;
-    }
-    if (IsLowSurrogate(unit)) Refuse(TMalformedKind::UnpairedSurrogate);
-    if (!IsHighSurrogate(unit)) return unit;
-    char16_t low = 0;
-    if (InRun_ && NextRunUnit(low) == TRunStep::Unit) {
-        if (IsLowSurrogate(low)) return JoinSurrogates(unit, low);
-        // Read on its own next time.
-        HasPending_ = true;
-        Pending_ = low;
-    }
-    Refuse(TMalformedKind::UnpairedSurrogate);
+    TStreamBytes bytes{*this};
+    const TUtf7Point point = TUtf7Steps<TStreamBytes>(Position_, bytes).Read();
+    if (point.Failed) Refuse(point.Kind);
+    return point.CodePoint;
 }
 
 TStandardUtf7Writer::TStandardUtf7Writer() { SetName("utf-7"); }

@@ -51,6 +51,123 @@ inline constexpr bool IsUtf7Direct(char32_t c) {
     }
 }
 
+// What the reader carries from one read to the next.
+struct TUtf7ReadPosition {
+    bool InRun = false;
+    std::uint32_t Bits = 0;
+    int BitCount = 0;
+    // A unit that followed a lone high half, decoded already.
+    bool HasPending = false;
+    char16_t Pending = 0;
+
+    bool LeftOverIsClean() const { return BitCount < 6 && (Bits & ((1u << BitCount) - 1)) == 0; }
+};
+
+// One read: a code point, or the kind of its refusal.
+struct TUtf7Point {
+    char32_t CodePoint = 0;
+    bool Failed = false;
+    TMalformedKind Kind = TMalformedKind::Truncated;
+};
+
+// The reader's steps over any source of bytes (`Next(byte)`, false at its
+// end, and `Unread(count)`): the reader's stream, or memory in the bulk
+// path, which thus reads exactly as the reader does.
+template <class TSource>
+class TUtf7Steps {
+public:
+    TUtf7Steps(TUtf7ReadPosition& position, TSource& source) : At_(position), Source_(source) {}
+
+    // Before a read: the end of a run that gives no more units taken (a
+    // "-" that ends it, or the end of the bytes), so that the reader is at
+    // its end after the last unit; false where the next read must be made
+    // whatever follows.
+    bool RunMayEnd() {
+        if (At_.HasPending) return false;
+        // Bits that cannot end the run are refused by the next read.
+        if (At_.InRun && !At_.LeftOverIsClean()) return false;
+        if (At_.InRun) {
+            std::uint8_t c = 0;
+            if (!Source_.Next(c) || c == '-') {
+                At_.InRun = false;
+            } else {
+                Source_.Unread(1);
+            }
+        }
+        return true;
+    }
+
+    TUtf7Point Read() {
+        char16_t unit = 0;
+        for (;;) {
+            if (At_.HasPending) {
+                At_.HasPending = false;
+                unit = At_.Pending;
+                break;
+            }
+            if (At_.InRun) {
+                const TRunStep step = NextRunUnit(unit);
+                if (step == TRunStep::Unit) break;
+                if (step == TRunStep::Refused) return Refused(TMalformedKind::BitsLeftOver);
+                continue;
+            }
+            std::uint8_t b = 0;
+            if (!Source_.Next(b)) return Refused(TMalformedKind::Truncated);
+            if (b >= 0x80) return Refused(TMalformedKind::EightBitByte);
+            if (b != '+') return {b};
+            std::uint8_t next = 0;
+            if (!Source_.Next(next)) return Refused(TMalformedKind::EmptyRun);
+            if (next == '-') return {'+'};
+            Source_.Unread(1);
+            if (Base64Value(next) < 0) return Refused(TMalformedKind::EmptyRun);
+            At_.InRun = true;
+            At_.Bits = 0;
+            At_.BitCount = 0;
+        }
+        if (IsLowSurrogate(unit)) return Refused(TMalformedKind::UnpairedSurrogate);
+        if (!IsHighSurrogate(unit)) return {unit};
+        char16_t low = 0;
+        const TRunStep step = At_.InRun ? NextRunUnit(low) : TRunStep::End;
+        if (step == TRunStep::Refused) return Refused(TMalformedKind::BitsLeftOver);
+        if (step == TRunStep::Unit) {
+            if (IsLowSurrogate(low)) return {JoinSurrogates(unit, low)};
+            // Read on its own next time.
+            At_.HasPending = true;
+            At_.Pending = low;
+        }
+        return Refused(TMalformedKind::UnpairedSurrogate);
+    }
+
+private:
+    enum class TRunStep : std::uint8_t { Unit, End, Refused };
+
+    static TUtf7Point Refused(TMalformedKind kind) { return {0, true, kind}; }
+
+    // The next unit of the run, or its end (a "-" that ends it taken, any
+    // other byte left for the next read), refused where bits are left over.
+    TRunStep NextRunUnit(char16_t& unit) {
+        while (At_.BitCount < 16) {
+            std::uint8_t c = 0;
+            const bool got = Source_.Next(c);
+            const int value = got ? Base64Value(c) : -1;
+            if (value < 0) {
+                if (got && c != '-') Source_.Unread(1);
+                At_.InRun = false;
+                return At_.LeftOverIsClean() ? TRunStep::End : TRunStep::Refused;
+            }
+            At_.Bits = At_.Bits << 6 | static_cast<std::uint32_t>(value);
+            At_.BitCount += 6;
+        }
+        At_.BitCount -= 16;
+        unit = static_cast<char16_t>(At_.Bits >> At_.BitCount);
+        At_.Bits &= (1u << At_.BitCount) - 1;
+        return TRunStep::Unit;
+    }
+
+    TUtf7ReadPosition& At_;
+    TSource& Source_;
+};
+
 class TStandardUtf7Reader : public TStandardReader {
 public:
     TStandardUtf7Reader();
@@ -64,18 +181,14 @@ protected:
     bool InputAtEnd() override;
 
 private:
-    enum class TRunStep : std::uint8_t { Unit, End };
-    // The next unit of the run, or its end (a "-" that ends it taken, any
-    // other byte left for the next read). Refuses bits left over.
-    TRunStep NextRunUnit(char16_t& unit);
-    bool LeftOverIsClean() const { return BitCount_ < 6 && (Bits_ & ((1u << BitCount_) - 1)) == 0; }
+    // The reader's stream as the steps' source.
+    struct TStreamBytes {
+        TStandardUtf7Reader& Reader;
+        bool Next(std::uint8_t& byte) { return Reader.NextByte(byte); }
+        void Unread(std::int32_t count) { Reader.Unread(count); }
+    };
 
-    bool InRun_ = false;
-    std::uint32_t Bits_ = 0;
-    int BitCount_ = 0;
-    // A unit that followed a lone high half, decoded already.
-    bool HasPending_ = false;
-    char16_t Pending_ = 0;
+    TUtf7ReadPosition Position_;
 };
 
 class TStandardUtf7Writer : public TStandardWriter {

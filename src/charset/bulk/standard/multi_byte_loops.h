@@ -12,6 +12,7 @@
 
 #include "charset/bulk/standard/standard_utf.h"
 #include "charset/standard/multi_byte.h"
+#include "charset/standard/utf7.h"
 
 namespace wrenfold::bulk_standard {
 
@@ -20,6 +21,12 @@ namespace wrenfold::bulk_standard {
 struct TCodecStates {
     alignas(8) unsigned char Decoder[8] = {};
     alignas(8) unsigned char Encoder[8] = {};
+    // Reading UTF-7: where the reader stands between its reads.
+    standard::TUtf7ReadPosition Utf7;
+    // Reading "utf-16": the order its mark chose (0 while none is read);
+    // writing it: whether the mark is written.
+    std::uint8_t Utf16Order = 0;
+    bool Utf16MarkWritten = false;
 };
 
 using TUtfLoop = TUtfAdvance (*)(const TLoopContext&, const std::uint8_t*, const std::uint8_t*, std::uint8_t*,

@@ -3,6 +3,7 @@
 #include "charset/bulk/standard/multi_byte_tables.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "charset/charrw.h"
 #include "charset/single_byte.h"
@@ -42,13 +43,19 @@ void Take(TInputState& state, std::size_t count, TBulkStep& result) {
 
 namespace {
 
-// UTF-16 without a mark in either order; whether it is big-endian.
+// UTF-16 without a mark in either order, or "utf-16" with its mark;
+// whether it is big-endian, or marked.
 template <class TUtf16, class TCodec>
-bool PlainUtf16(const TCodec& codec, bool& bigEndian) {
+bool PlainUtf16(const TCodec& codec, bool& bigEndian, bool& marked) {
     if (codec.Kind() != TCharRWKind::StandardUtf16) return false;
     const auto& utf16 = static_cast<const TUtf16&>(codec);
     bigEndian = utf16.IsPlainBigEndian();
-    return utf16.IsPlainLittleEndian() || bigEndian;
+    if constexpr (std::is_same_v<TUtf16, standard::TStandardUtf16Reader>) {
+        marked = utf16.MarkDecides();
+    } else {
+        marked = utf16.WritesLittleEndianMark();
+    }
+    return utf16.IsPlainLittleEndian() || bigEndian || marked;
 }
 
 }  // namespace
@@ -58,18 +65,20 @@ bool PlainUtf16(const TCodec& codec, bool& bigEndian) {
 // both, run in loops of their own; UTF-16BE on one side goes through the
 // same loops with its units swapped.
 bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bulk_dispatch::TKernels& kernels) {
-    bool fromBigEndian = false, toBigEndian = false;
-    const bool fromUtf16 = PlainUtf16<standard::TStandardUtf16Reader>(reader, fromBigEndian);
-    const bool toUtf16 = PlainUtf16<standard::TStandardUtf16Writer>(writer, toBigEndian);
-    // Both sides big-endian: the objects.
-    if (fromBigEndian && toBigEndian) return false;
+    bool fromBigEndian = false, toBigEndian = false, fromMarked = false, toMarked = false;
+    const bool fromUtf16 = PlainUtf16<standard::TStandardUtf16Reader>(reader, fromBigEndian, fromMarked);
+    const bool toUtf16 = PlainUtf16<standard::TStandardUtf16Writer>(writer, toBigEndian, toMarked);
+    // Both sides big-endian or marked: the objects.
+    if ((fromBigEndian || fromMarked) && (toBigEndian || toMarked)) return false;
     const auto* singleReader = reader.Kind() == TCharRWKind::StandardSingleByte
                                    ? static_cast<const standard::TStandardSingleByteReader*>(&reader)
                                    : nullptr;
     const auto* singleWriter = writer.Kind() == TCharRWKind::StandardSingleByte
                                    ? static_cast<const standard::TStandardSingleByteWriter*>(&writer)
                                    : nullptr;
-    if (reader.Kind() == TCharRWKind::StandardUtf8 && toUtf16) {
+    if (reader.Kind() == TCharRWKind::StandardUtf7 && (toUtf16 || writer.Kind() == TCharRWKind::StandardUtf8)) {
+        Loop_ = toUtf16 ? &Utf7ToUtf16 : &Utf7ToUtf8;
+    } else if (reader.Kind() == TCharRWKind::StandardUtf8 && toUtf16) {
         Loop_ = &Utf8ToUtf16;
     } else if (fromUtf16 && writer.Kind() == TCharRWKind::StandardUtf8) {
         Loop_ = &Utf16ToUtf8;
@@ -88,9 +97,9 @@ bool TStandardRun::Pick(const TCharReader& reader, TCharWriter& writer, const bu
     if (Loop_ == nullptr) PickPointByPoint(reader, writer, singleReader, singleWriter, fromUtf16, toUtf16);
     if (Loop_ == nullptr) PickMultiByte(reader, writer, fromUtf16, toUtf16);
     Kernels_ = &kernels;
-    if (Loop_ != nullptr && (fromBigEndian || toBigEndian)) {
+    if (Loop_ != nullptr && (fromBigEndian || toBigEndian || fromMarked || toMarked)) {
         LittleEndian_ = Loop_;
-        Loop_ = fromBigEndian ? &FromBigEndian : &ToBigEndian;
+        Loop_ = fromBigEndian ? &FromBigEndian : toBigEndian ? &ToBigEndian : fromMarked ? &FromMarked : &ToMarked;
     }
     return Loop_ != nullptr;
 }
@@ -141,6 +150,8 @@ void TStandardRun::PickMultiByte(const TCharReader& reader, TCharWriter& writer,
 }
 
 void TStandardRun::BeginInput() {
+    States_.Utf7 = {};
+    States_.Utf16Order = 0;
     if (MultiByte_ != nullptr) MultiByte_->ResetDecoder(States_);
 }
 
@@ -175,8 +186,11 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
     std::uint8_t one[4 * kRoomForReference];
     const TCodecStates before = States_;
     const TUtfAdvance a = Loop_(context, joined, joined + held + more, one, one + sizeof one, end);
-    const bool failedHere = StopsAtFailure(a.Stop) && a.In == joined;
-    const std::size_t pos = failedHere ? a.Used : static_cast<std::size_t>(a.In - joined);
+    // A failure is reported where the loop met it: a loop that carries a
+    // state (UTF-7's reader) may not meet it again from there.
+    const bool failed = StopsAtFailure(a.Stop);
+    const auto failAt = static_cast<std::size_t>(a.In - joined);
+    const std::size_t pos = failed ? failAt + a.Used : failAt;
     const std::size_t produced = static_cast<std::size_t>(a.Out - one);
     if (pos == 0 && a.Stop == TStop::NeedMore) {
         // Still inside the code point: all of it waits.
@@ -186,7 +200,7 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
         Take(state, more, result);
         return false;
     }
-    if (produced > output.size() - result.Produced || (pos == 0 && !failedHere)) {
+    if (produced > output.size() - result.Produced || (pos == 0 && !failed)) {
         States_ = before;
         result.Status = TBulkStatus::OutputFull;
         return false;
@@ -201,8 +215,9 @@ bool TStandardRun::RunCarry(TInputState& state, const TLoopContext& context, std
         std::copy(state.Carry + pos, state.Carry + held, state.Carry);
         state.CarryLength = held - pos;
     }
-    if (failedHere) {
-        Fail(state, carryOffset, joined[0], a, result);
+    if (failed) {
+        Fail(state, carryOffset + static_cast<std::int64_t>(failAt), failAt < held + more ? joined[failAt] : 0, a,
+             result);
         return false;
     }
     return true;
@@ -236,7 +251,8 @@ TBulkStep TStandardRun::Run(TInputState& state, bool charRefs, std::span<const s
     }
     case TStop::Failed:
     case TStop::Unencodable:
-        Fail(state, state.Offset + static_cast<std::int64_t>(done), *a.In, a, result);
+        // A refusal that takes no byte may stand at the input's end.
+        Fail(state, state.Offset + static_cast<std::int64_t>(done), a.In < inEnd ? *a.In : 0, a, result);
         Take(state, done + a.Used, result);
         break;
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "charset/bulk/dispatch.h"
+#include "charset/bulk/standard/multi_byte_loops.h"
 #include "charset/bulk/standard/standard_utf.h"
 
 namespace wrenfold::bulk_standard {
@@ -57,6 +58,45 @@ TUtfAdvance ToBigEndian(const TLoopContext& context, const std::uint8_t* in, con
         }
         return a;
     }
+}
+
+namespace {
+
+constexpr std::uint8_t kLittle = 1;
+constexpr std::uint8_t kBig = 2;
+
+}  // namespace
+
+TUtfAdvance FromMarked(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    std::uint8_t& order = context.States->Utf16Order;
+    const std::uint8_t* p = in;
+    if (order == 0) {
+        // The mark is read at the front of the text only, whole.
+        if (inEnd - in < 2 && !last) return {in, out, TStop::NeedMore};
+        order = kBig;
+        if (inEnd - in >= 2 && in[0] == 0xFF && in[1] == 0xFE) order = kLittle;
+        if (inEnd - in >= 2 && ((in[0] == 0xFF && in[1] == 0xFE) || (in[0] == 0xFE && in[1] == 0xFF))) p += 2;
+    }
+    return order == kLittle ? context.LittleEndian(context, p, inEnd, out, outEnd, last)
+                            : FromBigEndian(context, p, inEnd, out, outEnd, last);
+}
+
+TUtfAdvance ToMarked(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                     std::uint8_t* outEnd, bool last) {
+    bool& written = context.States->Utf16MarkWritten;
+    if (written) return context.LittleEndian(context, in, inEnd, out, outEnd, last);
+    if (outEnd - out < 2 + static_cast<std::ptrdiff_t>(kRoomForOne)) return {in, out, TStop::OutputFull};
+    // The loop writes after the mark's place; the mark only where it wrote.
+    TUtfAdvance a = context.LittleEndian(context, in, inEnd, out + 2, outEnd, last);
+    if (a.Out == out + 2) {
+        a.Out = out;
+        return a;
+    }
+    out[0] = 0xFF;
+    out[1] = 0xFE;
+    written = true;
+    return a;
 }
 
 }  // namespace wrenfold::bulk_standard

@@ -127,6 +127,14 @@ inline constexpr std::size_t kRoomForOne = 4;
 TUtfAdvance Utf16ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
+// The standard UTF-7 to UTF-16LE and to UTF-8 (utf7_reads.cpp): direct
+// text and runs through the UTF-7 kernels, the reader's own steps on the
+// position that the context's states carry wherever they differ.
+TUtfAdvance Utf7ToUtf16(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                        std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance Utf7ToUtf8(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
 // UTF-16BE read or written through the context's little-endian loop: the
 // input's units swapped into a buffer a piece at a time, or the output's
 // swapped in place a piece at a time, so that every stop, failure and
@@ -135,6 +143,13 @@ TUtfAdvance FromBigEndian(const TLoopContext& context, const std::uint8_t* in, c
                           std::uint8_t* out, std::uint8_t* outEnd, bool last);
 TUtfAdvance ToBigEndian(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
+// "utf-16" read or written through the little-endian loop: a leading mark
+// read (and dropped) to choose the order, big-endian without one; the
+// little-endian mark written before the first code point's bytes.
+TUtfAdvance FromMarked(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last);
+TUtfAdvance ToMarked(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd, std::uint8_t* out,
+                     std::uint8_t* outEnd, bool last);
 
 // With `last`, input that ends inside a code point is refused as the reader
 // refuses it at the end of its stream.

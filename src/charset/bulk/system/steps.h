@@ -146,7 +146,9 @@ struct TUtf7Encoder {
 // What a call carries to the next for one input.
 struct TInputState {
     std::int64_t Offset = 0;  // of the next byte a call is given
-    std::uint8_t Carry[4] = {};
+    // Room for the longest read that a piece may cut (the standard UTF-7
+    // reader's: "-+" and six characters).
+    std::uint8_t Carry[8] = {};
     std::size_t CarryLength = 0;  // bytes of a read cut short, before Offset
     TConversionFailure Failure;
     // UTF-7: the run state, a read that a piece ended in the middle of, and
