@@ -89,6 +89,7 @@ std::string KernelLabel(const std::string& row) {
     const mime::kernels::TKernels& k = mime::kernels::ActiveKernels();
     const std::string kernel = row.starts_with("base64_decode")   ? "DecodeBase64"
                                : row.starts_with("base64_encode") ? "EncodeBase64"
+                               : row.starts_with("qp_encode")     ? "EncodeQuotedPrintableRun"
                                                                   : "DecodeQuotedPrintableRun";
     cpu::TInstructionSet set = cpu::TInstructionSet::Scalar;
     mime::kernels::ForEachKernel([&](const char* name, auto field, const auto& forms) {
