@@ -105,7 +105,7 @@ struct TRun {
     // or the end follows it, or may.
     bool LineMayEndAfter(const std::uint8_t* at) const { return at + 1 == End || (Text && IsBreak(at[1])); }
 
-    void HardBreak(bool crlf) {
+    [[gnu::always_inline]] void HardBreak(bool crlf) {
         Out[0] = crlf ? '\r' : '\n';
         Out[1] = '\n';
         Out += 1 + crlf;
@@ -115,7 +115,7 @@ struct TRun {
 
     // The token of the byte at In; false where the encoder's step must
     // take it.
-    bool Token() {
+    [[gnu::always_inline]] bool Token() {
         const std::uint8_t c = *In;
         int length = 1;
         switch (Text ? kTokens.Class[c] : (kTokens.Class[c] >= Cr ? Escape : kTokens.Class[c])) {
