@@ -41,7 +41,7 @@ TEncodeQuotedPrintable EncodeQuotedPrintableRunScalar, EncodeQuotedPrintableRunA
 inline constexpr cpu::TForm<TEncodeQuotedPrintable> kEncodeQuotedPrintable[] = {
     {cpu::TInstructionSet::Scalar, EncodeQuotedPrintableRunScalar},
     {cpu::TInstructionSet::Avx2, EncodeQuotedPrintableRunAvx2},
-    {cpu::TInstructionSet::Avx512, EncodeQuotedPrintableRunAvx512},
+    {cpu::TInstructionSet::Avx512, EncodeQuotedPrintableRunAvx512, cpu::TExtension::Vbmi2},
 };
 
 namespace qp_encode {

@@ -13,6 +13,8 @@ namespace {
 
 struct TBlockAvx2 {
     static constexpr int kBytes = 32;
+    static constexpr bool kMixed = false, kMixedBelow = 0;
+    static bool Mixed(qp_encode::TRun&, std::uint64_t, std::uint64_t) { return false; }
 
     WRENFOLD_TARGET_AVX2 static qp_encode::TMasks Classes(const std::uint8_t* in, bool text) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));

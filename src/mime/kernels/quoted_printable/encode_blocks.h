@@ -36,8 +36,14 @@ WRENFOLD_FORM_TARGET TAdvance EncodeBlocks(const std::uint8_t* in, const std::ui
         const TMasks masks = TBlock::Classes(block, run.Text);
         while (run.In < block + kBytes) {
             const auto at = static_cast<int>(run.In - block);
+            const int plain = std::countr_one(masks.Plain >> at);
+            // A form that writes bytes and escapes mixed takes them so
+            // where no long run of plain ones comes first.
+            if constexpr (TBlock::kMixed) {
+                if (plain < TBlock::kMixedBelow && TBlock::Mixed(run, masks.Plain >> at, masks.Escapes >> at)) continue;
+            }
             const int room = kMaxLineContent - run.Column;
-            const int take = std::min(std::countr_one(masks.Plain >> at), room);
+            const int take = std::min(plain, room);
             if (take > 0 && (run.Column != 0 || *run.In != '.')) {
                 TBlock::Copy(run.Out, run.In);
                 run.In += take;
