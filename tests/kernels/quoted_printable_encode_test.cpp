@@ -92,15 +92,22 @@ TEST_P(QuotedPrintableEncodeRun, StopsWhereTheScalarFormStopsAroundEveryBlockEdg
 }
 
 // Words between spaces, so that a space falls at every place of a block
-// and of the line.
+// and of the line; and words dense with escapes, so that bytes and escapes
+// mixed reach the line's end at every column.
 TEST_P(QuotedPrintableEncodeRun, TakesWordsAtEveryColumn) {
-    const std::string words = "ab cde\tf ghij klm=no pq\xC3\xA9rs tu vwx yz. ab\ncd ef\r\ngh ij kl mn op qr st uv";
-    for (TQPEncodeLine line : kLines) {
-        for (std::size_t at = 0; at < 70; ++at) {
-            for (int column = 0; column <= 75; ++column) {
-                line.Column = column;
-                CheckRun(GetParam(), words.substr(at) + words + words, line);
-                if (HasFatalFailure()) return;
+    const std::string texts[] = {
+        "ab cde\tf ghij klm=no pq\xC3\xA9rs tu vwx yz. ab\ncd ef\r\ngh ij kl mn op qr st uv",
+        "Ch\xC3\xA8re H\xC3\xA9l\xC3\xA8ne, \xC3\xA0 bient\xC3\xB4t=\xE2\x82\xAC \x7F\x01 Gr\xC3\xBC\xC3\x9F"
+        "e\r\n. \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x",
+    };
+    for (const std::string& words : texts) {
+        for (TQPEncodeLine line : kLines) {
+            for (std::size_t at = 0; at < words.size(); ++at) {
+                for (int column = 0; column <= 75; ++column) {
+                    line.Column = column;
+                    CheckRun(GetParam(), words.substr(at) + words + words, line);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
     }
