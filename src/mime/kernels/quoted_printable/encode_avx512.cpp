@@ -20,16 +20,13 @@ namespace wrenfold::mime::kernels {
 
 namespace {
 
-// The bits of `mask`, lowest first, taken by the bits of `bits`.
+// The bits of `mask`, lowest first, taken by the bits of `bits`: PDEP in
+// two halves, which the 32-bit build has as well.
 WRENFOLD_TARGET_AVX512_VBMI2 std::uint64_t Deposit(std::uint64_t bits, std::uint64_t mask) {
-#if defined(__x86_64__)
-    return _pdep_u64(bits, mask);
-#else
     const auto low = static_cast<std::uint32_t>(mask);
     const std::uint64_t high =
         _pdep_u32(static_cast<std::uint32_t>(bits >> std::popcount(low)), static_cast<std::uint32_t>(mask >> 32));
     return high << 32 | _pdep_u32(static_cast<std::uint32_t>(bits), low);
-#endif
 }
 
 // Of the 64 places of three bytes to each input byte (the last unused):
@@ -78,7 +75,7 @@ struct TBlockAvx512 {
     WRENFOLD_TARGET_AVX512_VBMI2 static bool Mixed(qp_encode::TRun& run, std::uint64_t plain, std::uint64_t escapes) {
         const int valid = std::min(std::countr_one(plain | escapes), kMixedBytes);
         if (valid == 0 || (run.Column == 0 && *run.In == '.')) return false;
-        const std::uint64_t firsts = Deposit((std::uint64_t{1} << valid) - 1, kFirsts);
+        const std::uint64_t firsts = kFirsts & ((std::uint64_t{1} << (3 * valid)) - 1);
         const std::uint64_t escaped = Deposit(escapes, kFirsts) & firsts;
         const std::uint64_t written = firsts | escaped << 1 | escaped << 2;
         // The tokens before the place of the first byte past the line's room.
