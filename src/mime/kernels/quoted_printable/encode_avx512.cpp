@@ -12,6 +12,7 @@
 #include "cpu/simd_avx512.h"
 #include "cpu/target.h"
 #include "mime/kernels/quoted_printable/encode.h"
+#include "platform/bit_deposit.h"
 
 #define WRENFOLD_FORM_TARGET WRENFOLD_TARGET_AVX512_VBMI2
 #include "mime/kernels/quoted_printable/encode_blocks.h"
@@ -19,15 +20,6 @@
 namespace wrenfold::mime::kernels {
 
 namespace {
-
-// The bits of `mask`, lowest first, taken by the bits of `bits`: PDEP in
-// two halves, which the 32-bit build has as well.
-WRENFOLD_TARGET_AVX512_VBMI2 std::uint64_t Deposit(std::uint64_t bits, std::uint64_t mask) {
-    const auto low = static_cast<std::uint32_t>(mask);
-    const std::uint64_t high =
-        _pdep_u32(static_cast<std::uint32_t>(bits >> std::popcount(low)), static_cast<std::uint32_t>(mask >> 32));
-    return high << 32 | _pdep_u32(static_cast<std::uint32_t>(bits), low);
-}
 
 // Of the 64 places of three bytes to each input byte (the last unused):
 // the first of each three, and the second.
@@ -76,11 +68,11 @@ struct TBlockAvx512 {
         const int valid = std::min(std::countr_one(plain | escapes), kMixedBytes);
         if (valid == 0 || (run.Column == 0 && *run.In == '.')) return false;
         const std::uint64_t firsts = kFirsts & ((std::uint64_t{1} << (3 * valid)) - 1);
-        const std::uint64_t escaped = Deposit(escapes, kFirsts) & firsts;
+        const std::uint64_t escaped = platform::DepositBits(escapes, kFirsts) & firsts;
         const std::uint64_t written = firsts | escaped << 1 | escaped << 2;
         // The tokens before the place of the first byte past the line's room.
         const int room = qp_encode::kMaxLineContent - run.Column;
-        const std::uint64_t past = room >= 63 ? 0 : Deposit(std::uint64_t{1} << room, written);
+        const std::uint64_t past = room >= 63 ? 0 : platform::DepositBits(std::uint64_t{1} << room, written);
         const int taken = past == 0 ? valid : std::countr_zero(past) / 3;
         if (taken == 0) return false;
         const std::uint64_t keep = written & ((std::uint64_t{1} << (3 * taken)) - 1);
