@@ -1,12 +1,10 @@
 // Quoted-printable encoding 32 bytes a block with AVX2 (encode_blocks.h),
 // where bytes and escapes come mixed eight bytes at once: a table by which
-// of them are escapes gives the shuffle that spreads them to their places
-// (one, or three for an escape) and what each place holds, the byte, "=",
-// or a digit.
+// of them are escapes gives the shuffles that spread them, their digits and
+// "=" to their places (one, or three for an escape).
 #include <immintrin.h>
 
 #include <bit>
-#include <cstring>
 
 #include "cpu/target.h"
 #include "mime/kernels/quoted_printable/encode.h"
@@ -19,8 +17,10 @@ namespace wrenfold::mime::kernels {
 namespace {
 
 // By the escapes among eight bytes (bit j for byte j): for each place of
-// their output, the byte it comes from and, in bits 4 and 5, what it holds
-// of it: the byte (0), "=" (1), the high digit (2), the low digit (3).
+// their output, where it comes from: of the bytes and their high digits
+// (0 to 7 the bytes, 8 to 15 the digits), or, with the top bit, of their
+// low digits and "=" (0 to 7 the digits, 8 to 15 "="), so that two
+// shuffles, each giving 0 where the other gives the place, write them all.
 struct TSpreads {
     alignas(32) std::uint8_t Of[256][32] = {};
     constexpr TSpreads() {
@@ -31,13 +31,15 @@ struct TSpreads {
                     Of[m][place++] = static_cast<std::uint8_t>(j);
                     continue;
                 }
-                for (int part = 1; part <= 3; ++part) Of[m][place++] = static_cast<std::uint8_t>(j | part << 4);
+                Of[m][place++] = static_cast<std::uint8_t>(0x80 | (8 + j));
+                Of[m][place++] = static_cast<std::uint8_t>(8 + j);
+                Of[m][place++] = static_cast<std::uint8_t>(0x80 | j);
             }
         }
     }
 };
 constexpr TSpreads kSpreads;
-alignas(32) constexpr char kHexLanes[33] = "0123456789ABCDEF0123456789ABCDEF";
+alignas(16) constexpr char kHex[17] = "0123456789ABCDEF";
 
 struct TBlockAvx2 {
     static constexpr int kBytes = 32;
@@ -71,25 +73,22 @@ struct TBlockAvx2 {
     WRENFOLD_TARGET_AVX2 static bool Mixed(qp_encode::TRun& run, std::uint64_t plain, std::uint64_t escapes) {
         if (run.Column == 0 && *run.In == '.') return false;
         const std::uint64_t either = plain | escapes;
-        const __m256i hex = _mm256_load_si256(reinterpret_cast<const __m256i*>(kHexLanes));
-        const __m256i low4 = _mm256_set1_epi8(0x0F), parts = _mm256_set1_epi8(0x30);
+        const __m128i hex = _mm_load_si128(reinterpret_cast<const __m128i*>(kHex));
+        const __m128i low4 = _mm_set1_epi8(0x0F), equals = _mm_set1_epi8('=');
+        const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
         bool taken = false;
         for (int at = 0; at <= kBytes - 8 && (either >> at & 0xFF) == 0xFF; at += 8) {
             const auto m = static_cast<unsigned>(escapes >> at & 0xFF);
             const int length = 8 + 2 * std::popcount(m);
             if (run.Column + length > qp_encode::kMaxLineContent) break;
-            std::uint64_t eight;
-            std::memcpy(&eight, run.In, 8);
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run.In));
+            const __m128i high = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(bytes, 4), low4));
+            const __m128i low = _mm_shuffle_epi8(hex, _mm_and_si128(bytes, low4));
+            const __m256i first = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(bytes, high));
+            const __m256i second = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(low, equals));
             const __m256i spread = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpreads.Of[m]));
-            const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(eight)), spread);
-            const __m256i part = _mm256_and_si256(spread, parts);
-            const __m256i high = _mm256_cmpeq_epi8(part, _mm256_set1_epi8(0x20));
-            const __m256i nibbles =
-                _mm256_and_si256(_mm256_blendv_epi8(bytes, _mm256_srli_epi16(bytes, 4), high), low4);
-            __m256i out = _mm256_blendv_epi8(
-                bytes, _mm256_shuffle_epi8(hex, nibbles),
-                _mm256_cmpeq_epi8(_mm256_and_si256(part, _mm256_set1_epi8(0x20)), _mm256_set1_epi8(0x20)));
-            out = _mm256_blendv_epi8(out, _mm256_set1_epi8('='), _mm256_cmpeq_epi8(part, _mm256_set1_epi8(0x10)));
+            const __m256i out = _mm256_or_si256(_mm256_shuffle_epi8(first, spread),
+                                                _mm256_shuffle_epi8(second, _mm256_xor_si256(spread, top)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.Out), out);
             run.In += 8;
             run.Out += length;
