@@ -1,9 +1,10 @@
-// Quoted-printable encoding 32 bytes a block with AVX2 (encode_blocks.h),
+// Quoted-printable encoding 64 bytes a block with AVX2 (encode_blocks.h),
 // where bytes and escapes come mixed eight bytes at once: a table by which
 // of them are escapes gives the shuffles that spread them, their digits and
 // "=" to their places (one, or three for an escape).
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 
 #include "cpu/target.h"
@@ -42,13 +43,15 @@ constexpr TSpreads kSpreads;
 alignas(16) constexpr char kHex[17] = "0123456789ABCDEF";
 
 struct TBlockAvx2 {
-    static constexpr int kBytes = 32;
+    static constexpr int kBytes = 64;
     // A run of 16 plain bytes or more is copied first: mixed first always
     // was a third slower on text with no escapes.
     static constexpr bool kMixed = true;
     static constexpr int kMixedBelow = 16;
 
-    WRENFOLD_TARGET_AVX2 static qp_encode::TMasks Classes(const std::uint8_t* in, bool text) {
+    // Of 32 bytes: those that stand for themselves, the spaces and TABs,
+    // and the line breaks, as bits.
+    WRENFOLD_TARGET_AVX2 static std::array<std::uint64_t, 3> Half(const std::uint8_t* in) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
         // 33 to 126 but "=": unsigned, as min and max give it.
         const __m256i clamped = _mm256_min_epu8(_mm256_max_epu8(bytes, _mm256_set1_epi8(33)), _mm256_set1_epi8(126));
@@ -56,13 +59,22 @@ struct TBlockAvx2 {
             _mm256_andnot_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('=')), _mm256_cmpeq_epi8(clamped, bytes));
         const __m256i spaces = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
                                                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')));
-        const auto literals = static_cast<std::uint32_t>(_mm256_movemask_epi8(literal));
-        const auto spaced = static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces));
-        std::uint32_t breaks = 0, breakAfter = 0;
+        const __m256i breaks = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+        return {static_cast<std::uint32_t>(_mm256_movemask_epi8(literal)),
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces)),
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(breaks))};
+    }
+
+    // Two halves to a block, so that a walk of mixed bytes turns at a
+    // block's end half as often.
+    WRENFOLD_TARGET_AVX2 static qp_encode::TMasks Classes(const std::uint8_t* in, bool text) {
+        const std::array<std::uint64_t, 3> low = Half(in), high = Half(in + 32);
+        const std::uint64_t literals = low[0] | high[0] << 32, spaced = low[1] | high[1] << 32;
+        std::uint64_t breaks = 0, breakAfter = 0;
         if (text) {
-            breaks = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
-                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')))));
-            breakAfter = breaks >> 1 | std::uint32_t{qp_encode::IsBreak(in[kBytes])} << (kBytes - 1);
+            breaks = low[2] | high[2] << 32;
+            breakAfter = breaks >> 1 | std::uint64_t{qp_encode::IsBreak(in[kBytes])} << (kBytes - 1);
         }
         return {literals | (spaced & ~breakAfter), ~(literals | spaced | breaks)};
     }
@@ -99,7 +111,10 @@ struct TBlockAvx2 {
     }
 
     WRENFOLD_TARGET_AVX2 static void Copy(std::uint8_t* out, const std::uint8_t* in) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+        for (int half = 0; half < 64; half += 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + half),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + half)));
+        }
     }
 };
 
