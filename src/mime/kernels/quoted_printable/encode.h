@@ -34,8 +34,10 @@ using TEncodeQuotedPrintable = TAdvance(const std::uint8_t* in, const std::uint8
 inline constexpr std::size_t kEncodeQuotedPrintableSlack = 8;
 
 // The scalar form (encode_scalar.cpp) defines the result; the AVX2 and
-// AVX-512 forms (encode_SET.cpp) class a block's bytes at once and copy the
-// run of bytes that stand for themselves as far as the line allows.
+// AVX-512 forms (encode_SET.cpp, encode_blocks.h) class 64 bytes at once,
+// copy runs of bytes that stand for themselves and write bytes and escapes
+// mixed as far as the line allows. The AVX-512 form spreads with VBMI and
+// compresses with VBMI2.
 TEncodeQuotedPrintable EncodeQuotedPrintableRunScalar, EncodeQuotedPrintableRunAvx2, EncodeQuotedPrintableRunAvx512;
 
 inline constexpr cpu::TForm<TEncodeQuotedPrintable> kEncodeQuotedPrintable[] = {

@@ -36,10 +36,11 @@ alignas(64) constexpr char kHexLanes[65] = "0123456789ABCDEF0123456789ABCDEF0123
 
 struct TBlockAvx512 {
     static constexpr int kBytes = 64;
-    // Mixed first unless the whole block is plain: on text with escapes
-    // that was faster than copying any shorter run first.
+    // A run of 32 plain bytes or more is copied first: mixed first unless
+    // the whole block was plain was as fast on text with escapes and a
+    // fifth slower on text with none; below 32, slower on text with escapes.
     static constexpr bool kMixed = true;
-    static constexpr int kMixedBelow = 64;
+    static constexpr int kMixedBelow = 32;
 
     WRENFOLD_TARGET_AVX512_VBMI2 static qp_encode::TMasks Classes(const std::uint8_t* in, bool text) {
         const __m512i bytes = _mm512_loadu_si512(in);
