@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -88,6 +89,7 @@ std::string KernelLabel(const std::string& row) {
     const mime::kernels::TKernels& k = mime::kernels::ActiveKernels();
     const std::string kernel = row.starts_with("base64_decode")   ? "DecodeBase64"
                                : row.starts_with("base64_encode") ? "EncodeBase64"
+                               : row.starts_with("qp_encode")     ? "EncodeQuotedPrintableRun"
                                                                   : "DecodeQuotedPrintableRun";
     cpu::TInstructionSet set = cpu::TInstructionSet::Scalar;
     mime::kernels::ForEachKernel([&](const char* name, auto field, const auto& forms) {
@@ -191,13 +193,33 @@ void RegisterMimeRows() {
         mime::Base64Decode(rows[5].Expected).Data == rows[5].Input &&
         letterLf.compare(0, rows[6].Expected.size() - 3, rows[6].Expected, 0, rows[6].Expected.size() - 3) == 0;
 
+    // Encoding: the letters as a mail client hands them over, and the
+    // European one with LF line ends.
+    auto encodeRow = [](const char* name, std::string input) {
+        TMimeRow row{name, std::move(input), "", [](const std::string& in, std::vector<std::uint8_t>& out) {
+                         mime::TQPEncoder encoder;
+                         const auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
+                         const std::size_t n = encoder.Update({data, in.size()}, out.data());
+                         return n + encoder.Finish(out.data() + n);
+                     }};
+        row.Expected = mime::QPEncode(row.Input);
+        return row;
+    };
+    rows.push_back(encodeRow("qp_encode/mail", letter));
+    rows.push_back(encodeRow("qp_encode/english", EnglishLetter(kSize)));
+    rows.push_back(encodeRow("qp_encode/mail-lf", letterLf));
+    const bool encodedAgree = std::all_of(
+        rows.end() - 3, rows.end(), [](const TMimeRow& row) { return mime::QPDecode(row.Expected).Data == row.Input; });
+
     for (TMimeRow& row : rows) {
         WriteInput(row.Name, row.Input);
         const std::string title = std::string("mime/") + row.Name;
-        benchmark::RegisterBenchmark(title.c_str(), [&row, inputsAgree](benchmark::State& state) {
-            std::vector<std::uint8_t> out(row.Input.size() * 2 + 64);
+        const bool agree = inputsAgree && encodedAgree;
+        benchmark::RegisterBenchmark(title.c_str(), [&row, agree](benchmark::State& state) {
+            // Room for the quoted-printable encoder's worst case.
+            std::vector<std::uint8_t> out(row.Input.size() * 4 + 64);
             const std::size_t made = row.Run(row.Input, out);
-            if (!inputsAgree || std::string(reinterpret_cast<const char*>(out.data()), made) != row.Expected) {
+            if (!agree || std::string(reinterpret_cast<const char*>(out.data()), made) != row.Expected) {
                 state.SkipWithError("the output is not the input's");
                 return;
             }

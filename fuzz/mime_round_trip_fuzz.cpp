@@ -1,7 +1,9 @@
 // What each encoder writes decodes back to its input, without a fault; a
 // header text that is UTF-8 comes back from its encoded words; every form
 // of the base64 encoder's kernel writes what its scalar form writes, from
-// a column and in lines that the input's second byte picks. The first
+// a column and in lines that the input's second byte picks, and so does
+// every form of the quoted-printable encoder's run, from a column and in a
+// mode that the same byte picks, and the whole encoder. The first
 // byte picks the instruction set of the coders' kernels
 // (fuzz::InstructionSetAt), the rest is the input.
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "mime/base64.h"
 #include "mime/header_words.h"
 #include "mime/kernels/base64/base64.h"
+#include "mime/kernels/quoted_printable/encode.h"
 #include "mime/q_encoding.h"
 #include "mime/quoted_printable.h"
 #include "text/utf.h"
@@ -38,6 +41,28 @@ void EncodeFormsAsTheScalar(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void QuotedPrintableFormsAsTheScalar(const std::uint8_t* data, std::size_t size) {
+    namespace k = wrenfold::mime::kernels;
+    if (size == 0) return;
+    // Any column, text or binary, soft breaks in CRLF or LF, following the
+    // text's breaks or not.
+    const k::TQPEncodeLine start{data[0] % 76, (data[0] & 0x80) != 0, data[0] % 3 != 0, (data[0] & 0x40) != 0};
+    const std::size_t room = (size - 1) * 4 + k::kEncodeQuotedPrintableSlack;
+    std::vector<std::uint8_t> scalarOut(room), formOut(room);
+    k::TQPEncodeLine scalarLine = start;
+    const k::TAdvance scalar =
+        k::kEncodeQuotedPrintable[0].Function(data + 1, data + size, scalarOut.data(), scalarLine);
+    for (const wrenfold::cpu::TForm<k::TEncodeQuotedPrintable>& form :
+         wrenfold::cpu::FormsOf(k::kEncodeQuotedPrintable)) {
+        k::TQPEncodeLine line = start;
+        const k::TAdvance made = form.Function(data + 1, data + size, formOut.data(), line);
+        FUZZ_CHECK(made.In == scalar.In && made.Out - formOut.data() == scalar.Out - scalarOut.data() &&
+                       std::equal(formOut.data(), made.Out, scalarOut.data()) && line.Column == scalarLine.Column &&
+                       line.SoftCrlf == scalarLine.SoftCrlf,
+                   "quoted-printable encoding " + wrenfold::cpu::FormName(form));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     EncodeFormsAsTheScalar(data, size);
+    QuotedPrintableFormsAsTheScalar(data, size);
 
     for (const mime::TBase64Lines lines : {mime::TBase64Lines::Mime76, mime::TBase64Lines::None}) {
         const mime::TDecodeResult back =
@@ -57,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const mime::TQPMode mode : {mime::TQPMode::Text, mime::TQPMode::Binary}) {
         const std::string encoded = mime::QPEncode(bytes, mode);
+        {
+            const wrenfold::cpu::TScopedInstructionSet scalar(wrenfold::cpu::TInstructionSet::Scalar);
+            FUZZ_CHECK(mime::QPEncode(bytes, mode) == encoded, "quoted-printable: the scalar form's encoding differs");
+        }
         const mime::TDecodeResult back = mime::QPDecode(encoded);
         FUZZ_CHECK(!back.HaveFault && back.Data == bytes, "quoted-printable: " + encoded);
         std::size_t lineStart = 0;

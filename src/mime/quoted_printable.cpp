@@ -20,7 +20,8 @@ bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-TQPEncoder::TQPEncoder(TQPMode mode, TQPSoftBreaks softBreaks) : Mode_(mode), SoftBreaks_(softBreaks) {
+TQPEncoder::TQPEncoder(TQPMode mode, TQPSoftBreaks softBreaks)
+    : Form_(&kernels::ActiveKernels()), Mode_(mode), SoftBreaks_(softBreaks) {
     RequireEncodingTables();
     Reset();
 }
@@ -102,42 +103,59 @@ void TQPEncoder::HardBreak(std::uint8_t*& out, bool crlf) {
     if (SoftBreaks_ == TQPSoftBreaks::AsText) SoftCrlf_ = crlf;
 }
 
-std::size_t TQPEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
-    std::uint8_t* out = output;
-    const bool text = Mode_ == TQPMode::Text;
-    for (const std::uint8_t c : input) {
-        if (HeldCr_) {
-            HeldCr_ = false;
-            if (c == '\n') {
-                HardBreak(out, true);
-                continue;
-            }
-            if (HeldSpace_ != 0) Literal(out, HeldSpace_);
-            HeldSpace_ = 0;
-            Escaped(out, '\r');
-        }
-        const TEncodedByte& entry = QPEncodeTable[c];
-        if (entry.IsLineBreak) {
-            if (!text) {
-                if (HeldSpace_ != 0) Literal(out, HeldSpace_);
-                HeldSpace_ = 0;
-                Escaped(out, c);
-            } else if (c == '\r') {
-                HeldCr_ = true;
-            } else {
-                HardBreak(out, false);
-            }
-            continue;
+// One byte where the kernel's run stops: near a line's end, or with
+// something held.
+void TQPEncoder::Step(std::uint8_t c, std::uint8_t*& out) {
+    if (HeldCr_) {
+        HeldCr_ = false;
+        if (c == '\n') {
+            HardBreak(out, true);
+            return;
         }
         if (HeldSpace_ != 0) Literal(out, HeldSpace_);
         HeldSpace_ = 0;
-        if (IsSpace(c)) {
-            HeldSpace_ = c;
-        } else if (c == kDel) {
+        Escaped(out, '\r');
+    }
+    const TEncodedByte& entry = QPEncodeTable[c];
+    if (entry.IsLineBreak) {
+        if (Mode_ != TQPMode::Text) {
+            if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+            HeldSpace_ = 0;
             Escaped(out, c);
+        } else if (c == '\r') {
+            HeldCr_ = true;
         } else {
-            Token(out, entry.Text, entry.Len);
+            HardBreak(out, false);
         }
+        return;
+    }
+    if (HeldSpace_ != 0) Literal(out, HeldSpace_);
+    HeldSpace_ = 0;
+    if (IsSpace(c)) {
+        HeldSpace_ = c;
+    } else if (c == kDel) {
+        Escaped(out, c);
+    } else {
+        Token(out, entry.Text, entry.Len);
+    }
+}
+
+std::size_t TQPEncoder::Update(std::span<const std::uint8_t> input, std::uint8_t* output) {
+    const std::uint8_t* in = input.data();
+    const std::uint8_t* end = in + input.size();
+    std::uint8_t* out = output;
+    while (in < end) {
+        if (Plain()) {
+            kernels::TQPEncodeLine line{Column_, SoftCrlf_, Mode_ == TQPMode::Text,
+                                        SoftBreaks_ == TQPSoftBreaks::AsText};
+            const kernels::TAdvance run = Form_->EncodeQuotedPrintableRun(in, end, out, line);
+            in = run.In;
+            out = run.Out;
+            Column_ = line.Column;
+            SoftCrlf_ = line.SoftCrlf;
+            if (in == end) break;
+        }
+        Step(*in++, out);
     }
     return static_cast<std::size_t>(out - output);
 }

@@ -68,8 +68,11 @@ private:
     void Escaped(std::uint8_t*& out, std::uint8_t byte);
     void Literal(std::uint8_t*& out, std::uint8_t byte) { Token(out, reinterpret_cast<const char*>(&byte), 1); }
     void HardBreak(std::uint8_t*& out, bool crlf);
+    void Step(std::uint8_t c, std::uint8_t*& out);
+    bool Plain() const { return !HeldCr_ && HeldSpace_ == 0 && PendingLength_ == 0 && !PendingDot_; }
     void Reset();
 
+    const kernels::TKernels* Form_;
     TQPMode Mode_;
     TQPSoftBreaks SoftBreaks_;
     TFaults Faults_;
