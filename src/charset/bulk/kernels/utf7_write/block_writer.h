@@ -171,6 +171,18 @@ private:
         const auto length = static_cast<unsigned>(__builtin_ctz(direct));
         const std::uint8_t* u = P_;
         const std::uint8_t* const runEnd = P_ + 2 * length;
+        if constexpr (Form::kEncodesRuns) {
+            // From a group boundary (as every run that a block began is):
+            // the form's characters at once.
+            if (Held_ == 0) {
+                O_ += Form::EncodeClosedRun(u, length, O_);
+                *O_ = '-';
+                O_ += kUtf7ClosesWithDash[*runEnd];
+                InRun_ = false;
+                Bits_ = 0;
+                return length;
+            }
+        }
         for (; runEnd - u >= 6; u += 6) PutThreeUnits(u);
         for (; u < runEnd; u += 2) {
             // Two bytes more: a group of three goes out where there are
