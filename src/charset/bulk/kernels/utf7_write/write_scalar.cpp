@@ -8,6 +8,8 @@ namespace {
 template <bool kStandardRules>
 struct TScalarForm {
     static constexpr bool kStandard = kStandardRules;
+    using TMask = unsigned;
+    static constexpr unsigned kBlock = 16;
     static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         unsigned mask = 0;
         for (std::size_t i = 0; i < 16; ++i) {
