@@ -138,10 +138,19 @@ private:
         O_ += kUtf7ClosesWithDash[u[2 * count]];
     }
 
-    // Units that are not direct only one by one, and not the block's last,
-    // as in text with a letter in a run now and then: each a run of one
-    // unit closed at once, or "+-", between the direct text, with no branch
-    // but the loop's.
+    // A run of two units, closed at once: "+", their four bytes as six
+    // characters (by either rules), and "-" (which counts where the unit
+    // after it needs it).
+    std::uint64_t TwoUnitRun(std::uint16_t first, std::uint16_t second) const {
+        const std::uint32_t group = (std::uint32_t{first} << 8 | second >> 8) & 0xFFFFFF;
+        return std::uint64_t{'+'} | std::uint64_t{FourChars(group)} << 8 |
+               std::uint64_t{Pairs_.Pair[(second & 0xFFu) << 4]} << 40 | std::uint64_t{'-'} << 56;
+    }
+
+    // Units that are not direct one or two together, and not the block's
+    // last, as in text with a letter or two in a run now and then: each a
+    // run of one or two units closed at once, or "+-" (after which a unit
+    // beside it is a run of its own), between the direct text.
     void PutScatteredBlock(TMask others) {
         unsigned pos = 0;
         while (others != 0) {
@@ -152,10 +161,15 @@ private:
             const std::uint8_t* const u = P_ + 2 * at;
             const std::uint16_t unit = Utf16UnitAt(u);
             const bool plus = unit == '+';
-            const std::uint64_t chars = plus ? std::uint64_t{'+'} | std::uint64_t{'-'} << 8 : OneUnitRun(unit);
+            // The block's last unit is direct, so `at + 1` is in it.
+            const bool two = !plus && ((others >> (at + 1)) & 1) != 0;
+            others &= two ? others - 1 : others;
+            const std::uint64_t chars = plus  ? std::uint64_t{'+'} | std::uint64_t{'-'} << 8
+                                        : two ? TwoUnitRun(unit, Utf16UnitAt(u + 2))
+                                              : OneUnitRun(unit);
             std::memcpy(O_, &chars, 8);
-            O_ += plus ? 2 : kOneUnitRun + kUtf7ClosesWithDash[u[2]];
-            pos = at + 1;
+            O_ += plus ? 2 : two ? 7 + kUtf7ClosesWithDash[u[4]] : kOneUnitRun + kUtf7ClosesWithDash[u[2]];
+            pos = at + (two ? 2 : 1);
         }
         Form::StoreDirect(P_ + 2 * pos, O_);
         O_ += kBlock - pos;
@@ -263,6 +277,12 @@ private:
             PutOneUnitRun(u);
             return;
         }
+        if (count == 2) {
+            const std::uint64_t chars = TwoUnitRun(Utf16UnitAt(u), Utf16UnitAt(u + 2));
+            std::memcpy(O_, &chars, 8);
+            O_ += 7 + kUtf7ClosesWithDash[u[4]];
+            return;
+        }
         *O_++ = '+';
         if constexpr (Form::kEncodesRuns) {
             O_ += Form::EncodeClosedRun(u, count, O_);
@@ -284,7 +304,9 @@ private:
                 return;
             }
             const TMask others = direct ^ kAll;
-            if ((others & static_cast<TMask>(others << 1 | kLast)) == 0) {
+            // No three together, and the last direct.
+            if ((others & static_cast<TMask>(others << 1) & static_cast<TMask>(others << 2)) == 0 &&
+                (others & kLast) == 0) {
                 PutScatteredBlock(others);
                 return;
             }
