@@ -11,18 +11,17 @@
 //   using TMask = ...;                   // one bit a unit of a block
 //   static constexpr unsigned kBlock;    // 16, 32 or 64 units
 //   static TMask DirectBlock(const std::uint8_t* in, std::uint8_t* out);
-//   static void StoreDirect(const std::uint8_t* in, std::uint8_t* out);
+//   static void StoreDirect(const std::uint8_t* in, unsigned count, std::uint8_t* out);
 //   static constexpr bool kStandard;     // RFC 2152's rules (utf7_write.h)
 //   static constexpr bool kEncodesRuns;  // and where true:
 //   static constexpr unsigned kRunUnits; // a multiple of 12, at most kBlock
 //   static void EncodeRunUnits(const std::uint8_t* in, std::uint8_t* out);
 //   static unsigned EncodeClosedRun(const std::uint8_t* in, unsigned count, std::uint8_t* out);
 //
-// DirectBlock and StoreDirect as utf7_write.h's TDirectBlock, over kBlock
-// units; EncodeRunUnits writes kRunUnits units (whole groups) as 8 / 3 as
-// many characters; EncodeClosedRun as EncodeClosedRunSsse3 for up to
-// kBlock - 1 units. Near the end of the units or the room it goes on a unit
-// at a time through the writer's step.
+// DirectBlock as utf7_write.h's TDirectBlock, over kBlock units, and
+// StoreDirect its bytes, of which at least the first `count` count; EncodeRunUnits writes kRunUnits units (whole
+// groups) as 8 / 3 as many characters; EncodeClosedRun as EncodeClosedRunSsse3 for up to kBlock - 1 units. Near the end
+// of the units or the room it goes on a unit at a time through the writer's step.
 
 #include <bit>
 #include <cstddef>
@@ -156,7 +155,7 @@ private:
         while (others != 0) {
             const auto at = static_cast<unsigned>(std::countr_zero(others));
             others &= others - 1;
-            Form::StoreDirect(P_ + 2 * pos, O_);
+            Form::StoreDirect(P_ + 2 * pos, at - pos, O_);
             O_ += at - pos;
             const std::uint8_t* const u = P_ + 2 * at;
             const std::uint16_t unit = Utf16UnitAt(u);
@@ -171,7 +170,7 @@ private:
             O_ += plus ? 2 : two ? 7 + kUtf7ClosesWithDash[u[4]] : kOneUnitRun + kUtf7ClosesWithDash[u[2]];
             pos = at + (two ? 2 : 1);
         }
-        Form::StoreDirect(P_ + 2 * pos, O_);
+        Form::StoreDirect(P_ + 2 * pos, kBlock - pos, O_);
         O_ += kBlock - pos;
         P_ += 2 * kBlock;
     }
@@ -241,7 +240,7 @@ private:
         for (;;) {
             // All of the block's ones from `pos`, where it ends with them.
             const auto length = static_cast<unsigned>(std::countr_zero(static_cast<TMask>(~(direct >> pos))));
-            Form::StoreDirect(P_ + 2 * pos, O_);
+            Form::StoreDirect(P_ + 2 * pos, length, O_);
             O_ += length;
             pos += length;
             if (pos == kBlock) break;

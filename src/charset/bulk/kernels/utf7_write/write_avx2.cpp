@@ -63,7 +63,7 @@ struct TAvx2Form {
         const __m256i others = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
         return static_cast<TMask>(_mm256_movemask_epi8(others)) ^ 0xFFFFFFFFu;
     }
-    WRENFOLD_TARGET_AVX2 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    WRENFOLD_TARGET_AVX2 static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         TAvx2::Store(out, PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = true;

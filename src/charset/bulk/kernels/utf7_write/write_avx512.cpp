@@ -59,8 +59,14 @@ struct TAvx512Form {
             _mm512_and_si512(_mm512_srli_epi16(packed, 4), _mm512_set1_epi8(0x0F)));
         return _mm512_test_epi8_mask(low, high);
     }
-    WRENFOLD_TARGET_AVX512 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
-        _mm512_storeu_si512(out, PackedUnits(in));
+    // Half a block at a time, where the rest does not count: most direct
+    // text between runs is short.
+    WRENFOLD_TARGET_AVX512 static void StoreDirect(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtusepi16_epi8(_mm512_loadu_si512(in)));
+        if (count > 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                                _mm512_cvtusepi16_epi8(_mm512_loadu_si512(in + 64)));
+        }
     }
     static constexpr bool kEncodesRuns = true;
     static constexpr unsigned kRunUnits = 48;

@@ -19,7 +19,7 @@ struct TScalarForm {
         }
         return mask;
     }
-    static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         for (std::size_t i = 0; i < 16; ++i) out[i] = in[2 * i];
     }
     static constexpr bool kEncodesRuns = false;

@@ -34,7 +34,7 @@ struct TSse2Form {
         }
         return static_cast<unsigned>(_mm_movemask_epi8(direct));
     }
-    WRENFOLD_TARGET_SSE2 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    WRENFOLD_TARGET_SSE2 static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2::PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = false;

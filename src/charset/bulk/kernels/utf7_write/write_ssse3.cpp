@@ -88,7 +88,7 @@ struct TSsse3Form {
         const __m128i others = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
         return static_cast<unsigned>(_mm_movemask_epi8(others)) ^ 0xFFFFu;
     }
-    WRENFOLD_TARGET_SSSE3 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    WRENFOLD_TARGET_SSSE3 static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2::PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = true;
