@@ -146,8 +146,9 @@ TEST_P(Utf7EncodeUtf16, WritesWhatTheWriterWrites) {
         const std::string expected = Written(units);
         const std::string bytes = AsUtf16(units);
         for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
-            for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
-                                           std::size_t{113}, std::size_t{150}, std::size_t{257}}) {
+            for (const std::size_t room :
+                 {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6}, std::size_t{113},
+                  std::size_t{150}, std::size_t{257}, std::size_t{471}, std::size_t{700}}) {
                 ASSERT_EQ(Hex(EncodeInPieces(GetParam(), pairs, bytes, piece, room)), Hex(expected))
                     << GetParam().Name << ", pieces of " << piece << ", room " << room;
             }
@@ -183,7 +184,7 @@ TEST_P(Utf7EncodeUtf16Standard, WritesWhatTheStandardWriterWrites) {
         const std::string bytes = AsUtf16(units);
         for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{17}, std::size_t{35}, std::size_t{3}}) {
             for (const std::size_t room : {std::size_t{1} << 16, std::size_t{64}, std::size_t{71}, std::size_t{6},
-                                           std::size_t{113}, std::size_t{257}}) {
+                                           std::size_t{113}, std::size_t{257}, std::size_t{471}}) {
                 ASSERT_EQ(Hex(EncodeInPieces(GetParam(), pairs, bytes, piece, room, true)), Hex(expected))
                     << GetParam().Name << ", pieces of " << piece << ", room " << room;
             }

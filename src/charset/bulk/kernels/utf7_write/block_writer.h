@@ -1,22 +1,29 @@
 #pragma once
 
-// The UTF-7 writer over UTF-16LE units in blocks of 16, whose direct units
-// come at once: direct text a block at a time, a run that the block closes
-// written at once from where it ends, and a longer run a block of units at
-// a time. Built whole once for each instruction set (the write_SET.cpp
-// files), from a form that says how a block's direct units are found and
-// stored and, where it can, how a run's units become characters:
+// The UTF-7 writer over UTF-16LE units in blocks of 16, 32 or 64, whose
+// direct units come at once: direct text a block at a time, a run that the
+// block closes written at once from where it ends, and a longer run a
+// block of units at a time. Built whole once for each instruction set (the
+// write_SET.cpp files), from a form that says how wide its blocks are, how
+// a block's direct units are found and stored and, where it can, how a
+// run's units become characters:
 //
-//   static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out);
-//   static void StoreDirect(const std::uint8_t* in, std::uint8_t* out);
+//   using TMask = ...;                   // one bit a unit of a block
+//   static constexpr unsigned kBlock;    // 16, 32 or 64 units
+//   static TMask DirectBlock(const std::uint8_t* in, std::uint8_t* out);
+//   static void StoreDirect(const std::uint8_t* in, unsigned count, std::uint8_t* out);
 //   static constexpr bool kStandard;     // RFC 2152's rules (utf7_write.h)
 //   static constexpr bool kEncodesRuns;  // and where true:
-//   static void EncodeTwelveUnits(const std::uint8_t* in, std::uint8_t* out);
+//   static constexpr unsigned kRunUnits; // a multiple of 12, at most kBlock
+//   static void EncodeRunUnits(const std::uint8_t* in, std::uint8_t* out);
 //   static unsigned EncodeClosedRun(const std::uint8_t* in, unsigned count, std::uint8_t* out);
 //
-// (utf7_write.h says what each gives.) Near the end of the units or the
-// room it goes on a unit at a time through the writer's step.
+// DirectBlock as utf7_write.h's TDirectBlock, over kBlock units, and
+// StoreDirect its bytes, of which at least the first `count` count; EncodeRunUnits writes kRunUnits units (whole
+// groups) as 8 / 3 as many characters; EncodeClosedRun as EncodeClosedRunSsse3 for up to kBlock - 1 units. Near the end
+// of the units or the room it goes on a unit at a time through the writer's step.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,12 +70,15 @@ public:
     }
 
 private:
-    static constexpr unsigned kBlock = 16;
+    using TMask = typename Form::TMask;
+    static constexpr unsigned kBlock = Form::kBlock;
+    static constexpr TMask kAll = static_cast<TMask>(~TMask{0} >> (8 * sizeof(TMask) - kBlock));
+    static constexpr TMask kLast = static_cast<TMask>(TMask{1} << (kBlock - 1));
     // A block's units, and those that its direct text is reloaded from
     // (from any of its places, a block's width); the most that one turn
     // writes: six bytes a unit, and the slack of the stores past it.
     static constexpr std::ptrdiff_t kBlockInput = 4 * kBlock + 4;
-    static constexpr std::ptrdiff_t kBlockRoom = kBlock * kUtf7MaxUnitLength + 16;
+    static constexpr std::ptrdiff_t kBlockRoom = kBlock * (kUtf7MaxUnitLength + 1) + 16;
     // The characters that close a run on two held bytes (the system adds a
     // fourth of zero bits), and those of a run of one unit with its "+".
     static constexpr unsigned kTwoHeldChars = Form::kStandard ? 3 : 4;
@@ -127,26 +137,40 @@ private:
         O_ += kUtf7ClosesWithDash[u[2 * count]];
     }
 
-    // Units that are not direct only one by one, and not the block's last,
-    // as in text with a letter in a run now and then: each a run of one
-    // unit closed at once, or "+-", between the direct text, with no branch
-    // but the loop's.
-    void PutScatteredBlock(unsigned others) {
+    // A run of two units, closed at once: "+", their four bytes as six
+    // characters (by either rules), and "-" (which counts where the unit
+    // after it needs it).
+    std::uint64_t TwoUnitRun(std::uint16_t first, std::uint16_t second) const {
+        const std::uint32_t group = (std::uint32_t{first} << 8 | second >> 8) & 0xFFFFFF;
+        return std::uint64_t{'+'} | std::uint64_t{FourChars(group)} << 8 |
+               std::uint64_t{Pairs_.Pair[(second & 0xFFu) << 4]} << 40 | std::uint64_t{'-'} << 56;
+    }
+
+    // Units that are not direct one or two together, and not the block's
+    // last, as in text with a letter or two in a run now and then: each a
+    // run of one or two units closed at once, or "+-" (after which a unit
+    // beside it is a run of its own), between the direct text.
+    void PutScatteredBlock(TMask others) {
         unsigned pos = 0;
         while (others != 0) {
-            const auto at = static_cast<unsigned>(__builtin_ctz(others));
+            const auto at = static_cast<unsigned>(std::countr_zero(others));
             others &= others - 1;
-            Form::StoreDirect(P_ + 2 * pos, O_);
+            Form::StoreDirect(P_ + 2 * pos, at - pos, O_);
             O_ += at - pos;
             const std::uint8_t* const u = P_ + 2 * at;
             const std::uint16_t unit = Utf16UnitAt(u);
             const bool plus = unit == '+';
-            const std::uint64_t chars = plus ? std::uint64_t{'+'} | std::uint64_t{'-'} << 8 : OneUnitRun(unit);
+            // The block's last unit is direct, so `at + 1` is in it.
+            const bool two = !plus && ((others >> (at + 1)) & 1) != 0;
+            others &= two ? others - 1 : others;
+            const std::uint64_t chars = plus  ? std::uint64_t{'+'} | std::uint64_t{'-'} << 8
+                                        : two ? TwoUnitRun(unit, Utf16UnitAt(u + 2))
+                                              : OneUnitRun(unit);
             std::memcpy(O_, &chars, 8);
-            O_ += plus ? 2 : kOneUnitRun + kUtf7ClosesWithDash[u[2]];
-            pos = at + 1;
+            O_ += plus ? 2 : two ? 7 + kUtf7ClosesWithDash[u[4]] : kOneUnitRun + kUtf7ClosesWithDash[u[2]];
+            pos = at + (two ? 2 : 1);
         }
-        Form::StoreDirect(P_ + 2 * pos, O_);
+        Form::StoreDirect(P_ + 2 * pos, kBlock - pos, O_);
         O_ += kBlock - pos;
         P_ += 2 * kBlock;
     }
@@ -156,21 +180,33 @@ private:
     void PutRunThroughBlock() {
         if constexpr (Form::kEncodesRuns) {
             if (Held_ == 0) {
-                Form::EncodeTwelveUnits(P_, O_);
-                P_ += 24;
-                O_ += 32;
+                Form::EncodeRunUnits(P_, O_);
+                P_ += 2 * Form::kRunUnits;
+                O_ += 8 * Form::kRunUnits / 3;
                 return;
             }
         }
 #pragma GCC unroll 5
-        for (unsigned k = 0; k < 5; ++k, P_ += 6) PutThreeUnits(P_);
+        for (unsigned k = 0; k < (kBlock - 1) / 3; ++k, P_ += 6) PutThreeUnits(P_);
     }
 
     // The run ends in the block, before its first direct unit; where.
-    unsigned EndRunInBlock(unsigned direct) {
-        const auto length = static_cast<unsigned>(__builtin_ctz(direct));
+    unsigned EndRunInBlock(TMask direct) {
+        const auto length = static_cast<unsigned>(std::countr_zero(direct));
         const std::uint8_t* u = P_;
         const std::uint8_t* const runEnd = P_ + 2 * length;
+        if constexpr (Form::kEncodesRuns) {
+            // From a group boundary (as every run that a block began is):
+            // the form's characters at once.
+            if (Held_ == 0) {
+                O_ += Form::EncodeClosedRun(u, length, O_);
+                *O_ = '-';
+                O_ += kUtf7ClosesWithDash[*runEnd];
+                InRun_ = false;
+                Bits_ = 0;
+                return length;
+            }
+        }
         for (; runEnd - u >= 6; u += 6) PutThreeUnits(u);
         for (; u < runEnd; u += 2) {
             // Two bytes more: a group of three goes out where there are
@@ -200,10 +236,11 @@ private:
 
     // The rest of the block from `pos`, outside a run: direct text
     // reloaded from where it starts, and the runs that the block closes.
-    void PutRestOfBlock(unsigned direct, unsigned pos) {
+    void PutRestOfBlock(TMask direct, unsigned pos) {
         for (;;) {
-            const auto length = static_cast<unsigned>(__builtin_ctz(~(direct >> pos)));
-            Form::StoreDirect(P_ + 2 * pos, O_);
+            // All of the block's ones from `pos`, where it ends with them.
+            const auto length = static_cast<unsigned>(std::countr_zero(static_cast<TMask>(~(direct >> pos))));
+            Form::StoreDirect(P_ + 2 * pos, length, O_);
             O_ += length;
             pos += length;
             if (pos == kBlock) break;
@@ -215,7 +252,7 @@ private:
                 if (++pos == kBlock) break;
                 continue;
             }
-            const unsigned ahead = direct >> pos;
+            const TMask ahead = direct >> pos;
             if (ahead == 0) {
                 // A run that goes on past the block: from its first unit,
                 // in the next turn.
@@ -225,7 +262,7 @@ private:
                 Bits_ = 0;
                 break;
             }
-            const auto count = static_cast<unsigned>(__builtin_ctz(ahead));
+            const auto count = static_cast<unsigned>(std::countr_zero(ahead));
             PutRunOfBlock(u, count);
             pos += count;
         }
@@ -237,6 +274,12 @@ private:
         if (count == 1) {
             // The commonest.
             PutOneUnitRun(u);
+            return;
+        }
+        if (count == 2) {
+            const std::uint64_t chars = TwoUnitRun(Utf16UnitAt(u), Utf16UnitAt(u + 2));
+            std::memcpy(O_, &chars, 8);
+            O_ += 7 + kUtf7ClosesWithDash[u[4]];
             return;
         }
         *O_++ = '+';
@@ -251,20 +294,22 @@ private:
 
     void Block() {
         // The block's bytes go out as its direct text, whatever they are.
-        const unsigned direct = Form::DirectBlock(P_, O_);
+        const TMask direct = Form::DirectBlock(P_, O_);
         unsigned pos = 0;
         if (!InRun_) {
-            if (direct == 0xFFFFu) {
+            if (direct == kAll) {
                 P_ += 2 * kBlock;
                 O_ += kBlock;
                 return;
             }
-            const unsigned others = direct ^ 0xFFFFu;
-            if ((others & (others << 1 | 0x8000u)) == 0) {
+            const TMask others = direct ^ kAll;
+            // No three together, and the last direct.
+            if ((others & static_cast<TMask>(others << 1) & static_cast<TMask>(others << 2)) == 0 &&
+                (others & kLast) == 0) {
                 PutScatteredBlock(others);
                 return;
             }
-            pos = static_cast<unsigned>(__builtin_ctz(others));
+            pos = static_cast<unsigned>(std::countr_zero(others));
             O_ += pos;
         } else if (direct == 0) {
             PutRunThroughBlock();

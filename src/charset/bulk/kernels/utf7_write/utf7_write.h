@@ -1,6 +1,6 @@
 #pragma once
 
-// The UTF-7 writer over UTF-16LE units in blocks of 16 (block_writer.h):
+// The UTF-7 writer over UTF-16LE units in blocks (block_writer.h):
 // which units of a block are direct, and the writer's bytes for many units
 // at once. Each gives what the writer's step in utf7_steps.h gives a unit
 // at a time; every vector form (write_SET.cpp) gives the results of its
@@ -46,12 +46,13 @@ struct TEncoded {
 inline constexpr std::size_t kMinRoom = kUtf7MaxUnitLength;
 using TEncode = TEncoded(TUtf7WriteState& state, const TBase64Pairs& pairs, const std::uint8_t* in, std::size_t units,
                          std::uint8_t* out, std::size_t room);
-TEncode EncodeUtf16Scalar, EncodeUtf16Sse2, EncodeUtf16Ssse3;
+TEncode EncodeUtf16Scalar, EncodeUtf16Sse2, EncodeUtf16Ssse3, EncodeUtf16Avx2, EncodeUtf16Avx512;
 
 // The same by RFC 2152's rules, as the standard writer writes UTF-7 (its
 // state as whole bytes, standard/utf7.h): the comma written as itself, and
 // a run of 3m+1 units closed with three characters rather than four.
-TEncode EncodeUtf16StandardScalar, EncodeUtf16StandardSse2, EncodeUtf16StandardSsse3;
+TEncode EncodeUtf16StandardScalar, EncodeUtf16StandardSse2, EncodeUtf16StandardSsse3, EncodeUtf16StandardAvx2,
+    EncodeUtf16StandardAvx512;
 
 // The steps of those rules, on the same state: the end of a run (with "-"
 // where asked), and a unit.
@@ -88,14 +89,14 @@ inline constexpr cpu::TForm<TDirectBlock> kDirectBlock[] = {
     {TInstructionSet::Ssse3, DirectBlockSsse3},
 };
 inline constexpr cpu::TForm<TEncode> kEncodeUtf16[] = {
-    {TInstructionSet::Scalar, EncodeUtf16Scalar},
-    {TInstructionSet::Sse2, EncodeUtf16Sse2},
-    {TInstructionSet::Ssse3, EncodeUtf16Ssse3},
+    {TInstructionSet::Scalar, EncodeUtf16Scalar}, {TInstructionSet::Sse2, EncodeUtf16Sse2},
+    {TInstructionSet::Ssse3, EncodeUtf16Ssse3},   {TInstructionSet::Avx2, EncodeUtf16Avx2},
+    {TInstructionSet::Avx512, EncodeUtf16Avx512},
 };
 inline constexpr cpu::TForm<TEncode> kEncodeUtf16Standard[] = {
-    {TInstructionSet::Scalar, EncodeUtf16StandardScalar},
-    {TInstructionSet::Sse2, EncodeUtf16StandardSse2},
-    {TInstructionSet::Ssse3, EncodeUtf16StandardSsse3},
+    {TInstructionSet::Scalar, EncodeUtf16StandardScalar}, {TInstructionSet::Sse2, EncodeUtf16StandardSse2},
+    {TInstructionSet::Ssse3, EncodeUtf16StandardSsse3},   {TInstructionSet::Avx2, EncodeUtf16StandardAvx2},
+    {TInstructionSet::Avx512, EncodeUtf16StandardAvx512},
 };
 
 }  // namespace wrenfold::bulk_utf7

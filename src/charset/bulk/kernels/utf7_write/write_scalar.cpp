@@ -8,6 +8,8 @@ namespace {
 template <bool kStandardRules>
 struct TScalarForm {
     static constexpr bool kStandard = kStandardRules;
+    using TMask = unsigned;
+    static constexpr unsigned kBlock = 16;
     static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         unsigned mask = 0;
         for (std::size_t i = 0; i < 16; ++i) {
@@ -17,7 +19,7 @@ struct TScalarForm {
         }
         return mask;
     }
-    static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         for (std::size_t i = 0; i < 16; ++i) out[i] = in[2 * i];
     }
     static constexpr bool kEncodesRuns = false;

@@ -14,6 +14,8 @@ namespace {
 template <bool kStandardRules>
 struct TSse2Form {
     static constexpr bool kStandard = kStandardRules;
+    using TMask = unsigned;
+    static constexpr unsigned kBlock = 16;
     WRENFOLD_TARGET_SSE2 static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         const __m128i packed = TSse2::PackedUnits(in);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
@@ -32,7 +34,7 @@ struct TSse2Form {
         }
         return static_cast<unsigned>(_mm_movemask_epi8(direct));
     }
-    WRENFOLD_TARGET_SSE2 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    WRENFOLD_TARGET_SSE2 static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2::PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = false;

@@ -1,9 +1,8 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
-#include <array>
-
 #include "charset/bulk/kernels/utf7_write/block_writer.h"
+#include "charset/bulk/kernels/utf7_write/direct_nibbles.h"
 #include "charset/bulk/kernels/utf7_write/utf7_write.h"
 #include "cpu/simd_sse2.h"
 
@@ -12,27 +11,6 @@ namespace wrenfold::bulk_utf7 {
 using cpu::TSse2;
 
 namespace {
-
-// For the SSSE3 form, the direct bytes (all below 0x80) as a table of
-// their low nibbles: bit h of Low[l] is set where byte 16 * h + l is
-// direct, and High[h] is bit h alone (0 from 8 on, where no byte is
-// direct).
-struct TDirectNibbles {
-    std::array<std::uint8_t, 16> Low{};
-    std::array<std::uint8_t, 16> High{};
-};
-// By RFC 2152's rules, the comma too.
-constexpr TDirectNibbles DirectNibbles(bool standard) {
-    TDirectNibbles nibbles;
-    for (std::size_t byte = 0; byte < 0x80; ++byte) {
-        if (kUtf7DirectUnits[byte] || (standard && byte == ',')) {
-            nibbles.Low[byte & 0x0F] |= static_cast<std::uint8_t>(1u << (byte >> 4));
-        }
-    }
-    for (std::size_t h = 0; h < 8; ++h) nibbles.High[h] = static_cast<std::uint8_t>(1u << h);
-    return nibbles;
-}
-constexpr TDirectNibbles kDirectNibbles[] = {DirectNibbles(false), DirectNibbles(true)};
 
 // Six units (the first 12 bytes of `units`, UTF-16LE) as 16 base64
 // characters: each group of three bytes, high byte of each unit first,
@@ -95,6 +73,8 @@ WRENFOLD_TARGET_SSSE3 inline unsigned EncodeClosedRunSsse3(const std::uint8_t* i
 template <bool kStandardRules>
 struct TSsse3Form {
     static constexpr bool kStandard = kStandardRules;
+    using TMask = unsigned;
+    static constexpr unsigned kBlock = 16;
     static constexpr const TDirectNibbles& kNibbles = kDirectNibbles[kStandard ? 1 : 0];
     WRENFOLD_TARGET_SSSE3 static unsigned DirectBlock(const std::uint8_t* in, std::uint8_t* out) {
         const __m128i packed = TSse2::PackedUnits(in);
@@ -108,11 +88,12 @@ struct TSsse3Form {
         const __m128i others = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
         return static_cast<unsigned>(_mm_movemask_epi8(others)) ^ 0xFFFFu;
     }
-    WRENFOLD_TARGET_SSSE3 static void StoreDirect(const std::uint8_t* in, std::uint8_t* out) {
+    WRENFOLD_TARGET_SSSE3 static void StoreDirect(const std::uint8_t* in, unsigned, std::uint8_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2::PackedUnits(in));
     }
     static constexpr bool kEncodesRuns = true;
-    WRENFOLD_TARGET_SSSE3 static void EncodeTwelveUnits(const std::uint8_t* in, std::uint8_t* out) {
+    static constexpr unsigned kRunUnits = 12;
+    WRENFOLD_TARGET_SSSE3 static void EncodeRunUnits(const std::uint8_t* in, std::uint8_t* out) {
         EncodeTwelveUnitsSsse3(in, out);
     }
     WRENFOLD_TARGET_SSSE3 static unsigned EncodeClosedRun(const std::uint8_t* in, unsigned count, std::uint8_t* out) {
