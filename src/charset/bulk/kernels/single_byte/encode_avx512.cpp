@@ -24,8 +24,8 @@ inline bool InverseBlock64(const TInverseTable& inverse, const std::uint8_t* in,
 
 // Blocks while they lie in page 0 and page `high` of the inverse table,
 // whose entries' bytes are found by permutes over the two pages held in
-// eight registers; gives the page that a block beyond them asks for (that
-// of its first unit outside page 0), or 0 where the blocks end: at the end
+// eight registers; gives the page that a block beyond them asks for (one
+// that it lies in with page 0), or 0 where the blocks end: at the end
 // of the input or the room, or at a unit not in the table. A byte 0 from
 // the permutes is either a unit not in the table or the rare one written
 // as byte 0, and such a block, like a block with units of more pages, is
@@ -52,9 +52,13 @@ WRENFOLD_TARGET_AVX512_VBMI inline std::uint8_t BlocksInPages(const TInverseTabl
                 _mm512_storeu_si512(out, bytes);
                 done = true;
             }
-        } else if (inPage0 != ~__mmask64{0}) {
+        } else {
+            // Another page is taken only for a block that it would hold
+            // with page 0; a block of several pages goes unit by unit, and
+            // the page held stays for the blocks after it.
             const std::uint8_t first = in[2 * static_cast<unsigned>(__builtin_ctzll(~inPage0)) + 1];
-            if (first != high) return first;
+            const __mmask64 inFirst = _mm512_cmpeq_epi8_mask(highs, _mm512_set1_epi8(static_cast<char>(first)));
+            if ((inPage0 | inFirst) == ~__mmask64{0}) return first;
         }
         if (!done && !InverseBlock64(inverse, in, out)) return 0;
         in += 128;
