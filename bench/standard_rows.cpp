@@ -64,7 +64,8 @@ std::vector<std::unique_ptr<TStandardRun>>& Kept() {
 }
 
 // The UTF-16LE rows again with UTF-16BE (their input's units swapped) and
-// with "utf-16" and its mark, and UTF-7 read into UTF-8 as well.
+// with "utf-16" and its mark, and UTF-7 read into and written from UTF-8 as
+// well.
 std::vector<TRow> WithBigEndianRows() {
     std::vector<TRow> rows = Rows();
     for (const TRow& row : Rows()) {
@@ -76,6 +77,8 @@ std::vector<TRow> WithBigEndianRows() {
             rows.push_back({"utf8_to_utf16", row.Text, row.From, "utf-16", "", ""});
         } else if (row.From == "utf-7" && row.To == "widestring") {
             rows.push_back({"utf7_to_utf8", row.Text, row.From, "utf-8", "", ""});
+        } else if (row.From == "widestring" && row.To == "utf-7") {
+            rows.push_back({"utf8_to_utf7", row.Text, "utf-8", row.To, "", ""});
         }
     }
     return rows;

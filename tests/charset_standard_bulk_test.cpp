@@ -283,6 +283,7 @@ TEST(StandardBulkLoops, AgreeWithTheObjectsInEveryForm) {
         {{"utf-8", "utf-8"}, GeneratedUtf8(15) + "\xE2"},
         {{"utf-16le", "utf-7"}, SparselyMalformedUtf16()},
         {{"utf-8", "utf-7"}, GeneratedUtf8(16)},
+        {{"utf-8", "utf-7"}, SparselyMalformedUtf8()},
         {{"iso-8859-7", "utf-7"}, RandomBytes(17, 5000)},
         {{"utf-16le", "utf-8"}, GeneratedUtf16(5, false) + std::string("\x3D\xD8", 2)},
         // UTF-16BE on either side, through the little-endian loops.

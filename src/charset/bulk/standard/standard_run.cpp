@@ -124,7 +124,7 @@ void TStandardRun::PickPointByPoint(const TCharReader& reader, TCharWriter& writ
     if (toUtf7) Utf7_ = static_cast<standard::TStandardUtf7Writer*>(&writer);
     if (singleReader != nullptr) Table_ = &singleReader->Table();
     if (singleWriter != nullptr) MakeInverse(*singleWriter);
-    Loop_ = fromUtf16 && toUtf7 ? &Utf16ToUtf7 : &PointByPoint;
+    Loop_ = fromUtf16 && toUtf7 ? &Utf16ToUtf7 : fromUtf8 && toUtf7 ? &Utf8ToUtf7 : &PointByPoint;
 }
 
 // A multi-byte charset or UTF-32 to or from UTF-8 and UTF-16LE.

@@ -5,6 +5,7 @@
 
 #include "charset/bulk/dispatch.h"
 #include "charset/bulk/kernels/single_byte/single_byte.h"
+#include "charset/bulk/standard/utf16_stretches.h"
 
 #include "charset/standard/codec.h"
 #include "charset/standard/utf16.h"
@@ -256,6 +257,36 @@ TUtfAdvance Utf16ToUtf7(const TLoopContext& context, const std::uint8_t* in, con
         if (read.Stop == TStop::NeedMore) return {p, o, TStop::NeedMore};
         if (read.Stop == TStop::Failed) return {p, o, TStop::Failed, read.Kind, read.Used};
         o += writer.EncodeInto(read.CodePoint, o);
+        p += read.Used;
+    }
+    return {p, o, TStop::Done};
+}
+
+TUtfAdvance Utf8ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last) {
+    const std::uint8_t* stepsUntil = in;
+    const std::uint8_t* p = in;
+    std::uint8_t* o = out;
+    while (p < inEnd) {
+        if (outEnd - o < static_cast<std::ptrdiff_t>(kRoomForReference)) return {p, o, TStop::OutputFull};
+        if (p >= stepsUntil) {
+            // Where the writer stops for room, the place in the UTF-8 from
+            // the units it took.
+            std::uint8_t scratch[2 * kStretchUnits];
+            const TUnitStretch units = Utf8ToUnits(*context.Kernels, p, inEnd, kStretchUnits, scratch, stepsUntil);
+            if (units.Units != scratch) {
+                const TUtfAdvance a = Utf16ToUtf7(context, scratch, units.Units, o, outEnd, true);
+                o = a.Out;
+                if (a.Stop == TStop::Done) {
+                    p = units.In;
+                    continue;
+                }
+                return {p + Utf8LengthOf(scratch, a.In), o, a.Stop};
+            }
+        }
+        const TPointRead read = ReadUtf8(p, inEnd, last);
+        if (read.Stop != TStop::Done) return {p, o, read.Stop, read.Kind, read.Used};
+        o += context.Utf7->EncodeInto(read.CodePoint, o);
         p += read.Used;
     }
     return {p, o, TStop::Done};

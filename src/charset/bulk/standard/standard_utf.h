@@ -127,6 +127,12 @@ inline constexpr std::size_t kRoomForOne = 4;
 TUtfAdvance Utf16ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
                         std::uint8_t* out, std::uint8_t* outEnd, bool last);
 
+// UTF-8 to the standard UTF-7: well-formed stretches as UTF-16 units in a
+// scratch buffer, written as Utf16ToUtf7 writes them; the reader's and the
+// writer's own steps elsewhere.
+TUtfAdvance Utf8ToUtf7(const TLoopContext& context, const std::uint8_t* in, const std::uint8_t* inEnd,
+                       std::uint8_t* out, std::uint8_t* outEnd, bool last);
+
 // The standard UTF-7 to UTF-16LE and to UTF-8 (utf7_reads.cpp): direct
 // text and runs through the UTF-7 kernels, the reader's own steps on the
 // position that the context's states carry wherever they differ.
