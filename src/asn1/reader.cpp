@@ -15,8 +15,6 @@ namespace wrenfold::asn1 {
 namespace {
 
 constexpr std::uint64_t kNoLimit = UINT64_MAX;
-constexpr std::uint64_t kOctetString = 4;
-constexpr std::uint64_t kBitString = 3;
 
 struct TOpen {
     std::uint64_t Offset;  // of its header
@@ -220,7 +218,7 @@ void TReaderCore::StartElement(const THeader& header, std::uint64_t offset) {
 }
 
 std::size_t TReaderCore::BeginElement(const THeader& header, std::span<const std::uint8_t> rest) {
-    if (header.Class == TAsn1Class::Universal && header.Tag == 0) {
+    if (header.Class == TAsn1Class::Universal && header.Tag == kEndOfContents) {
         EndOfContents(header);
         return 0;
     }

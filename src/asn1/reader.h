@@ -103,6 +103,36 @@ private:
 // without a fatal fault.
 bool ReadAsn1(std::span<const std::uint8_t> bytes, TAsn1Sink& sink, const TAsn1Options& options = {});
 
+// The universal class's tag numbers that the reader and its values treat
+// apart (ITU-T X.680, section 8.4).
+enum TUniversalTag : std::uint64_t {
+    kEndOfContents = 0,
+    kBoolean = 1,
+    kInteger = 2,
+    kBitString = 3,
+    kOctetString = 4,
+    kNull = 5,
+    kObjectIdentifier = 6,
+    kExternal = 8,
+    kReal = 9,
+    kEnumerated = 10,
+    kEmbeddedPdv = 11,
+    kUtf8String = 12,
+    kRelativeOid = 13,
+    kSequence = 16,
+    kSet = 17,
+    kNumericString = 18,
+    kPrintableString = 19,
+    kTeletexString = 20,
+    kIa5String = 22,
+    kUtcTime = 23,
+    kGeneralizedTime = 24,
+    kVisibleString = 26,
+    kUniversalString = 28,
+    kCharacterString = 29,
+    kBmpString = 30,
+};
+
 // The name of a universal tag ("SEQUENCE", "UTF8String"), or empty for a
 // number that names none.
 std::string_view UniversalTagName(std::uint64_t tag);

@@ -3,22 +3,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "asn1/reader.h"
 #include "text/utf.h"
 
 namespace wrenfold::asn1 {
 
 namespace {
-
-enum : std::uint64_t {
-    kUtf8String = 12,
-    kNumericString = 18,
-    kPrintableString = 19,
-    kTeletexString = 20,
-    kIa5String = 22,
-    kVisibleString = 26,
-    kUniversalString = 28,
-    kBmpString = 30,
-};
 
 constexpr char32_t kReplacement = 0xFFFD;
 

@@ -11,18 +11,6 @@ namespace wrenfold::asn1 {
 
 namespace {
 
-enum : std::uint64_t {
-    kBoolean = 1,
-    kInteger = 2,
-    kBitString = 3,
-    kNull = 5,
-    kObjectIdentifier = 6,
-    kEnumerated = 10,
-    kRelativeOid = 13,
-    kUtcTime = 23,
-    kGeneralizedTime = 24,
-};
-
 void AppendNumber(std::string& out, std::uint64_t value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -298,18 +286,18 @@ std::string_view UniversalTagName(std::uint64_t tag) {
 
 const char* FormFault(std::uint64_t tag, bool constructed) {
     switch (tag) {
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 9:
-    case 10:
-    case 13: return constructed ? "a type that is always primitive, in the constructed form" : nullptr;
-    case 8:
-    case 11:
-    case 16:
-    case 17:
-    case 29: return constructed ? nullptr : "a type that is always constructed, in the primitive form";
+    case kBoolean:
+    case kInteger:
+    case kNull:
+    case kObjectIdentifier:
+    case kReal:
+    case kEnumerated:
+    case kRelativeOid: return constructed ? "a type that is always primitive, in the constructed form" : nullptr;
+    case kExternal:
+    case kEmbeddedPdv:
+    case kSequence:
+    case kSet:
+    case kCharacterString: return constructed ? nullptr : "a type that is always constructed, in the primitive form";
     default: return nullptr;
     }
 }

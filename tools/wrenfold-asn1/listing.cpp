@@ -207,7 +207,7 @@ void TListing::JsonLine(const TAsn1Element& e, std::string& line) const {
         AppendKey(line, "value");
         AppendJsonString(line, e.Value);
     }
-    if (e.Class == TAsn1Class::Universal && e.Tag == 3 && !e.Constructed && !e.Encapsulates &&
+    if (e.Class == TAsn1Class::Universal && e.Tag == asn1::kBitString && !e.Constructed && !e.Encapsulates &&
         e.Kind == TAsn1ValueKind::Hex) {
         AppendKey(line, "unused_bits");
         AppendNumber(line, e.UnusedBits);
